@@ -1,0 +1,57 @@
+#include "core/app.h"
+
+#include "core/busy.h"
+#include "core/clock.h"
+#include "core/frame.h"
+#include "core/launch.h"
+#include "core/net.h"
+#include "core/pages.h"
+#include "core/pending.h"
+#include "core/session.h"
+#include "core/token_store.h"
+#include "i18n/lang.h"
+#include "platform/desktop.h"
+#include "ui/busy_layer.h"
+#include "update/update.h"
+
+namespace zarnel {
+
+App::App(AppOptions o, QObject* parent)
+    : QObject(parent), run_(o.run), clock_(o.clock), platform_(o.platform), tokens_(o.tokens) {
+    if (!clock_) clock_ = new SystemClock(this);
+    if (!platform_) platform_ = new DesktopPlatform(this);
+    if (!tokens_) tokens_ = new KeychainTokenStore(run_.data_dir, this);
+}
+
+App::~App() = default;
+
+QCoro::Task<> App::startup() {
+    root_ = std::make_unique<Root>();
+    i18n::set_base();
+    dev_name_ = device_name(platform_->facts());
+    session_ = std::make_unique<Session>(run_, *tokens_);
+    session_->delete_update_leftover();
+    busy_ = std::make_unique<Busy>(*clock_);
+    busy_view_ = std::make_unique<ui::BusyLayers>(*root_);
+    busy_->set_view(busy_view_.get());
+    net_ = std::make_unique<Net>(run_, *session_, *busy_, *clock_, dev_name_);
+    updater_ = std::make_unique<Updater>(*root_, *platform_);
+    pages_ = std::make_unique<Pages>(*root_, *session_, *net_);
+    launch_ = std::make_unique<Launch>(
+        LaunchParts{*session_, *net_, *busy_, *clock_, *root_, *updater_, *pages_});
+    pages_->set_launch(launch_.get());
+    net_->on_update = [this](const QJsonObject& u) { updater_->show_update(u); };
+    net_->on_signed_out = [this] { launch_->logout(); };
+    connect(session_.get(), &Session::pub_applied, this, [] { pending::intro_prefetch(); });
+    connect(platform_, &Platform::went_background, launch_.get(), &Launch::went_background);
+    connect(platform_, &Platform::came_back, launch_.get(), &Launch::came_back);
+    if (auto* desktop = qobject_cast<DesktopPlatform*>(platform_)) desktop->watch(root_.get());
+
+    session_->load_brand_cache();
+    co_await session_->load();
+    i18n::apply_lang(session_->st.lang_pref);
+    root_->shell(false);
+    co_await launch_->launch();
+}
+
+} // namespace zarnel

@@ -1,0 +1,70 @@
+#pragma once
+// The root: owns the long-lived parts and wires them together. Everything
+// else receives what it needs from here explicitly.
+#include "core/run_config.h"
+
+#include <QObject>
+#include <memory>
+#include <qcoro/qcorotask.h>
+
+namespace zarnel {
+
+class Busy;
+class Clock;
+class Launch;
+class Net;
+class Pages;
+class Platform;
+class Root;
+class Session;
+class TokenStore;
+class Updater;
+namespace ui {
+class BusyLayers;
+}
+
+struct AppOptions {
+    RunConfig run;
+    // Left empty: the real clock, the desktop platform, the key store.
+    Clock* clock = nullptr;
+    Platform* platform = nullptr;
+    TokenStore* tokens = nullptr;
+};
+
+class App : public QObject {
+    Q_OBJECT
+public:
+    explicit App(AppOptions options, QObject* parent = nullptr);
+    ~App() override;
+
+    // The start-up sequence, ending with the launch.
+    QCoro::Task<> startup();
+
+    Root& root() { return *root_; }
+    Session& session() { return *session_; }
+    Net& net() { return *net_; }
+    Busy& busy() { return *busy_; }
+    Launch& launch() { return *launch_; }
+    Updater& updater() { return *updater_; }
+    Pages& pages() { return *pages_; }
+    Clock& clock() { return *clock_; }
+    Platform& platform() { return *platform_; }
+    const QString& dev_name() const { return dev_name_; }
+
+private:
+    RunConfig run_;
+    Clock* clock_;
+    Platform* platform_;
+    TokenStore* tokens_;
+    QString dev_name_;
+    std::unique_ptr<Root> root_;
+    std::unique_ptr<Session> session_;
+    std::unique_ptr<Busy> busy_;
+    std::unique_ptr<ui::BusyLayers> busy_view_;
+    std::unique_ptr<Net> net_;
+    std::unique_ptr<Updater> updater_;
+    std::unique_ptr<Pages> pages_;
+    std::unique_ptr<Launch> launch_;
+};
+
+} // namespace zarnel

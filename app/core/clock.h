@@ -1,0 +1,59 @@
+#pragma once
+// The one source of time. Screens, retries and time-outs read and wait through
+// it, so tests can move time instead of sleeping.
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <map>
+#include <qcoro/qcorotask.h>
+
+namespace zarnel {
+
+class Clock : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    // Monotonic milliseconds, for deadlines and animations.
+    virtual qint64 mono_ms() const = 0;
+    // Unix time in seconds, with fractions.
+    virtual double unix_now() const = 0;
+    // Calls `fn` once after `ms`, unless `ctx` is gone by then.
+    virtual void after(int ms, QObject* ctx, std::function<void()> fn) = 0;
+    // Resumes the caller after `ms`.
+    QCoro::Task<> sleep(int ms);
+};
+
+// Real time: Qt timers and the system clock.
+class SystemClock final : public Clock {
+public:
+    using Clock::Clock;
+    qint64 mono_ms() const override;
+    double unix_now() const override;
+    void after(int ms, QObject* ctx, std::function<void()> fn) override;
+};
+
+// Time that only moves when a test says so; timers fire in due order.
+class ManualClock final : public Clock {
+public:
+    explicit ManualClock(double unix_start = 1700000000.0, QObject* parent = nullptr);
+    qint64 mono_ms() const override { return now_ms_; }
+    double unix_now() const override { return unix_start_ + now_ms_ / 1000.0; }
+    void after(int ms, QObject* ctx, std::function<void()> fn) override;
+    // Moves time forward by `ms`, firing every timer that falls due on the way.
+    void advance(qint64 ms);
+    // Milliseconds until the next pending timer, or -1 when none.
+    qint64 next_due_in() const;
+    int pending() const { return int(timers_.size()); }
+
+private:
+    struct Timer {
+        QPointer<QObject> ctx;
+        bool has_ctx;
+        std::function<void()> fn;
+    };
+    double unix_start_;
+    qint64 now_ms_ = 0;
+    std::multimap<qint64, Timer> timers_;
+};
+
+} // namespace zarnel

@@ -1,0 +1,141 @@
+#include "core/frame.h"
+
+#include "ui/basic.h"
+#include "ui/style.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace zarnel {
+
+namespace {
+
+struct Tab {
+    const char* route;
+    const char* label;
+};
+
+constexpr Tab kTabs[] = {
+    {"home", "হোম"},
+    {"orders", "অর্ডার"},
+    {"team", "টিম"},
+    {"profile", "প্রোফাইল"},
+};
+
+} // namespace
+
+Root::Root(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("root"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ui::BG);
+    setPalette(pal);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void Root::shell(bool with_bar) {
+    for (auto& t : transients_)
+        if (t) t->deleteLater();
+    transients_.clear();
+    if (frame_) frame_->deleteLater();
+    page_ = nullptr;
+    auto* frame = new QWidget(this);
+    frame->setObjectName(QStringLiteral("frame"));
+    auto* col = new QVBoxLayout(frame);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    auto* body = new QWidget(frame);
+    body->setObjectName(QStringLiteral("body"));
+    auto* host = new QVBoxLayout(body);
+    host->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(body, 1);
+    frame_ = frame;
+    body_ = body;
+    bar_ = with_bar ? build_bar(frame) : nullptr;
+    if (bar_) col->addWidget(bar_);
+    fit(frame);
+    frame->show();
+    frame->lower();
+    raise_kept();
+}
+
+QWidget* Root::build_bar(QWidget* parent) {
+    auto* bar = new QWidget(parent);
+    bar->setObjectName(QStringLiteral("bar"));
+    bar->setAutoFillBackground(true);
+    QPalette pal = bar->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    bar->setPalette(pal);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(ui::px(32), ui::px(10), ui::px(32), ui::px(10));
+    for (const Tab& t : kTabs) {
+        QLabel* l =
+            ui::label(bar, QString::fromUtf8(t.label), 24, ui::MUT, true, false, Qt::AlignCenter);
+        l->setObjectName(QStringLiteral("tab:") + QLatin1String(t.route));
+        l->setMinimumHeight(ui::px(124));
+        row->addWidget(l, 1);
+    }
+    return bar;
+}
+
+void Root::set_page(QWidget* page) {
+    if (page_) page_->deleteLater();
+    page_ = page;
+    if (!page || !body_) return;
+    page->setParent(body_);
+    body_->layout()->addWidget(page);
+    page->show();
+}
+
+QString Root::page_name() const {
+    return page_ ? page_->objectName() : QString();
+}
+
+void Root::add_transient(QWidget* layer) {
+    layer->setParent(this);
+    transients_.append(layer);
+    fit(layer);
+    layer->show();
+    raise_kept();
+}
+
+void Root::add_kept(QWidget* layer) {
+    layer->setParent(this);
+    kept_.append(layer);
+    fit(layer);
+    layer->show();
+    raise_kept();
+}
+
+void Root::fit(QWidget* layer) {
+    layer->setGeometry(rect());
+}
+
+void Root::raise_kept() {
+    for (auto& k : kept_)
+        if (k) k->raise();
+}
+
+void Root::resizeEvent(QResizeEvent*) {
+    ui::set_canvas_scale(ui::canvas_scale_for(width(), height()));
+    for (QObject* c : children())
+        if (auto* w = qobject_cast<QWidget*>(c); w && w->isWindow() == false) fit(w);
+    emit resized();
+}
+
+void Root::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Back)
+        emit back_pressed();
+    else
+        QWidget::keyPressEvent(e);
+}
+
+void Root::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::BackButton)
+        emit back_pressed();
+    else
+        QWidget::mouseReleaseEvent(e);
+}
+
+} // namespace zarnel

@@ -1,0 +1,56 @@
+#pragma once
+// The full-window root: the frame (page host and, signed in, the bottom bar),
+// transient layers above it, and the kept layers (busy, forced update) on top.
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+namespace zarnel {
+
+class Root : public QWidget {
+    Q_OBJECT
+public:
+    explicit Root(QWidget* parent = nullptr);
+
+    // Drops the old frame and every transient layer, builds a new frame.
+    void shell(bool with_bar);
+    bool has_frame() const { return frame_ != nullptr; }
+    bool has_bar() const { return bar_ != nullptr; }
+    QWidget* body() const { return body_; }
+    QWidget* bar() const { return bar_; }
+
+    // Replaces the page shown in the page host; the host owns it.
+    void set_page(QWidget* page);
+    QWidget* page() const { return page_; }
+    QString page_name() const;
+
+    void add_transient(QWidget* layer);
+    void add_kept(QWidget* layer);
+
+    QString tab = QStringLiteral("home");
+    QString cur_back;
+
+signals:
+    void resized();
+    // The system back button (Escape and the mouse's back button on the desktop).
+    void back_pressed();
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+
+private:
+    void fit(QWidget* layer);
+    void raise_kept();
+    QWidget* build_bar(QWidget* parent);
+
+    QPointer<QWidget> frame_;
+    QPointer<QWidget> body_;
+    QPointer<QWidget> bar_;
+    QPointer<QWidget> page_;
+    QList<QPointer<QWidget>> transients_;
+    QList<QPointer<QWidget>> kept_;
+};
+
+} // namespace zarnel

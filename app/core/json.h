@@ -1,0 +1,26 @@
+#pragma once
+// Defensive reading of server values: a missing field or a value of the wrong
+// type gives the caller's default, never a crash.
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+namespace zarnel::json {
+
+// A number, or text holding a number; anything else is 0.
+double number_of(const QJsonValue& v, double def = 0.0);
+// Text as it is; a number in its shortest decimal form; anything else `def`.
+QString text_of(const QJsonValue& v, const QString& def = {});
+// Identifiers from the server are compared as text ("12" equals 12).
+QString id_text(const QJsonValue& v);
+
+QString str(const QJsonObject& o, const QString& key, const QString& def = {});
+double num(const QJsonObject& o, const QString& key, double def = 0.0);
+qint64 integer(const QJsonObject& o, const QString& key, qint64 def = 0);
+bool flag(const QJsonObject& o, const QString& key, bool def = false);
+QJsonObject rec(const QJsonObject& o, const QString& key);
+QJsonArray list(const QJsonObject& o, const QString& key);
+bool has_rec(const QJsonObject& o, const QString& key);
+
+} // namespace zarnel::json

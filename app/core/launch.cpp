@@ -1,0 +1,236 @@
+#include "core/launch.h"
+
+#include "core/busy.h"
+#include "core/clock.h"
+#include "core/frame.h"
+#include "core/net.h"
+#include "core/pages.h"
+#include "core/pending.h"
+#include "core/session.h"
+#include "i18n/lang.h"
+#include "ui/basic.h"
+#include "ui/fade.h"
+#include "ui/logo.h"
+#include "ui/spinner.h"
+#include "ui/style.h"
+#include "update/update.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+#include <memory>
+#include <qcoro/qcorosignal.h>
+
+namespace zarnel {
+
+namespace {
+
+// Hands the session check's result from the background task to the launch.
+class CheckResult : public QObject {
+    Q_OBJECT
+public:
+    QString result;
+    bool done = false;
+    void finish(const QString& r) {
+        result = r;
+        done = true;
+        emit finished();
+    }
+signals:
+    void finished();
+};
+
+QCoro::Task<> run_check(Launch* launch, std::shared_ptr<CheckResult> check) {
+    check->finish(co_await launch->boot_state());
+}
+
+// A centred column on a fresh page.
+QVBoxLayout* centred_page(Root& root, const QString& name) {
+    auto* page = new QWidget;
+    page->setObjectName(name);
+    auto* outer = new QVBoxLayout(page);
+    outer->addStretch(1);
+    auto* col = new QVBoxLayout;
+    col->setSpacing(ui::px(24));
+    outer->addLayout(col);
+    outer->addStretch(1);
+    outer->setContentsMargins(ui::px(48), 0, ui::px(48), 0);
+    root.set_page(page);
+    ui::fade_in(page);
+    return col;
+}
+
+} // namespace
+
+Launch::Launch(LaunchParts parts, QObject* parent) : QObject(parent), p_(parts) {}
+
+void Launch::rest(const QString& result) {
+    last_result_ = result;
+    emit resting(result);
+}
+
+void Launch::splash() {
+    p_.root.cur_back.clear();
+    QVBoxLayout* col = centred_page(p_.root, QStringLiteral("splash"));
+    QWidget* page = p_.root.page();
+    col->addWidget(ui::logo(page, 190), 0, Qt::AlignHCenter);
+    col->addWidget(ui::label(page, p_.session.appname(), 46, ui::DK, true, false, Qt::AlignCenter));
+    col->addWidget(ui::spinner(page), 0, Qt::AlignHCenter);
+}
+
+void Launch::offline_ui() {
+    p_.root.shell(false);
+    p_.root.cur_back.clear();
+    QVBoxLayout* col = centred_page(p_.root, QStringLiteral("offline"));
+    QWidget* page = p_.root.page();
+    col->addWidget(ui::logo(page, 130), 0, Qt::AlignHCenter);
+    col->addWidget(ui::label(page, QStringLiteral("ইন্টারনেট সংযোগ পাওয়া যায়নি"), 46, ui::DK, true,
+                             true, Qt::AlignCenter));
+    col->addWidget(ui::label(page,
+                             QStringLiteral("আপনি লগইন করাই আছেন। সংযোগ ফিরে এলে আবার চেষ্টা করুন।"),
+                             28, ui::MUT, false, true, Qt::AlignCenter));
+    auto* retry = new ui::Button(page, QStringLiteral("আবার চেষ্টা করুন"), ui::Y, ui::DK);
+    retry->setObjectName(QStringLiteral("retry"));
+    connect(retry, &QAbstractButton::clicked, this, [this] { boot(); });
+    col->addWidget(retry);
+}
+
+QCoro::Task<> Launch::launch() {
+    splash();
+    Session& s = p_.session;
+    if (s.pubc.isEmpty()) {
+        for (int i = 0; i < 3 && s.pubc.isEmpty(); ++i) {
+            co_await p_.net.fetch_brand(8.0);
+            if (s.pubc.isEmpty()) co_await p_.clock.sleep(800);
+        }
+    } else if (s.token.isEmpty()) {
+        co_await p_.net.fetch_brand(3.5);
+    }
+    i18n::apply_lang(s.st.lang_pref);
+    if (p_.updater.upd_up()) co_return rest(QStringLiteral("update"));
+
+    auto check = std::make_shared<CheckResult>();
+    if (s.token.isEmpty()) {
+        check->finish(QStringLiteral("login"));
+    } else {
+        run_check(this, check);
+        for (int step = 0; step < 12 && !check->done; ++step)
+            co_await p_.clock.sleep(100);
+    }
+    co_await pending::maybe_intro();
+    if (!check->done) co_await qCoro(check.get(), &CheckResult::finished);
+    co_await finish_launch(check->result);
+}
+
+QCoro::Task<QString> Launch::boot_state() {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const QJsonObject r = co_await p_.net.api(QStringLiteral("me"), {}, 10.0);
+        if (is_ok(r)) {
+            p_.session.apply_me(r);
+            co_return QStringLiteral("ok");
+        }
+        if (error_of(r) == QLatin1String("auth")) {
+            p_.session.save_token(QString());
+            co_return QStringLiteral("auth");
+        }
+        if (r.value(QStringLiteral("update")).isObject()) co_return QStringLiteral("update");
+        co_await p_.clock.sleep(1200);
+    }
+    co_return QStringLiteral("offline");
+}
+
+QCoro::Task<> Launch::boot() {
+    splash();
+    const QString result = co_await boot_state();
+    co_await finish_launch(result);
+}
+
+void Launch::start_followers() {
+    pending::maybe_announce();
+    pending::live_loop();
+    pending::push_setup();
+    pending::maybe_ask_notif();
+}
+
+QCoro::Task<> Launch::finish_launch(QString result) {
+    if (result == QLatin1String("ok")) {
+        p_.root.shell(true);
+        if (!co_await pending::restore_nav()) p_.pages.go(QStringLiteral("home"));
+        start_followers();
+    } else if (result == QLatin1String("offline")) {
+        offline_ui();
+    } else if (result == QLatin1String("auth") || result == QLatin1String("login")) {
+        p_.root.shell(false);
+        p_.pages.login_ui();
+        if (!p_.session.st.ref_done) pending::ref_first_run();
+    }
+    rest(result);
+}
+
+QCoro::Task<> Launch::start() {
+    p_.busy.busy_reset();
+    bool loaded = false;
+    for (int attempt = 0; attempt < 3 && !loaded; ++attempt) {
+        loaded = co_await p_.net.refresh();
+        if (!loaded) co_await p_.clock.sleep(1000);
+    }
+    p_.busy.busy_reset();
+    if (!loaded) {
+        offline_ui();
+        co_return rest(QStringLiteral("offline"));
+    }
+    p_.root.shell(true);
+    p_.pages.go(QStringLiteral("home"));
+    start_followers();
+    rest(QStringLiteral("ok"));
+}
+
+void Launch::logout() {
+    if (!run.push_tok.isEmpty()) {
+        p_.net.api(QStringLiteral("push_unreg"), {{QStringLiteral("token"), run.push_tok}});
+        run.push_tok.clear();
+    }
+    // The envelope is written as the request starts, so it still carries the token.
+    p_.net.api(QStringLiteral("logout"));
+    run.resume_new = false;
+    run.live_id = -1;
+    pending::close_announce();
+    p_.session.save_token(QString());
+    p_.root.shell(false);
+    p_.pages.login_ui();
+}
+
+void Launch::went_background() {
+    run.bg_at = p_.clock.unix_now();
+    pending::save_scroll();
+}
+
+void Launch::came_back() {
+    if (run.bg_at > 0 && p_.clock.unix_now() - run.bg_at >= 600) {
+        run.ann_shown = false;
+        run.resume_new = true;
+    }
+    run.live_id = -1;
+    resume_refresh();
+    pending::kb_restore();
+}
+
+QCoro::Task<> Launch::resume_refresh() {
+    if (!p_.root.has_frame()) co_return;
+    if (p_.session.token.isEmpty()) {
+        p_.net.fetch_brand(6.0);
+        co_return;
+    }
+    const QJsonObject r = co_await p_.net.api(QStringLiteral("me"));
+    if (!is_ok(r)) co_return;
+    p_.session.apply_me(r);
+    if (run.resume_new) {
+        run.resume_new = false;
+        pending::maybe_announce();
+    }
+    pending::push_setup();
+    pending::maybe_ask_notif();
+}
+
+} // namespace zarnel
+
+#include "launch.moc"

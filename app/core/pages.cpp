@@ -1,0 +1,106 @@
+#include "core/pages.h"
+
+#include "core/frame.h"
+#include "core/launch.h"
+#include "core/net.h"
+#include "core/session.h"
+#include "i18n/lang.h"
+#include "ui/basic.h"
+#include "ui/fade.h"
+#include "ui/style.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace zarnel {
+
+namespace {
+
+struct Route {
+    const char* name;
+    const char* title;
+};
+
+constexpr Route kRoutes[] = {
+    {"home", "হোম"},
+    {"orders", "অর্ডার"},
+    {"team", "টিম"},
+    {"profile", "প্রোফাইল"},
+};
+
+QWidget* titled_page(Root& root, const QString& name, const QString& title) {
+    auto* page = new QWidget;
+    page->setObjectName(name);
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(ui::px(32), ui::px(32), ui::px(32), ui::px(32));
+    col->setSpacing(ui::px(24));
+    QLabel* t = ui::label(page, title, 40, ui::DK, true);
+    t->setObjectName(QStringLiteral("title"));
+    col->addWidget(t);
+    root.set_page(page);
+    ui::fade_in(page);
+    return page;
+}
+
+QLineEdit* field(QWidget* page, const QString& name, bool secret) {
+    auto* e = new QLineEdit(page);
+    e->setObjectName(name);
+    e->setFont(ui::font(31));
+    e->setMinimumHeight(ui::px(104));
+    if (secret) e->setEchoMode(QLineEdit::Password);
+    return e;
+}
+
+} // namespace
+
+Pages::Pages(Root& root, Session& session, Net& net, QObject* parent)
+    : QObject(parent), root_(root), session_(session), net_(net) {}
+
+void Pages::go(const QString& route) {
+    root_.tab = route;
+    QString title = route;
+    for (const Route& r : kRoutes)
+        if (route == QLatin1String(r.name)) title = QString::fromUtf8(r.title);
+    titled_page(root_, route, title);
+}
+
+void Pages::login_ui() {
+    root_.cur_back.clear();
+    QWidget* page = titled_page(root_, QStringLiteral("login"), QStringLiteral("লগইন"));
+    auto* col = static_cast<QVBoxLayout*>(page->layout());
+    col->addWidget(ui::label(page, QStringLiteral("আপনার অ্যাকাউন্টে প্রবেশ করুন"), 28, ui::MUT));
+    QLineEdit* email = field(page, QStringLiteral("email"), false);
+    QLineEdit* password = field(page, QStringLiteral("password"), true);
+    col->addWidget(email);
+    col->addWidget(password);
+    QLabel* error = ui::label(page, QString(), 26, ui::RD, false, true);
+    error->setObjectName(QStringLiteral("error"));
+    col->addWidget(error);
+    auto* go_btn = new ui::Button(page, QStringLiteral("লগইন"), ui::Y, ui::DK);
+    go_btn->setObjectName(QStringLiteral("login_btn"));
+    col->addWidget(go_btn);
+    col->addStretch(1);
+    connect(go_btn, &QAbstractButton::clicked, page,
+            [this, email, password] { do_login(email->text(), password->text()); });
+}
+
+QCoro::Task<> Pages::do_login(QString email, QString password) {
+    QPointer<QWidget> page = root_.page();
+    QJsonObject fields;
+    fields.insert(QString::fromLatin1("email"), email);
+    fields.insert(QString::fromLatin1("password"), password);
+    const QJsonObject r = co_await net_.api(QString::fromLatin1("login"), fields);
+    if (!page) co_return;
+    if (!is_ok(r)) {
+        const QString e = error_of(r);
+        if (auto* l = page->findChild<QLabel*>(QString::fromLatin1("error")))
+            l->setText(i18n::T(e.isEmpty() ? QString::fromLatin1("Error") : e));
+        co_return;
+    }
+    session_.save_token(r.value(QString::fromLatin1("token")).toString());
+    if (launch_) co_await launch_->start();
+}
+
+} // namespace zarnel

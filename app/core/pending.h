@@ -1,0 +1,27 @@
+#pragma once
+// Steps of the launch and of sign-out whose screens are not in the app yet:
+// the intro video, announcements, live notices, push registration, the
+// notification prompt, invite detection and restoring the last page. Each
+// keeps its place in the launch and, until its screen lands, does nothing
+// and returns at once.
+#include <qcoro/qcorotask.h>
+
+namespace zarnel::pending {
+
+inline QCoro::Task<> maybe_intro() {
+    co_return;
+}
+inline QCoro::Task<bool> restore_nav() {
+    co_return false;
+}
+inline void maybe_announce() {}
+inline void close_announce() {}
+inline void live_loop() {}
+inline void push_setup() {}
+inline void maybe_ask_notif() {}
+inline void ref_first_run() {}
+inline void intro_prefetch() {}
+inline void save_scroll() {}
+inline void kb_restore() {}
+
+} // namespace zarnel::pending

@@ -1,0 +1,45 @@
+#pragma once
+// What the app needs from the operating system. Phones and the desktop each
+// have their implementation; tests set the facts to walk the phone-only paths.
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+namespace zarnel {
+
+struct DeviceFacts {
+    QString model;          // "Pixel 7", "ThinkPad X1"
+    QString system_name;    // "Android", "Debian GNU/Linux"
+    QString system_version; // "14", "12"
+    bool android = false;
+};
+
+// Reads the facts of the machine the app runs on.
+DeviceFacts read_device_facts();
+
+// The device name sent with every request: model, " / ", system and version.
+QString device_name(const DeviceFacts& f);
+
+class Platform : public QObject {
+    Q_OBJECT
+public:
+    explicit Platform(QObject* parent = nullptr);
+    const DeviceFacts& facts() const { return facts_; }
+    void set_facts(const DeviceFacts& f) { facts_ = f; }
+    bool is_android() const { return facts_.android; }
+
+    // Opens a URL with the system's handler (browser, other apps).
+    virtual bool open_url(const QUrl& url) = 0;
+    // Opens a local file with the system (on phones: the package installer).
+    virtual bool open_file(const QString& path) = 0;
+
+signals:
+    // The app went to the background, and came back to the front.
+    void went_background();
+    void came_back();
+
+private:
+    DeviceFacts facts_;
+};
+
+} // namespace zarnel

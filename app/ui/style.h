@@ -1,0 +1,57 @@
+#pragma once
+// The palette, the type scale and the canvas: every screen takes its colours
+// and sizes from here.
+#include <QColor>
+#include <QFont>
+
+namespace zarnel::ui {
+
+inline const QColor Y{0xF7, 0xC5, 0x1E};    // brand yellow: primary actions, spinner
+inline const QColor YL{0xFE, 0xF9, 0xC3};   // light yellow: highlighted tiles
+inline const QColor YD{0xA1, 0x62, 0x07};   // dark yellow: icons and text on YL
+inline const QColor DK{0x0F, 0x17, 0x2A};   // ink: default text
+inline const QColor GR{0x05, 0x96, 0x69};   // success green: default buttons
+inline const QColor GRL{0xEC, 0xFD, 0xF5};  // light green
+inline const QColor RD{0xEF, 0x44, 0x44};   // failure red
+inline const QColor RDL{0xFE, 0xF2, 0xF2};  // light red
+inline const QColor AM{0xD9, 0x77, 0x06};   // amber: pending states
+inline const QColor MUT{0x64, 0x74, 0x8B};  // muted text
+inline const QColor BG{0xF8, 0xFA, 0xFC};   // page background
+inline const QColor LINE{0xE2, 0xE8, 0xF0}; // hairlines and card borders
+inline const QColor FILL{0xF1, 0xF5, 0xF9}; // neutral fill
+inline const QColor CLR{0, 0, 0, 0};        // no colour
+inline const QColor BL{0x3B, 0x82, 0xF6};   // blue: information
+inline const QColor BLL{0xEF, 0xF6, 0xFF};  // light blue
+inline const QColor PU{0x8B, 0x5C, 0xF6};   // purple
+inline const QColor PUL{0xF5, 0xF3, 0xFF};  // light purple
+inline const QColor SL{0x33, 0x41, 0x55};   // slate: icons, overlay body text
+inline const QColor NV1{0x0F, 0x17, 0x2A};  // navy, top of the dark gradient
+inline const QColor NV2{0x1E, 0x29, 0x3B};  // navy, bottom of the dark gradient
+inline const QColor SLT{0xCB, 0xD5, 0xE1};  // light slate on dark surfaces
+inline const QColor SLM{0x94, 0xA3, 0xB8};  // mid slate on dark surfaces; hint grey
+
+// Ink at the given opacity: the dim layers behind modal surfaces.
+inline QColor ink(double alpha) {
+    return QColor::fromRgbF(0.06f, 0.09f, 0.16f, float(alpha));
+}
+
+// Type scale: a design size is applied as design × FS, truncated.
+inline constexpr double FS = 0.86;
+inline constexpr int applied_size(int design) {
+    return int(design * FS);
+}
+
+// The logical canvas: 720 units wide on a portrait window, 1280 tall on a
+// wider one, scaled uniformly to the window.
+inline constexpr double CANVAS_W = 720.0;
+inline constexpr double CANVAS_H = 1280.0;
+double canvas_scale_for(int window_w, int window_h);
+void set_canvas_scale(double pixels_per_unit);
+double canvas_scale();
+// Canvas units to pixels, rounded.
+int px(double units);
+
+// The interface font at a design size, regular or bold.
+QFont font(int design_size, bool bold = false);
+
+} // namespace zarnel::ui

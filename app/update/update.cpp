@@ -1,0 +1,144 @@
+#include "update/update.h"
+
+#include "core/frame.h"
+#include "core/json.h"
+#include "core/run_config.h"
+#include "i18n/lang.h"
+#include "platform/platform.h"
+#include "ui/basic.h"
+#include "ui/style.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QPropertyAnimation>
+#include <QVBoxLayout>
+
+namespace zarnel {
+
+namespace {
+
+class Layer : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), ui::ink(0.97)); }
+    void mousePressEvent(QMouseEvent*) override {}
+    void mouseReleaseEvent(QMouseEvent*) override {}
+};
+
+class Card : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(rect()), ui::px(11), ui::px(11));
+    }
+};
+
+// A light-yellow disc with a downward arrow in dark yellow.
+class DownTile : public QWidget {
+public:
+    explicit DownTile(QWidget* parent) : QWidget(parent) { setFixedSize(ui::px(132), ui::px(132)); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(ui::YL);
+        p.drawEllipse(rect());
+        const double s = width() / 132.0;
+        QPen pen(ui::YD, 7 * s, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawLine(QPointF(66 * s, 38 * s), QPointF(66 * s, 84 * s));
+        QPainterPath head;
+        head.moveTo(46 * s, 66 * s);
+        head.lineTo(66 * s, 86 * s);
+        head.lineTo(86 * s, 66 * s);
+        p.drawPath(head);
+        p.drawLine(QPointF(42 * s, 98 * s), QPointF(90 * s, 98 * s));
+    }
+};
+
+void center(QWidget* card, QWidget* layer) {
+    const QSize s = card->sizeHint().expandedTo(card->minimumSize());
+    card->setGeometry(QRect(layer->rect().center() - QPoint(s.width() / 2, s.height() / 2), s));
+}
+
+} // namespace
+
+Updater::Updater(Root& root, Platform& platform, QObject* parent)
+    : QObject(parent), root_(root), platform_(platform) {}
+
+QWidget* Updater::build_card(QWidget* layer, const QJsonObject& u) {
+    auto* card = new Card;
+    card->setParent(layer);
+    card->setMinimumWidth(ui::px(600));
+    auto* col = new QVBoxLayout(card);
+    col->setContentsMargins(ui::px(44), ui::px(44), ui::px(44), ui::px(44));
+    col->setSpacing(ui::px(22));
+    col->addWidget(new DownTile(card), 0, Qt::AlignHCenter);
+    col->addWidget(ui::label(card, QStringLiteral("নতুন ভার্সন এসেছে"), 46, ui::DK, true, true,
+                             Qt::AlignCenter));
+    col->addWidget(ui::label(card, QStringLiteral("চালিয়ে যেতে অ্যাপটি আপডেট করতে হবে।"), 28, ui::SL,
+                             false, true, Qt::AlignCenter));
+    const QString version = json::str(u, QStringLiteral("version"));
+    if (!version.isEmpty()) {
+        const QString line = i18n::Tf(QStringLiteral("নতুন ভার্সন: %s · আপনার ভার্সন: %s"),
+                                      {version, QString::fromLatin1(APPV)});
+        QLabel* l = ui::label(card, line, 24, ui::MUT, false, true, Qt::AlignCenter);
+        l->setObjectName(QStringLiteral("upd_version"));
+        col->addWidget(l);
+    }
+    bar_ = new QProgressBar(card);
+    bar_->setTextVisible(false);
+    bar_->setRange(0, 1000);
+    bar_->setFixedHeight(ui::px(16));
+    bar_->hide();
+    col->addWidget(bar_);
+    status_ = ui::label(card, QString(), 26, ui::SL, false, true, Qt::AlignCenter);
+    status_->hide();
+    col->addWidget(status_);
+    auto* install = new ui::Button(card, QStringLiteral("ইনস্টল চালু করুন"), ui::GR, Qt::white);
+    install->hide();
+    install_btn_ = install;
+    col->addWidget(install);
+    auto* page = new ui::Button(card, QStringLiteral("এখনই আপডেট করুন"), ui::GR, Qt::white);
+    page->setObjectName(QStringLiteral("upd_page_btn"));
+    connect(page, &QAbstractButton::clicked, this, &Updater::open_update);
+    page_btn_ = page;
+    col->addWidget(page);
+    return card;
+}
+
+void Updater::show_update(const QJsonObject& u) {
+    upd_url_ = json::str(u, QStringLiteral("url"));
+    if (upd_ov_) return;
+    auto* layer = new Layer;
+    layer->setObjectName(QStringLiteral("update"));
+    QWidget* card = build_card(layer, u);
+    root_.add_kept(layer);
+    center(card, layer);
+    connect(&root_, &Root::resized, card, [card, layer] { center(card, layer); });
+    auto* fx = new QGraphicsOpacityEffect(layer);
+    fx->setOpacity(0.0);
+    layer->setGraphicsEffect(fx);
+    auto* a = new QPropertyAnimation(fx, "opacity", layer);
+    a->setStartValue(0.0);
+    a->setEndValue(1.0);
+    a->setDuration(200);
+    // The effect is dropped afterwards so the overlay paints directly.
+    connect(a, &QPropertyAnimation::finished, layer,
+            [layer] { layer->setGraphicsEffect(nullptr); });
+    a->start(QAbstractAnimation::DeleteWhenStopped);
+    upd_ov_ = layer;
+}
+
+void Updater::open_update() {
+    if (upd_url_.startsWith(QLatin1String("http"))) platform_.open_url(QUrl(upd_url_));
+}
+
+} // namespace zarnel

@@ -1,0 +1,272 @@
+// Settings file, cached configuration and the session records.
+#include "core/run_config.h"
+#include "core/session.h"
+#include "core/settings.h"
+#include "core/token_store.h"
+#include "i18n/lang.h"
+#include "support/await.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace zarnel;
+using zarnel::test::await_sync;
+
+namespace {
+
+RunConfig config_in(const QTemporaryDir& dir) {
+    return RunConfig{QStringLiteral("https://127.0.0.1:1/api/"),
+                     QStringLiteral("https://site.test"),
+                     dir.path(),
+                     {}};
+}
+
+QByteArray read_all(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void write_file(const QString& path, const QByteArray& body) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(body);
+}
+
+} // namespace
+
+class TestSession : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { i18n::set_base(); }
+
+    void first_run_has_defaults() {
+        QTemporaryDir dir;
+        MemoryTokenStore store;
+        Session s(config_in(dir), store);
+        await_sync(s.load());
+        s.load_brand_cache();
+        QVERIFY(s.pubc.isEmpty());
+        QVERIFY(s.token.isEmpty());
+        QCOMPARE(s.st.snd_user, true);
+        QCOMPARE(s.st.intro_seen, 0);
+        QCOMPARE(s.st.lang_pref, QString());
+        QCOMPARE(s.st.ref_done, false);
+    }
+
+    void settings_round_trip_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain") << QStringLiteral("ABC123");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("line break and equals") << QStringLiteral("a=b\n[a]\nc");
+        QTest::newRow("quotes and backslash") << QStringLiteral("say \"hi\" \\ there");
+        QTest::newRow("bengali") << QStringLiteral("রহিম ভাই");
+        QTest::newRow("semicolon start") << QStringLiteral("; not a comment");
+    }
+    void settings_round_trip() {
+        QFETCH(QString, text);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("s.cfg"));
+        Settings in{false, 42, QStringLiteral("en"), text, text, true};
+        QVERIFY(write_settings(path, in));
+        const LoadedSettings out = read_settings(path);
+        QCOMPARE(out.s.snd_user, false);
+        QCOMPARE(out.s.intro_seen, 42);
+        QCOMPARE(out.s.lang_pref, QStringLiteral("en"));
+        QCOMPARE(out.s.ref_code, text);
+        QCOMPARE(out.s.ref_by, text);
+        QCOMPARE(out.s.ref_done, true);
+        QVERIFY(out.legacy_token.isEmpty());
+    }
+
+    void settings_file_has_one_section_of_six_keys() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("s.cfg"));
+        QVERIFY(write_settings(path, Settings{}));
+        const QList<QByteArray> lines = read_all(path).trimmed().split('\n');
+        QCOMPARE(lines.size(), 7);
+        QCOMPARE(lines.first(), QByteArray("[a]"));
+        QStringList keys;
+        for (const QByteArray& l : lines.mid(1))
+            keys << QString::fromUtf8(l.left(l.indexOf('=')));
+        QCOMPARE(keys, (QStringList{"snd", "intro_seen", "lang", "ref", "ref_by", "ref_done"}));
+    }
+
+    void broken_settings_fall_back_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("garbage") << QByteArray("\x00\xff\xfe garbage", 12);
+        QTest::newRow("wrong types") << QByteArray("[a]\nsnd=\"yes\"\nintro_seen=true\nlang=5\n");
+        QTest::newRow("other section") << QByteArray("[b]\nsnd=false\nlang=\"en\"\n");
+        QTest::newRow("no equals") << QByteArray("[a]\nsnd\nlang\n");
+    }
+    void broken_settings_fall_back() {
+        QFETCH(QByteArray, body);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("s.cfg"));
+        write_file(path, body);
+        const LoadedSettings out = read_settings(path);
+        QCOMPARE(out.s.snd_user, true);
+        QCOMPARE(out.s.intro_seen, 0);
+        QCOMPARE(out.s.lang_pref, QString());
+    }
+
+    void legacy_token_moves_to_protected_storage() {
+        QTemporaryDir dir;
+        write_file(dir.filePath(QStringLiteral("s.cfg")),
+                   "[a]\nsnd=false\nlang=\"en\"\nt=\"old-session-token\"\n");
+        MemoryTokenStore store;
+        Session s(config_in(dir), store);
+        await_sync(s.load());
+        QCOMPARE(s.token, QStringLiteral("old-session-token"));
+        QCOMPARE(store.value, QStringLiteral("old-session-token"));
+        const QByteArray file = read_all(dir.filePath(QStringLiteral("s.cfg")));
+        QVERIFY(!file.contains("old-session-token"));
+        QVERIFY(!file.contains("\nt="));
+        QCOMPARE(s.st.snd_user, false);
+        QCOMPARE(s.st.lang_pref, QStringLiteral("en"));
+    }
+
+    void token_is_never_written_to_files() {
+        QTemporaryDir dir;
+        MemoryTokenStore store;
+        Session s(config_in(dir), store);
+        s.save_token(QStringLiteral("secret-token-value"));
+        s.set_pub(QJsonObject{{QStringLiteral("signup_bonus"), 5}});
+        for (const QString& name : QDir(dir.path()).entryList(QDir::Files))
+            QVERIFY2(!read_all(dir.filePath(name)).contains("secret-token-value"),
+                     qPrintable(name));
+        QCOMPARE(store.value, QStringLiteral("secret-token-value"));
+        s.save_token(QString());
+        QCOMPARE(store.value, QString());
+    }
+
+    void set_pub_carries_lang_over() {
+        QTemporaryDir dir;
+        MemoryTokenStore store;
+        Session s(config_in(dir), store);
+        s.set_pub(QJsonObject{{QStringLiteral("lang"), QStringLiteral("x")}});
+        s.set_pub(QJsonObject{{QStringLiteral("signup_bonus"), 3}});
+        QCOMPARE(s.pubc.value(QStringLiteral("lang")).toString(), QStringLiteral("x"));
+        const QJsonObject cached =
+            QJsonDocument::fromJson(read_all(dir.filePath(QStringLiteral("pub.json")))).object();
+        QCOMPARE(cached.value(QStringLiteral("lang")).toString(), QStringLiteral("x"));
+        QCOMPARE(cached.value(QStringLiteral("signup_bonus")).toInt(), 3);
+    }
+
+    void set_pub_ignores_non_records() {
+        QTemporaryDir dir;
+        MemoryTokenStore store;
+        Session s(config_in(dir), store);
+        s.set_pub(QJsonObject{{QStringLiteral("signup_bonus"), 3}});
+        s.set_pub(QJsonValue(QStringLiteral("not a record")));
+        s.set_pub(QJsonValue());
+        QCOMPARE(s.pubc.value(QStringLiteral("signup_bonus")).toInt(), 3);
+    }
+
+    void pub_cache_round_trip() {
+        QTemporaryDir dir;
+        MemoryTokenStore store;
+        const QJsonObject c{{QStringLiteral("brand"),
+                             QJsonObject{{QStringLiteral("app_name"), QStringLiteral("Acme")}}},
+                            {QStringLiteral("signup_bonus"), 2.5}};
+        {
+            Session s(config_in(dir), store);
+            s.set_pub(c);
+        }
+        Session again(config_in(dir), store);
+        again.load_brand_cache();
+        QCOMPARE(again.pubc, c);
+        QCOMPARE(again.appname(), QStringLiteral("Acme"));
+    }
+
+    void unusable_pub_cache_leaves_config_empty_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("array") << QByteArray("[1,2]");
+        QTest::newRow("scalar") << QByteArray("12");
+        QTest::newRow("truncated") << QByteArray("{\"brand\":{");
+        QTest::newRow("empty") << QByteArray();
+    }
+    void unusable_pub_cache_leaves_config_empty() {
+        QFETCH(QByteArray, body);
+        QTemporaryDir dir;
+        write_file(dir.filePath(QStringLiteral("pub.json")), body);
+        MemoryTokenStore store;
+        Session s(config_in(dir), store);
+        s.load_brand_cache();
+        QVERIFY(s.pubc.isEmpty());
+        QCOMPARE(s.appname(), QStringLiteral("Zarnel"));
+    }
+
+    void apply_me_makes_cfg_the_public_configuration() {
+        QTemporaryDir dir;
+        MemoryTokenStore store;
+        Session s(config_in(dir), store);
+        s.set_pub(QJsonObject{{QStringLiteral("lang"), QStringLiteral("x")}});
+        const QJsonObject reply{
+            {QStringLiteral("ok"), true},
+            {QStringLiteral("user"),
+             QJsonObject{{QStringLiteral("email"), QStringLiteral("a@b.c")}}},
+            {QStringLiteral("cfg"), QJsonObject{{QStringLiteral("coin"), QStringLiteral("ZRC")},
+                                                {QStringLiteral("sounds"), false}}},
+            {QStringLiteral("stats"), QJsonObject{{QStringLiteral("today_orders"), 2}}}};
+        s.apply_me(reply);
+        QCOMPARE(s.me.value(QStringLiteral("email")).toString(), QStringLiteral("a@b.c"));
+        QCOMPARE(s.stats.value(QStringLiteral("today_orders")).toInt(), 2);
+        QCOMPARE(s.cfg, s.pubc);
+        QCOMPARE(s.pubc.value(QStringLiteral("lang")).toString(), QStringLiteral("x"));
+        QCOMPARE(s.snd_pub, false);
+        // A reply whose records have the wrong types leaves empty records, no crash.
+        s.apply_me(QJsonObject{{QStringLiteral("user"), 5}, {QStringLiteral("cfg"), QJsonArray{}}});
+        QVERIFY(s.me.isEmpty());
+        QCOMPARE(s.snd_pub, true);
+    }
+
+    void full_url_and_appname_data() {
+        QTest::addColumn<QString>("u");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("path") << "/img/a.png"
+                              << "https://site.test/img/a.png";
+        QTest::newRow("absolute") << "https://cdn.test/x.png"
+                                  << "https://cdn.test/x.png";
+        QTest::newRow("plain http") << "http://cdn.test/x.png"
+                                    << "http://cdn.test/x.png";
+    }
+    void full_url_and_appname() {
+        QFETCH(QString, u);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        MemoryTokenStore store;
+        Session s(config_in(dir), store);
+        QCOMPARE(s.full_url(u), expected);
+        QCOMPARE(s.appname(), QStringLiteral("Zarnel"));
+    }
+
+    void update_leftover_is_deleted() {
+        QTemporaryDir dir;
+        write_file(dir.filePath(QStringLiteral("zarnel_update.apk")), "PK");
+        MemoryTokenStore store;
+        Session s(config_in(dir), store);
+        s.delete_update_leftover();
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("zarnel_update.apk"))));
+    }
+
+    void run_config_precedence() {
+        qputenv("ZARNEL_BASE_URL", "https://env.test/api/");
+        qputenv("ZARNEL_SITE_URL", "https://env.test/");
+        const RunConfig env_only = read_run_config({});
+        QCOMPARE(env_only.base_url, QStringLiteral("https://env.test/api/"));
+        QCOMPARE(env_only.site_url, QStringLiteral("https://env.test"));
+        const RunConfig args = read_run_config(
+            {"--base-url", "http://127.0.0.1:9/api/", "--ca-file=/x.pem", "--data-dir", "rel"});
+        QCOMPARE(args.base_url, QStringLiteral("http://127.0.0.1:9/api/"));
+        QCOMPARE(args.ca_file, QStringLiteral("/x.pem"));
+        QVERIFY(QDir::isAbsolutePath(args.data_dir));
+        qunsetenv("ZARNEL_BASE_URL");
+        qunsetenv("ZARNEL_SITE_URL");
+        QCOMPARE(read_run_config({}).base_url, QStringLiteral(ZARNEL_BASE_URL));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSession)
+#include "test_session.moc"
