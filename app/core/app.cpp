@@ -40,6 +40,7 @@ QCoro::Task<> App::startup() {
     launch_ = std::make_unique<Launch>(
         LaunchParts{*session_, *net_, *busy_, *clock_, *root_, *updater_, *pages_});
     pages_->set_launch(launch_.get());
+    connect(launch_.get(), &Launch::resting, this, &App::rested);
     net_->on_update = [this](const QJsonObject& u) { updater_->show_update(u); };
     net_->on_signed_out = [this] { launch_->logout(); };
     connect(session_.get(), &Session::pub_applied, this, [] { pending::intro_prefetch(); });

@@ -51,6 +51,10 @@ public:
     Platform& platform() { return *platform_; }
     const QString& dev_name() const { return dev_name_; }
 
+signals:
+    // The launch reached a resting state.
+    void rested(const QString& result);
+
 private:
     RunConfig run_;
     Clock* clock_;

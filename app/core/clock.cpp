@@ -56,7 +56,9 @@ void ManualClock::advance(qint64 ms) {
     now_ms_ = end;
 }
 
-qint64 ManualClock::next_due_in() const {
+qint64 ManualClock::next_due_in() {
+    // Timers whose owner is gone will never fire: they are not due.
+    std::erase_if(timers_, [](const auto& t) { return t.second.has_ctx && !t.second.ctx; });
     if (timers_.empty()) return -1;
     return std::max<qint64>(0, timers_.begin()->first - now_ms_);
 }

@@ -42,8 +42,7 @@ public:
     // Moves time forward by `ms`, firing every timer that falls due on the way.
     void advance(qint64 ms);
     // Milliseconds until the next pending timer, or -1 when none.
-    qint64 next_due_in() const;
-    int pending() const { return int(timers_.size()); }
+    qint64 next_due_in();
 
 private:
     struct Timer {

@@ -45,7 +45,8 @@ private:
 class MemoryTokenStore final : public TokenStore {
 public:
     using TokenStore::TokenStore;
-    QCoro::Task<QString> read() override { co_return value; }
+    // An explicit copy: g++ 12 moves from a member named in co_return.
+    QCoro::Task<QString> read() override { co_return QString(value); }
     void write(const QString& token) override {
         value = token;
         emit settled();

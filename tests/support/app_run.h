@@ -1,0 +1,72 @@
+#pragma once
+// One run of the real app against the local server: a fresh data directory,
+// time on a manual clock, and helpers that move time only while no request
+// is on the wire.
+#include "core/app.h"
+#include "core/clock.h"
+#include "core/frame.h"
+#include "core/launch.h"
+#include "core/net.h"
+#include "core/session.h"
+#include "core/token_store.h"
+#include "platform/desktop.h"
+#include "support/devserver_process.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+#include <optional>
+
+namespace zarnel::test {
+
+struct AppRun {
+    explicit AppRun(const DevServer& server, TokenStore* tokens = nullptr)
+        : run{server.baseUrl(), server.siteUrl(), dir.path(), server.caFile()},
+          tokens(tokens ? tokens : &memory) {}
+
+    void start() {
+        app = std::make_unique<App>(AppOptions{run, &clock, &platform, tokens});
+        task.emplace(app->startup());
+        app->root().resize(450, 800);
+        app->root().show();
+    }
+
+    // Lets events run and, whenever nothing is on the wire, jumps the clock to
+    // its next timer, until `done` holds (false after 30 s of real time).
+    template <typename Pred> bool settle(Pred done) {
+        QElapsedTimer real;
+        real.start();
+        while (!done()) {
+            if (real.elapsed() > 30000) return false;
+            QTest::qWait(5);
+            if (app->net().in_flight() == 0) {
+                const qint64 due = clock.next_due_in();
+                if (due >= 0) clock.advance(due);
+            }
+        }
+        return true;
+    }
+    bool rested() {
+        return settle([this] { return !app->launch().last_result().isEmpty(); });
+    }
+    QString result() const { return app->launch().last_result(); }
+    QString page() const { return app->root().page_name(); }
+
+    void write_file(const QString& name, const QByteArray& body) {
+        QFile f(dir.filePath(name));
+        if (f.open(QIODevice::WriteOnly)) f.write(body);
+    }
+
+    QTemporaryDir dir;
+    RunConfig run;
+    ManualClock clock;
+    MemoryTokenStore memory;
+    TokenStore* tokens;
+    DesktopPlatform platform;
+    std::unique_ptr<App> app;
+    std::optional<QCoro::Task<>> task;
+};
+
+} // namespace zarnel::test

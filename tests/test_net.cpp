@@ -1,0 +1,219 @@
+// The server client against the real local server: envelope, reply rules,
+// the whole-exchange deadline, size cap, redirects, update and "auth" hooks.
+#include "core/busy.h"
+#include "core/clock.h"
+#include "core/net.h"
+#include "core/session.h"
+#include "core/token_store.h"
+#include "i18n/lang.h"
+#include "support/await.h"
+#include "support/devserver_process.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace zarnel;
+using zarnel::test::await_sync;
+using zarnel::test::DevServer;
+
+namespace {
+
+// One client wired to the server, recording what its hooks were told.
+struct Client {
+    Client(const DevServer& server, Clock& clock, QString ca_file)
+        : session(RunConfig{server.baseUrl(), server.siteUrl(), dir.path(), std::move(ca_file)},
+                  store),
+          busy(clock),
+          net(session.run(), session, busy, clock, QStringLiteral("Pixel 7 / Android 14")) {
+        net.on_update = [this](const QJsonObject& u) { updates.append(u); };
+        net.on_signed_out = [this] { ++sign_outs; };
+    }
+    QJsonObject call(const QString& action, const QJsonObject& fields = {}, double timeout = 25.0) {
+        return await_sync(net.api(action, fields, timeout), 60000);
+    }
+
+    QTemporaryDir dir;
+    MemoryTokenStore store;
+    Session session;
+    Busy busy;
+    Net net;
+    QList<QJsonObject> updates;
+    int sign_outs = 0;
+};
+
+QJsonObject last_logged(const DevServer& server) {
+    const QJsonArray log = server.log();
+    return log.isEmpty() ? QJsonObject() : log.last().toObject();
+}
+
+QString signed_in_token(DevServer& server, const QString& email) {
+    server.createAccount(email, QStringLiteral("Secret123"));
+    const QJsonObject r = server.api(QStringLiteral("login"),
+                                     {{"email", email}, {"password", QStringLiteral("Secret123")}});
+    return r.value(QStringLiteral("token")).toString();
+}
+
+} // namespace
+
+class TestNet : public QObject {
+    Q_OBJECT
+    DevServer server;
+    SystemClock clock;
+
+private slots:
+    void initTestCase() {
+        QVERIFY(server.start());
+        i18n::set_base();
+    }
+    void init() {
+        server.clearFaults();
+        server.clearLog();
+        server.setState(QJsonObject{{QStringLiteral("reset"), true}});
+    }
+
+    void envelope_is_written_last() {
+        Client c(server, clock, server.caFile());
+        c.session.token = QStringLiteral("held-token");
+        c.call(QStringLiteral("pub"), {{"_t", "caller"}, {"_v", "0.0.1"}, {"x", 1}});
+        const QJsonObject entry = last_logged(server);
+        const QJsonObject env = entry.value(QStringLiteral("envelope")).toObject();
+        QCOMPARE(entry.value(QStringLiteral("action")).toString(), QStringLiteral("pub"));
+        QCOMPARE(
+            entry.value(QStringLiteral("fields")).toObject().value(QStringLiteral("x")).toInt(), 1);
+        QCOMPARE(env.value(QStringLiteral("_t")).toString(), QStringLiteral("held-token"));
+        QCOMPARE(env.value(QStringLiteral("_v")).toString(), QStringLiteral("1.0.27"));
+        QCOMPARE(env.value(QStringLiteral("_l")).toString(), QStringLiteral("zh"));
+        QCOMPARE(env.value(QStringLiteral("_d")).toString(),
+                 QStringLiteral("Pixel 7 / Android 14"));
+    }
+
+    void reply_rules_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QJsonObject>("extra");
+        QTest::addColumn<bool>("usable");
+        QTest::addColumn<QString>("error");
+        const QString net_error = QStringLiteral("নেটওয়ার্ক সমস্যা, আবার চেষ্টা করুন");
+        QTest::newRow("html 500") << "html500" << QJsonObject{} << false << net_error;
+        QTest::newRow("not json") << "notjson" << QJsonObject{} << false << net_error;
+        QTest::newRow("dropped") << "drop" << QJsonObject{} << false << net_error;
+        QTest::newRow("json object with 500")
+            << "canned"
+            << QJsonObject{{"status", 500}, {"body", R"({"ok":false,"error":"Busy now"})"}} << true
+            << "Busy now";
+        QTest::newRow("array") << "canned" << QJsonObject{{"body", "[1,2]"}} << false << net_error;
+        QTest::newRow("invalid number")
+            << "canned" << QJsonObject{{"body", R"({"ok":true,"n":2.})"}} << false << net_error;
+        QTest::newRow("redirect is an answer")
+            << "canned"
+            << QJsonObject{{"status", 302},
+                           {"headers", QJsonObject{{"Location", "https://127.0.0.1:1/elsewhere"}}},
+                           {"body", R"({"ok":false,"error":"moved"})"}}
+            << true << "moved";
+        QTest::newRow("too big, announced")
+            << "big" << QJsonObject{{"size", 9 * 1024 * 1024}} << false << net_error;
+        QTest::newRow("too big, chunked")
+            << "big" << QJsonObject{{"size", 9 * 1024 * 1024}, {"chunked", true}} << false
+            << net_error;
+        QTest::newRow("large but allowed")
+            << "big" << QJsonObject{{"size", 7 * 1024 * 1024}, {"chunked", true}} << true << "";
+    }
+    void reply_rules() {
+        QFETCH(QString, kind);
+        QFETCH(QJsonObject, extra);
+        QFETCH(bool, usable);
+        QFETCH(QString, error);
+        QVERIFY(server.fault(QStringLiteral("me"), kind, extra));
+        Client c(server, clock, server.caFile());
+        const QJsonObject r = c.call(QStringLiteral("me"));
+        QCOMPARE(error_of(r), error);
+        QCOMPARE(r == failure_record(), !usable);
+        QCOMPARE(server.log().size(), 1); // a redirect is never followed
+    }
+
+    void deadline_covers_the_whole_exchange() {
+        // The server sends a byte every 200 ms for ever: only a deadline ends it.
+        QVERIFY(server.fault(QStringLiteral("me"), QStringLiteral("drip"), {{"ms", 200}}));
+        ManualClock manual;
+        Client c(server, manual, server.caFile());
+        bool done = false;
+        QJsonObject reply;
+        auto wait = [](Net& net, QJsonObject& out, bool& flag) -> QCoro::Task<> {
+            out = co_await net.api(QStringLiteral("me"), {}, 25.0);
+            flag = true;
+        };
+        auto task = wait(c.net, reply, done);
+        QTest::qWait(1500);
+        QVERIFY(!done);
+        manual.advance(24999);
+        QTest::qWait(300);
+        QVERIFY(!done);
+        manual.advance(1);
+        QTRY_VERIFY(done);
+        QCOMPARE(reply, failure_record());
+    }
+
+    void unknown_certificate_authority_is_refused() {
+        Client c(server, clock, QString());
+        QCOMPARE(c.call(QStringLiteral("pub")), failure_record());
+        QCOMPARE(server.log().size(), 0);
+    }
+
+    void update_record_reaches_the_overlay_and_the_caller() {
+        const QJsonObject u{{"url", "https://example.test/get"}, {"version", "1.0.30"}};
+        server.setState({{"update", u}});
+        Client c(server, clock, server.caFile());
+        const QJsonObject r = c.call(QStringLiteral("pub"));
+        QVERIFY(is_ok(r));
+        QCOMPARE(c.updates.size(), 1);
+        QCOMPARE(c.updates.first().value(QStringLiteral("version")).toString(),
+                 QStringLiteral("1.0.30"));
+    }
+
+    void auth_answer_signs_out_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("hold_token");
+        QTest::addColumn<int>("sign_outs");
+        QTest::newRow("other action, token held") << "logout" << true << 1;
+        QTest::newRow("me never signs out") << "me" << true << 0;
+        QTest::newRow("signed out already") << "logout" << false << 0;
+    }
+    void auth_answer_signs_out() {
+        QFETCH(QString, action);
+        QFETCH(bool, hold_token);
+        QFETCH(int, sign_outs);
+        Client c(server, clock, server.caFile());
+        c.session.token = hold_token ? QStringLiteral("not-a-session") : QString();
+        const QJsonObject r = c.call(action);
+        QCOMPARE(error_of(r), QStringLiteral("auth"));
+        QCOMPARE(c.sign_outs, sign_outs);
+    }
+
+    void refresh_applies_the_members_records() {
+        Client c(server, clock, server.caFile());
+        c.session.token = signed_in_token(server, QStringLiteral("refresh@zarnel.test"));
+        QVERIFY(await_sync(c.net.refresh()));
+        QCOMPARE(c.session.me.value(QStringLiteral("email")).toString(),
+                 QStringLiteral("refresh@zarnel.test"));
+        QVERIFY(!c.session.cfg.value(QStringLiteral("coin")).toString().isEmpty());
+        QCOMPARE(c.session.cfg, c.session.pubc);
+        c.session.token = QStringLiteral("stale");
+        QVERIFY(!await_sync(c.net.refresh()));
+        QCOMPARE(c.sign_outs, 0);
+    }
+
+    void fetch_brand_applies_config_and_its_update() {
+        server.setState({{"pub", QJsonObject{{"update", QJsonObject{{"url", "https://x.test"}}},
+                                             {"signup_bonus", 7}}}});
+        Client c(server, clock, server.caFile());
+        await_sync(c.net.fetch_brand());
+        QCOMPARE(c.session.pubc.value(QStringLiteral("signup_bonus")).toInt(), 7);
+        QCOMPARE(c.updates.size(), 1);
+        server.fault(QStringLiteral("pub"), QStringLiteral("html500"));
+        await_sync(c.net.fetch_brand());
+        QCOMPARE(c.session.pubc.value(QStringLiteral("signup_bonus")).toInt(), 7);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestNet)
+#include "test_net.moc"
