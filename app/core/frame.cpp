@@ -1,5 +1,6 @@
 #include "core/frame.h"
 
+#include "core/tabs.h"
 #include "ui/basic.h"
 #include "ui/style.h"
 
@@ -8,22 +9,6 @@
 #include <QVBoxLayout>
 
 namespace zarnel {
-
-namespace {
-
-struct Tab {
-    const char* route;
-    const char* label;
-};
-
-constexpr Tab kTabs[] = {
-    {"home", "হোম"},
-    {"orders", "অর্ডার"},
-    {"team", "টিম"},
-    {"profile", "প্রোফাইল"},
-};
-
-} // namespace
 
 Root::Root(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("root"));
@@ -69,7 +54,7 @@ QWidget* Root::build_bar(QWidget* parent) {
     bar->setPalette(pal);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(ui::px(32), ui::px(10), ui::px(32), ui::px(10));
-    for (const Tab& t : kTabs) {
+    for (const Tab& t : TABS) {
         QLabel* l =
             ui::label(bar, QString::fromUtf8(t.label), 24, ui::MUT, true, false, Qt::AlignCenter);
         l->setObjectName(QStringLiteral("tab:") + QLatin1String(t.route));

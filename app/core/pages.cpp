@@ -4,6 +4,7 @@
 #include "core/launch.h"
 #include "core/net.h"
 #include "core/session.h"
+#include "core/tabs.h"
 #include "i18n/lang.h"
 #include "ui/basic.h"
 #include "ui/fade.h"
@@ -17,18 +18,6 @@
 namespace zarnel {
 
 namespace {
-
-struct Route {
-    const char* name;
-    const char* title;
-};
-
-constexpr Route kRoutes[] = {
-    {"home", "হোম"},
-    {"orders", "অর্ডার"},
-    {"team", "টিম"},
-    {"profile", "প্রোফাইল"},
-};
 
 QWidget* titled_page(Root& root, const QString& name, const QString& title) {
     auto* page = new QWidget;
@@ -61,8 +50,8 @@ Pages::Pages(Root& root, Session& session, Net& net, QObject* parent)
 void Pages::go(const QString& route) {
     root_.tab = route;
     QString title = route;
-    for (const Route& r : kRoutes)
-        if (route == QLatin1String(r.name)) title = QString::fromUtf8(r.title);
+    for (const Tab& t : TABS)
+        if (route == QLatin1String(t.route)) title = QString::fromUtf8(t.label);
     titled_page(root_, route, title);
 }
 

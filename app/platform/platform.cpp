@@ -33,7 +33,8 @@ QString os_release(const QString& key) {
 }
 
 // The machine's product name as its firmware reports it; placeholder values
-// that vendors leave in the firmware say nothing and are skipped.
+// that vendors leave in the firmware say nothing and are skipped. Without one
+// the device is just a PC: the host name could carry its owner's name.
 QString desktop_model() {
     for (const char* p :
          {"/sys/devices/virtual/dmi/id/product_name", "/sys/devices/virtual/dmi/id/board_name"}) {
@@ -42,7 +43,7 @@ QString desktop_model() {
             v.compare(QLatin1String("System Product Name"), Qt::CaseInsensitive) != 0)
             return v;
     }
-    return QSysInfo::machineHostName();
+    return QStringLiteral("PC");
 }
 
 } // namespace

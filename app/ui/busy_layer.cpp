@@ -2,43 +2,17 @@
 
 #include "core/frame.h"
 #include "ui/basic.h"
+#include "ui/layers.h"
 #include "ui/spinner.h"
 #include "ui/style.h"
 
 #include <QGraphicsOpacityEffect>
-#include <QPainter>
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
 
 namespace zarnel::ui {
 
 namespace {
-
-// A full-window layer that dims what is under it and swallows every touch.
-class DimLayer : public QWidget {
-public:
-    DimLayer(double alpha) : alpha_(alpha) { setAttribute(Qt::WA_NoMousePropagation); }
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), ink(alpha_)); }
-    void mousePressEvent(QMouseEvent*) override {}
-    void mouseReleaseEvent(QMouseEvent*) override {}
-
-private:
-    double alpha_;
-};
-
-class Card : public QWidget {
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
-        const double r = px(11);
-        p.drawRoundedRect(QRectF(rect()), r, r);
-    }
-};
 
 void fade(QWidget* w, double from, double to, int ms, std::function<void()> done = {}) {
     auto* fx = new QGraphicsOpacityEffect(w);
@@ -53,17 +27,14 @@ void fade(QWidget* w, double from, double to, int ms, std::function<void()> done
 }
 
 // The card grows from 96 % to 100 % around its centre.
-void grow(QWidget* card, QWidget* layer) {
+void grow(WhiteCard* card) {
     auto* a = new QVariantAnimation(card);
     a->setStartValue(0.96);
     a->setEndValue(1.0);
     a->setDuration(220);
     a->setEasingCurve(QEasingCurve::OutCubic);
-    QObject::connect(a, &QVariantAnimation::valueChanged, card, [card, layer](const QVariant& v) {
-        const QSize full = card->sizeHint().expandedTo(card->minimumSizeHint());
-        const QSize s = full * v.toDouble();
-        card->setGeometry(QRect(layer->rect().center() - QPoint(s.width() / 2, s.height() / 2), s));
-    });
+    QObject::connect(a, &QVariantAnimation::valueChanged, card,
+                     [card](const QVariant& v) { card->centre(v.toDouble()); });
     a->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
@@ -72,8 +43,7 @@ void grow(QWidget* card, QWidget* layer) {
 void BusyLayers::show(const QString& message) {
     auto* layer = new DimLayer(0.38);
     layer->setObjectName(QStringLiteral("busy"));
-    auto* card = new Card;
-    card->setParent(layer);
+    auto* card = new WhiteCard(layer);
     auto* col = new QVBoxLayout(card);
     col->setContentsMargins(px(44), px(44), px(44), px(44));
     col->setSpacing(px(24));
@@ -82,7 +52,7 @@ void BusyLayers::show(const QString& message) {
     text->setObjectName(QStringLiteral("busy_msg"));
     col->addWidget(text);
     root_.add_kept(layer);
-    grow(card, layer);
+    grow(card);
     fade(layer, 0.0, 1.0, 180);
     current_ = layer;
 }

@@ -6,36 +6,18 @@
 #include "i18n/lang.h"
 #include "platform/platform.h"
 #include "ui/basic.h"
+#include "ui/fade.h"
+#include "ui/layers.h"
 #include "ui/style.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
-#include <QPropertyAnimation>
 #include <QVBoxLayout>
 
 namespace zarnel {
 
 namespace {
-
-class Layer : public QWidget {
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), ui::ink(0.97)); }
-    void mousePressEvent(QMouseEvent*) override {}
-    void mouseReleaseEvent(QMouseEvent*) override {}
-};
-
-class Card : public QWidget {
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
-        p.drawRoundedRect(QRectF(rect()), ui::px(11), ui::px(11));
-    }
-};
 
 // A light-yellow disc with a downward arrow in dark yellow.
 class DownTile : public QWidget {
@@ -63,19 +45,13 @@ protected:
     }
 };
 
-void center(QWidget* card, QWidget* layer) {
-    const QSize s = card->sizeHint().expandedTo(card->minimumSize());
-    card->setGeometry(QRect(layer->rect().center() - QPoint(s.width() / 2, s.height() / 2), s));
-}
-
 } // namespace
 
 Updater::Updater(Root& root, Platform& platform, QObject* parent)
     : QObject(parent), root_(root), platform_(platform) {}
 
-QWidget* Updater::build_card(QWidget* layer, const QJsonObject& u) {
-    auto* card = new Card;
-    card->setParent(layer);
+ui::WhiteCard* Updater::build_card(QWidget* layer, const QJsonObject& u) {
+    auto* card = new ui::WhiteCard(layer);
     card->setMinimumWidth(ui::px(600));
     auto* col = new QVBoxLayout(card);
     col->setContentsMargins(ui::px(44), ui::px(44), ui::px(44), ui::px(44));
@@ -117,23 +93,11 @@ QWidget* Updater::build_card(QWidget* layer, const QJsonObject& u) {
 void Updater::show_update(const QJsonObject& u) {
     upd_url_ = json::str(u, QStringLiteral("url"));
     if (upd_ov_) return;
-    auto* layer = new Layer;
+    auto* layer = new ui::DimLayer(0.97);
     layer->setObjectName(QStringLiteral("update"));
-    QWidget* card = build_card(layer, u);
+    build_card(layer, u);
     root_.add_kept(layer);
-    center(card, layer);
-    connect(&root_, &Root::resized, card, [card, layer] { center(card, layer); });
-    auto* fx = new QGraphicsOpacityEffect(layer);
-    fx->setOpacity(0.0);
-    layer->setGraphicsEffect(fx);
-    auto* a = new QPropertyAnimation(fx, "opacity", layer);
-    a->setStartValue(0.0);
-    a->setEndValue(1.0);
-    a->setDuration(200);
-    // The effect is dropped afterwards so the overlay paints directly.
-    connect(a, &QPropertyAnimation::finished, layer,
-            [layer] { layer->setGraphicsEffect(nullptr); });
-    a->start(QAbstractAnimation::DeleteWhenStopped);
+    ui::fade_in(layer);
     upd_ov_ = layer;
 }
 

@@ -11,6 +11,9 @@ class QWidget;
 
 namespace zarnel {
 
+namespace ui {
+class WhiteCard;
+}
 class Platform;
 class Root;
 
@@ -26,7 +29,7 @@ public:
     QWidget* overlay() const { return upd_ov_; }
 
 private:
-    QWidget* build_card(QWidget* layer, const QJsonObject& u);
+    ui::WhiteCard* build_card(QWidget* layer, const QJsonObject& u);
 
     Root& root_;
     Platform& platform_;
