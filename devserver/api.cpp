@@ -1,0 +1,93 @@
+#include "api.h"
+
+#include "faults.h"
+
+#include <array>
+#include <chrono>
+#include <httplib.h>
+
+namespace zarnel::devserver {
+
+namespace {
+
+constexpr std::array kEnvelopeKeys = {"_t", "_l", "_v", "_d"};
+
+std::int64_t unix_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+bool is_envelope_key(const std::string& key) {
+    for (const char* k : kEnvelopeKeys)
+        if (key == k) return true;
+    return false;
+}
+
+json fields_without_envelope(const json& body) {
+    json fields = json::object();
+    for (const auto& [key, value] : body.items())
+        if (!is_envelope_key(key)) fields[key] = value;
+    return fields;
+}
+
+// Exactly the four keys, each as sent or null, for the request log.
+json logged_envelope(const json& body) {
+    json envelope = json::object();
+    for (const char* key : kEnvelopeKeys) {
+        const auto it = body.find(key);
+        envelope[key] = it == body.end() ? json(nullptr) : *it;
+    }
+    return envelope;
+}
+
+Envelope envelope_of(const json& body) {
+    return {text_field(body, "_t"), text_field(body, "_l"), text_field(body, "_v"),
+            text_field(body, "_d")};
+}
+
+void send_json(httplib::Response& res, const json& reply) {
+    res.status = 200;
+    res.set_content(to_json_text(reply), "application/json");
+}
+
+} // namespace
+
+json api_reply(Services& services, const std::string& action, const json& body, std::int64_t now) {
+    json reply;
+    if (!body.is_object()) {
+        reply = error_reply("The request body must be a JSON object");
+    } else if (const auto handler = services.actions.find(action);
+               handler == services.actions.end()) {
+        reply = error_reply("unknown action");
+    } else {
+        ActionContext ctx{services.db, services.scenario, services.site_url, now};
+        reply = handler->second(ctx, fields_without_envelope(body), envelope_of(body));
+    }
+    if (json update = services.scenario.update(); update.is_object())
+        reply["update"] = std::move(update);
+    return reply;
+}
+
+void handle_api_request(Services& services, const httplib::Request& req, httplib::Response& res) {
+    const std::int64_t t_ms = unix_ms();
+    const std::string action = req.get_param_value("a");
+    const json body = parse_body(req.body);
+    const bool is_object = body.is_object();
+    const auto fault = services.scenario.take_fault(action);
+    services.scenario.log_request({action,
+                                   is_object ? fields_without_envelope(body) : json(nullptr),
+                                   is_object ? logged_envelope(body) : json(nullptr), t_ms,
+                                   fault ? std::optional<std::string>(fault->kind) : std::nullopt});
+
+    if (fault && fault->kind != "delay") {
+        respond_with_fault(*fault, res, services.stopping);
+        return;
+    }
+    if (fault && !sleep_unless_stopping(fault->ms, services.stopping)) {
+        send_json(res, error_reply("The server is shutting down"));
+        return;
+    }
+    send_json(res, api_reply(services, action, is_object ? body : json(nullptr), t_ms / 1000));
+}
+
+} // namespace zarnel::devserver

@@ -1,0 +1,14 @@
+// The configuration records the server hands out: the public one (`pub`) and the member's
+// (`me` cfg), each with the scenario's overrides applied.
+#pragma once
+
+#include "scenario.h"
+
+namespace zarnel::devserver {
+
+json public_config(const Scenario& scenario);
+json member_config(const Scenario& scenario);
+// The bonus a new member is credited with; 0 when the configuration holds no usable number.
+double signup_bonus(const json& public_config);
+
+} // namespace zarnel::devserver

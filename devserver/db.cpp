@@ -1,0 +1,277 @@
+#include "db.h"
+
+#include "sql.h"
+
+namespace zarnel::devserver {
+
+namespace {
+
+constexpr const char* kSchema = R"sql(
+PRAGMA foreign_keys = ON;
+CREATE TABLE IF NOT EXISTS members (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    email TEXT NOT NULL UNIQUE COLLATE NOCASE,
+    password_hash TEXT NOT NULL,
+    totp_secret TEXT NOT NULL DEFAULT '',
+    totp_on INTEGER NOT NULL DEFAULT 0,
+    balance INTEGER NOT NULL DEFAULT 0,
+    invite TEXT NOT NULL UNIQUE COLLATE NOCASE,
+    referrer_id INTEGER REFERENCES members(id),
+    avatar TEXT NOT NULL DEFAULT '',
+    avatar_id TEXT NOT NULL DEFAULT '',
+    phone TEXT NOT NULL DEFAULT '',
+    telegram TEXT NOT NULL DEFAULT '',
+    pin_hash TEXT NOT NULL DEFAULT '',
+    is_admin INTEGER NOT NULL DEFAULT 0,
+    default_wallet INTEGER NOT NULL DEFAULT 0,
+    created INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS sessions (
+    token_hash TEXT PRIMARY KEY,
+    member_id INTEGER NOT NULL REFERENCES members(id),
+    device TEXT NOT NULL DEFAULT '',
+    created INTEGER NOT NULL,
+    expires INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS sessions_member ON sessions(member_id);
+CREATE TABLE IF NOT EXISTS ledger (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    member_id INTEGER NOT NULL REFERENCES members(id),
+    amount INTEGER NOT NULL,
+    type TEXT NOT NULL,
+    profit INTEGER NOT NULL DEFAULT 0,
+    t INTEGER NOT NULL,
+    note TEXT NOT NULL DEFAULT ''
+);
+CREATE INDEX IF NOT EXISTS ledger_member_t ON ledger(member_id, t);
+CREATE TABLE IF NOT EXISTS push_tokens (
+    member_id INTEGER NOT NULL REFERENCES members(id),
+    token TEXT NOT NULL,
+    created INTEGER NOT NULL,
+    PRIMARY KEY (member_id, token)
+);
+CREATE TABLE IF NOT EXISTS wallets (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    member_id INTEGER NOT NULL REFERENCES members(id),
+    type TEXT NOT NULL,
+    name TEXT NOT NULL,
+    address TEXT NOT NULL
+);
+PRAGMA user_version = 1;
+)sql";
+
+constexpr const char* kMemberColumns =
+    "SELECT id, email, password_hash, totp_secret, totp_on, balance, invite, "
+    "COALESCE(referrer_id, 0), avatar, avatar_id, phone, telegram, pin_hash, is_admin, "
+    "default_wallet, created FROM members WHERE ";
+
+Member read_member(const Statement& row) {
+    Member m;
+    m.id = row.integer(0);
+    m.email = row.text(1);
+    m.password_hash = row.text(2);
+    m.totp_secret = row.text(3);
+    m.totp_on = row.integer(4) != 0;
+    m.balance = row.integer(5);
+    m.invite = row.text(6);
+    m.referrer_id = row.integer(7);
+    m.avatar = row.text(8);
+    m.avatar_id = row.text(9);
+    m.phone = row.text(10);
+    m.telegram = row.text(11);
+    m.pin_hash = row.text(12);
+    m.is_admin = row.integer(13) != 0;
+    m.default_wallet = row.integer(14);
+    m.created = row.integer(15);
+    return m;
+}
+
+} // namespace
+
+Db::~Db() {
+    sqlite3_close(db_);
+}
+
+bool Db::open(const std::string& path, std::string& error) {
+    std::lock_guard lock(mutex_);
+    if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) {
+        error = db_ ? sqlite3_errmsg(db_) : "cannot open the database";
+        return false;
+    }
+    sqlite3_busy_timeout(db_, 5000);
+    if (!exec("PRAGMA journal_mode = WAL;") || !exec(kSchema)) {
+        error = sqlite3_errmsg(db_);
+        return false;
+    }
+    return true;
+}
+
+bool Db::exec(const char* sql) {
+    return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+template <class Value>
+std::optional<Member> Db::member_where(const char* where, const Value& value) {
+    std::lock_guard lock(mutex_);
+    Statement q(db_, (std::string(kMemberColumns) + where).c_str());
+    q.bind(1, value);
+    if (!q.next()) return std::nullopt;
+    return read_member(q);
+}
+
+std::optional<Member> Db::member_by_id(std::int64_t id) {
+    return member_where("id = ?1", id);
+}
+
+std::optional<Member> Db::member_by_email(const std::string& email) {
+    return member_where("email = ?1", email);
+}
+
+std::optional<Member> Db::member_by_invite(const std::string& invite) {
+    return member_where("invite = ?1", invite);
+}
+
+bool Db::invite_taken(const std::string& invite) {
+    return member_by_invite(invite).has_value();
+}
+
+std::optional<std::int64_t> Db::create_member(const NewMember& m) {
+    std::lock_guard lock(mutex_);
+    Statement insert(db_, "INSERT INTO members (email, password_hash, invite, totp_secret, "
+                          "totp_on, referrer_id, created) VALUES (?1, ?2, ?3, ?4, ?5, "
+                          "NULLIF(?6, 0), strftime('%s', 'now'))");
+    insert.bind(1, m.email).bind(2, m.password_hash).bind(3, m.invite).bind(4, m.totp_secret);
+    insert.bind(5, std::int64_t{m.totp_on}).bind(6, m.referrer_id);
+    if (!insert.run()) return std::nullopt;
+    return sqlite3_last_insert_rowid(db_);
+}
+
+bool Db::credit(std::int64_t member_id, const LedgerEntry& e) {
+    std::lock_guard lock(mutex_);
+    if (!exec("BEGIN IMMEDIATE")) return false;
+    Statement entry(db_, "INSERT INTO ledger (member_id, amount, type, profit, t, note) "
+                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    entry.bind(1, member_id).bind(2, e.amount).bind(3, e.type).bind(4, e.profit).bind(5, e.t);
+    entry.bind(6, e.note);
+    Statement balance(db_, "UPDATE members SET balance = balance + ?2 WHERE id = ?1");
+    balance.bind(1, member_id).bind(2, e.amount);
+    if (entry.run() && balance.run() && sqlite3_changes(db_) == 1 && exec("COMMIT")) return true;
+    exec("ROLLBACK");
+    return false;
+}
+
+std::vector<LedgerEntry> Db::ledger(std::int64_t member_id) {
+    std::lock_guard lock(mutex_);
+    Statement q(db_, "SELECT amount, type, profit, t, note FROM ledger WHERE member_id = ?1 "
+                     "ORDER BY t DESC, id DESC");
+    q.bind(1, member_id);
+    std::vector<LedgerEntry> entries;
+    while (q.next())
+        entries.push_back({q.integer(0), q.text(1), q.integer(2), q.integer(3), q.text(4)});
+    return entries;
+}
+
+DayStats Db::stats_since(std::int64_t member_id, std::int64_t since) {
+    std::lock_guard lock(mutex_);
+    Statement q(db_, "SELECT COALESCE(SUM(type = 'task'), 0), COALESCE(SUM(profit), 0) "
+                     "FROM ledger WHERE member_id = ?1 AND t >= ?2");
+    q.bind(1, member_id).bind(2, since);
+    if (!q.next()) return {};
+    return {q.integer(0), q.integer(1)};
+}
+
+bool Db::create_session(std::int64_t member_id, const std::string& token_hash,
+                        const std::string& device, std::int64_t now, std::int64_t expires) {
+    std::lock_guard lock(mutex_);
+    Statement q(db_, "INSERT INTO sessions (token_hash, member_id, device, created, expires) "
+                     "VALUES (?1, ?2, ?3, ?4, ?5)");
+    q.bind(1, token_hash).bind(2, member_id).bind(3, device).bind(4, now).bind(5, expires);
+    return q.run();
+}
+
+std::optional<std::int64_t> Db::session_member(const std::string& token_hash, std::int64_t now) {
+    std::lock_guard lock(mutex_);
+    Statement q(db_, "SELECT member_id, expires FROM sessions WHERE token_hash = ?1");
+    q.bind(1, token_hash);
+    if (!q.next()) return std::nullopt;
+    if (q.integer(1) > now) return q.integer(0);
+    Statement drop(db_, "DELETE FROM sessions WHERE token_hash = ?1");
+    drop.bind(1, token_hash).run();
+    return std::nullopt;
+}
+
+bool Db::delete_session(const std::string& token_hash) {
+    std::lock_guard lock(mutex_);
+    Statement q(db_, "DELETE FROM sessions WHERE token_hash = ?1");
+    q.bind(1, token_hash);
+    return q.run();
+}
+
+bool Db::delete_member_sessions(std::int64_t member_id) {
+    std::lock_guard lock(mutex_);
+    Statement q(db_, "DELETE FROM sessions WHERE member_id = ?1");
+    q.bind(1, member_id);
+    return q.run();
+}
+
+std::int64_t Db::session_count(std::int64_t member_id) {
+    std::lock_guard lock(mutex_);
+    Statement q(db_, "SELECT COUNT(*) FROM sessions WHERE member_id = ?1");
+    q.bind(1, member_id);
+    return q.next() ? q.integer(0) : 0;
+}
+
+bool Db::add_push_token(std::int64_t member_id, const std::string& token, std::int64_t now) {
+    std::lock_guard lock(mutex_);
+    Statement q(db_, "INSERT OR IGNORE INTO push_tokens (member_id, token, created) "
+                     "VALUES (?1, ?2, ?3)");
+    q.bind(1, member_id).bind(2, token).bind(3, now);
+    return q.run();
+}
+
+bool Db::remove_push_token(std::int64_t member_id, const std::string& token) {
+    std::lock_guard lock(mutex_);
+    Statement q(db_, "DELETE FROM push_tokens WHERE member_id = ?1 AND token = ?2");
+    q.bind(1, member_id).bind(2, token);
+    return q.run();
+}
+
+std::vector<std::string> Db::push_tokens(std::int64_t member_id) {
+    std::lock_guard lock(mutex_);
+    Statement q(db_, "SELECT token FROM push_tokens WHERE member_id = ?1 ORDER BY created, token");
+    q.bind(1, member_id);
+    std::vector<std::string> tokens;
+    while (q.next())
+        tokens.push_back(q.text(0));
+    return tokens;
+}
+
+std::optional<std::int64_t> Db::add_wallet(std::int64_t member_id, const Wallet& w) {
+    std::lock_guard lock(mutex_);
+    Statement q(db_,
+                "INSERT INTO wallets (member_id, type, name, address) VALUES (?1, ?2, ?3, ?4)");
+    q.bind(1, member_id).bind(2, w.type).bind(3, w.name).bind(4, w.address);
+    if (!q.run()) return std::nullopt;
+    return sqlite3_last_insert_rowid(db_);
+}
+
+std::vector<Wallet> Db::wallets(std::int64_t member_id) {
+    std::lock_guard lock(mutex_);
+    Statement q(db_,
+                "SELECT id, type, name, address FROM wallets WHERE member_id = ?1 ORDER BY id");
+    q.bind(1, member_id);
+    std::vector<Wallet> list;
+    while (q.next())
+        list.push_back({q.integer(0), q.text(1), q.text(2), q.text(3)});
+    return list;
+}
+
+bool Db::set_default_wallet(std::int64_t member_id, std::int64_t wallet_id) {
+    std::lock_guard lock(mutex_);
+    Statement q(db_, "UPDATE members SET default_wallet = ?2 WHERE id = ?1 AND EXISTS "
+                     "(SELECT 1 FROM wallets WHERE id = ?2 AND member_id = ?1)");
+    q.bind(1, member_id).bind(2, wallet_id);
+    return q.run() && sqlite3_changes(db_) == 1;
+}
+
+} // namespace zarnel::devserver

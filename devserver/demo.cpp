@@ -1,0 +1,51 @@
+#include "demo.h"
+
+#include "accounts.h"
+
+namespace zarnel::devserver {
+
+namespace {
+
+constexpr double kDemoBalance = 125.5;
+constexpr double kSecureBalance = 80;
+
+bool add_demo_wallet(Db& db, std::int64_t member_id) {
+    const auto wallet = db.add_wallet(member_id, {0, "bkash", "My bKash", "01712345678"});
+    return wallet && db.set_default_wallet(member_id, *wallet);
+}
+
+} // namespace
+
+const std::vector<DemoAccount>& demo_accounts() {
+    static const std::vector<DemoAccount> accounts = {
+        {"demo@zarnel.test", "Demo1234", ""},
+        {"secure@zarnel.test", "Secure1234", "ZARNELDEMOSECRETKEYFORTOTPCODES2"},
+    };
+    return accounts;
+}
+
+bool seed_demo(Db& db, std::int64_t now, std::string& error) {
+    const auto& accounts = demo_accounts();
+    std::int64_t demo_id = 0;
+    if (const auto existing = db.member_by_email(accounts[0].email)) {
+        demo_id = existing->id;
+    } else {
+        const auto created = create_account(
+            db, {accounts[0].email, accounts[0].password, false, "", kDemoBalance, 0}, now);
+        if (!created.id || !add_demo_wallet(db, *created.id)) {
+            error = "demo account: " + created.error;
+            return false;
+        }
+        demo_id = *created.id;
+    }
+    if (db.member_by_email(accounts[1].email)) return true;
+    // The second member was invited by the first, so the referrer field has something to show.
+    const auto created = create_account(db,
+                                        {accounts[1].email, accounts[1].password, true,
+                                         accounts[1].totp_secret, kSecureBalance, demo_id},
+                                        now);
+    if (!created.id) error = "demo account: " + created.error;
+    return created.id.has_value();
+}
+
+} // namespace zarnel::devserver

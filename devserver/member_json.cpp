@@ -1,0 +1,51 @@
+#include "member_json.h"
+
+namespace zarnel::devserver {
+
+namespace {
+
+constexpr std::int64_t kDaySeconds = 24 * 3600;
+
+json wallet_list(Db& db, std::int64_t member_id) {
+    json list = json::array();
+    for (const auto& w : db.wallets(member_id))
+        list.push_back({{"id", w.id}, {"type", w.type}, {"name", w.name}, {"address", w.address}});
+    return list;
+}
+
+std::string referrer_name(Db& db, std::int64_t referrer_id) {
+    if (referrer_id == 0) return {};
+    const auto referrer = db.member_by_id(referrer_id);
+    return referrer ? referrer->email : std::string();
+}
+
+} // namespace
+
+json user_record(Db& db, const Member& m, const std::string& site_url) {
+    return {
+        {"email", m.email},
+        {"id", m.id},
+        {"balance", from_micros(m.balance)},
+        {"avatar", m.avatar},
+        {"avatar_id", m.avatar_id},
+        {"pin_set", !m.pin_hash.empty()},
+        {"phone", m.phone},
+        {"telegram", m.telegram},
+        {"totp", m.totp_on},
+        {"referrer", referrer_name(db, m.referrer_id)},
+        {"invite", m.invite},
+        {"link", site_url + "/r/" + m.invite},
+        {"wallets", wallet_list(db, m.id)},
+        // Wallet ids are numbers and this one is text: the app compares them as text.
+        {"default_wallet", m.default_wallet ? std::to_string(m.default_wallet) : std::string()},
+        {"unread", 0},
+        {"is_admin", m.is_admin},
+    };
+}
+
+json stats_record(Db& db, const Member& m, std::int64_t now) {
+    const DayStats today = db.stats_since(m.id, now - now % kDaySeconds);
+    return {{"today_orders", today.orders}, {"today_profit", from_micros(today.profit)}};
+}
+
+} // namespace zarnel::devserver

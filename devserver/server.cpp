@@ -1,0 +1,131 @@
+#include "server.h"
+
+#include "api.h"
+#include "certs.h"
+#include "control.h"
+#include "demo.h"
+
+#include <ctime>
+#include <filesystem>
+#include <httplib.h>
+
+namespace zarnel::devserver {
+
+namespace {
+
+constexpr const char* kListenAddress = "127.0.0.1";
+// Delayed and dripping answers each hold a thread; plenty are left for everything else.
+constexpr std::size_t kThreads = 64;
+constexpr std::size_t kMaxRequestBody = 8 * 1024 * 1024;
+
+// Set by the /api handler, so the error handler can tell our own error answers (faults) from
+// the library's (unknown path, oversized body), which it turns into JSON.
+thread_local bool t_api_answered = false;
+
+bool is_api_path(const std::string& path) {
+    return path == "/api" || path.rfind("/api/", 0) == 0;
+}
+
+bool is_loopback(const std::string& address) {
+    return address.rfind("127.", 0) == 0 || address == "::1" ||
+           address.rfind("::ffff:127.", 0) == 0;
+}
+
+httplib::Server::HandlerResponse before_routing(const httplib::Request& req,
+                                                httplib::Response& res) {
+    t_api_answered = false;
+    // Compressed answers would change the bytes that faults promise (exact bodies, sizes). The
+    // request object is the server's own non-const local, so dropping the header is sound.
+    const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
+    if (is_loopback(req.remote_addr)) return httplib::Server::HandlerResponse::Unhandled;
+    res.status = 403;
+    return httplib::Server::HandlerResponse::Handled;
+}
+
+httplib::Server::HandlerResponse on_error(const httplib::Request& req, httplib::Response& res) {
+    if (t_api_answered || !is_api_path(req.path))
+        return httplib::Server::HandlerResponse::Unhandled;
+    const std::string message = res.status == 413 ? "The request body is too large"
+                                                  : "Use POST /api/?a=ACTION with a JSON object";
+    res.status = 200;
+    res.set_content(to_json_text(error_reply(message)), "application/json");
+    return httplib::Server::HandlerResponse::Handled;
+}
+
+} // namespace
+
+Server::Server(Options options) : options_(std::move(options)) {}
+
+Server::~Server() = default;
+
+bool Server::start(std::string& error) {
+    return prepare_state(error) && bind(error);
+}
+
+bool Server::prepare_state(std::string& error) {
+    std::error_code ec;
+    const auto dir = std::filesystem::absolute(options_.state_dir, ec);
+    if (!ec) std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        error = "cannot create the state directory " + options_.state_dir + ": " + ec.message();
+        return false;
+    }
+    options_.state_dir = dir.lexically_normal().string();
+    const CertificateResult certs = ensure_certificates(options_.state_dir);
+    if (!certs.ok) {
+        error = certs.error;
+        return false;
+    }
+    ca_path_ = certs.paths.ca_cert;
+    if (!services_.db.open((dir / "db.sqlite").string(), error)) {
+        error = "database: " + error;
+        return false;
+    }
+    if (options_.demo && !seed_demo(services_.db, std::time(nullptr), error)) return false;
+    http_ = std::make_unique<httplib::SSLServer>(certs.paths.server_cert.c_str(),
+                                                 certs.paths.server_key.c_str());
+    if (!http_->is_valid()) {
+        error = "the TLS server could not load its certificate";
+        return false;
+    }
+    return true;
+}
+
+bool Server::bind(std::string& error) {
+    http_->new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
+    http_->set_payload_max_length(kMaxRequestBody);
+    add_routes();
+    if (options_.port == 0) {
+        port_ = http_->bind_to_any_port(kListenAddress);
+    } else if (http_->bind_to_port(kListenAddress, options_.port)) {
+        port_ = options_.port;
+    }
+    if (port_ <= 0) {
+        error = "cannot listen on 127.0.0.1:" + std::to_string(options_.port);
+        return false;
+    }
+    services_.site_url = options_.site_url.empty() ? "https://127.0.0.1:" + std::to_string(port_)
+                                                   : options_.site_url;
+    return true;
+}
+
+void Server::add_routes() {
+    http_->set_pre_routing_handler(before_routing);
+    http_->set_error_handler(httplib::Server::HandlerWithResponse(on_error));
+    http_->Post(R"(/api/?)", [this](const httplib::Request& req, httplib::Response& res) {
+        t_api_answered = true;
+        handle_api_request(services_, req, res);
+    });
+    if (options_.control) add_control_routes(*http_, services_);
+}
+
+void Server::run() {
+    http_->listen_after_bind();
+}
+
+void Server::stop() {
+    services_.stopping = true;
+    if (http_) http_->stop();
+}
+
+} // namespace zarnel::devserver

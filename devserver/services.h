@@ -1,0 +1,21 @@
+// What every request handler shares.
+#pragma once
+
+#include "actions.h"
+#include "db.h"
+#include "scenario.h"
+
+#include <atomic>
+#include <string>
+
+namespace zarnel::devserver {
+
+struct Services {
+    Db db;
+    Scenario scenario;
+    ActionTable actions = all_actions();
+    std::string site_url;
+    std::atomic<bool> stopping{false};
+};
+
+} // namespace zarnel::devserver

@@ -1,0 +1,36 @@
+// One-time codes: HOTP (RFC 4226), TOTP (RFC 6238) and the base32 text form of secrets.
+#pragma once
+
+#include "crypto.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zarnel::devserver {
+
+enum class OtpHash { Sha1, Sha256, Sha512 };
+
+inline constexpr std::int64_t kTotpStepSeconds = 30;
+inline constexpr int kTotpDigits = 6;
+
+// RFC 4648 base32 without padding, upper case.
+std::string base32_encode(const Bytes& bytes);
+// Accepts either case, ignores spaces and trailing '=' padding; nullopt on any other character.
+std::optional<Bytes> base32_decode(std::string_view text);
+
+// The zero-padded decimal code; empty when the MAC cannot be computed.
+std::string hotp(const Bytes& key, std::uint64_t counter, int digits = kTotpDigits,
+                 OtpHash hash = OtpHash::Sha1);
+std::string totp(const Bytes& key, std::int64_t unix_seconds, int digits = kTotpDigits,
+                 OtpHash hash = OtpHash::Sha1);
+
+// A six-digit SHA-1 code for the base32 secret, accepted one step early or late for clock skew.
+bool totp_verify(std::string_view secret_base32, std::string_view code, std::int64_t unix_seconds);
+std::string totp_now_code(std::string_view secret_base32, std::int64_t unix_seconds);
+
+// A new 160-bit secret in base32; empty when randomness fails.
+std::string new_totp_secret();
+
+} // namespace zarnel::devserver

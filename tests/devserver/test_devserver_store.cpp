@@ -1,0 +1,186 @@
+// The server's storage and certificates, in-process.
+#include "accounts.h"
+#include "certs.h"
+#include "db.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+#include <sys/stat.h>
+
+using namespace zarnel::devserver;
+
+namespace {
+
+constexpr std::int64_t kDay = 24 * 3600;
+constexpr std::int64_t kNoon = 1'800'000'000 - 1'800'000'000 % kDay + kDay / 2;
+
+using CertPtr = std::unique_ptr<X509, decltype(&X509_free)>;
+
+CertPtr read_cert(const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return CertPtr(nullptr, X509_free);
+    CertPtr cert(PEM_read_X509(file, nullptr, nullptr, nullptr), X509_free);
+    std::fclose(file);
+    return cert;
+}
+
+AccountRequest account(const char* email, const char* password) {
+    AccountRequest request;
+    request.email = email;
+    request.password = password;
+    return request;
+}
+
+int file_mode(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+QByteArray file_bytes(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Verifies `cert` against `ca` alone, for TLS server use, at the current time.
+bool chains_to(X509* cert, X509* ca) {
+    std::unique_ptr<X509_STORE, decltype(&X509_STORE_free)> store(X509_STORE_new(),
+                                                                  X509_STORE_free);
+    std::unique_ptr<X509_STORE_CTX, decltype(&X509_STORE_CTX_free)> ctx(X509_STORE_CTX_new(),
+                                                                        X509_STORE_CTX_free);
+    X509_STORE_add_cert(store.get(), ca);
+    X509_STORE_CTX_init(ctx.get(), store.get(), cert, nullptr);
+    X509_STORE_CTX_set_purpose(ctx.get(), X509_PURPOSE_SSL_SERVER);
+    return X509_verify_cert(ctx.get()) == 1;
+}
+
+} // namespace
+
+class TestDevserverStore : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    Db db_;
+    std::int64_t member_ = 0;
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        std::string error;
+        QVERIFY2(db_.open((dir_.path() + "/db.sqlite").toStdString(), error), error.c_str());
+        const auto created = create_account(db_, account("store@zarnel.test", "Store1234"), kNoon);
+        QVERIFY2(created.id, created.error.c_str());
+        member_ = *created.id;
+    }
+
+    // Orders are the day's "task" entries; profit counts only the earning part of each entry.
+    void stats_count_only_the_current_utc_day() {
+        const std::int64_t midnight = kNoon - kDay / 2;
+        QVERIFY(db_.credit(member_, {to_micros(10.5), "task", to_micros(0.5), midnight, ""}));
+        QVERIFY(db_.credit(member_, {to_micros(20.25), "task", to_micros(0.75), kNoon, ""}));
+        QVERIFY(db_.credit(member_, {to_micros(1.1), "ref", to_micros(1.1), kNoon, ""}));
+        QVERIFY(db_.credit(member_, {to_micros(-5), "sell", 0, kNoon, ""}));
+        QVERIFY(db_.credit(member_, {to_micros(99), "task", to_micros(9), midnight - 1, ""}));
+        const DayStats today = db_.stats_since(member_, midnight);
+        QCOMPARE(today.orders, std::int64_t{2});
+        QCOMPARE(from_micros(today.profit), 2.35);
+        QCOMPARE(from_micros(db_.member_by_id(member_)->balance), 10.5 + 20.25 + 1.1 - 5 + 99);
+    }
+
+    void credit_to_a_missing_member_changes_nothing() {
+        const auto before = db_.ledger(member_).size();
+        QVERIFY(!db_.credit(999999, {to_micros(1), "adjust", 0, kNoon, ""}));
+        QCOMPARE(db_.ledger(member_).size(), before);
+    }
+
+    void sessions_end_at_their_expiry() {
+        QVERIFY(db_.create_session(member_, "h-expiring", "phone", kNoon, kNoon + 100));
+        QCOMPARE(db_.session_member("h-expiring", kNoon + 99),
+                 std::optional<std::int64_t>(member_));
+        QCOMPARE(db_.session_member("h-expiring", kNoon + 100), std::nullopt);
+        // Expired rows are removed, so turning the clock back does not revive them.
+        QCOMPARE(db_.session_member("h-expiring", kNoon), std::nullopt);
+    }
+
+    void deleting_sessions() {
+        QVERIFY(db_.create_session(member_, "h-a", "a", kNoon, kNoon + kDay));
+        QVERIFY(db_.create_session(member_, "h-b", "b", kNoon, kNoon + kDay));
+        QVERIFY(db_.delete_session("h-a"));
+        QCOMPARE(db_.session_member("h-a", kNoon), std::nullopt);
+        QCOMPARE(db_.session_member("h-b", kNoon), std::optional<std::int64_t>(member_));
+        QVERIFY(db_.delete_member_sessions(member_));
+        QCOMPARE(db_.session_count(member_), std::int64_t{0});
+    }
+
+    void push_tokens_are_a_set_per_member() {
+        QVERIFY(db_.add_push_token(member_, "tok-1", kNoon));
+        QVERIFY(db_.add_push_token(member_, "tok-1", kNoon));
+        QVERIFY(db_.add_push_token(member_, "tok-2", kNoon));
+        QCOMPARE(db_.push_tokens(member_), (std::vector<std::string>{"tok-1", "tok-2"}));
+        QVERIFY(db_.remove_push_token(member_, "tok-1"));
+        QCOMPARE(db_.push_tokens(member_), (std::vector<std::string>{"tok-2"}));
+    }
+
+    void emails_are_unique_ignoring_case() {
+        QVERIFY(db_.member_by_email("STORE@zarnel.test"));
+        const auto again = create_account(db_, account("Store@Zarnel.test", "Other1234"), kNoon);
+        QVERIFY(!again.id);
+    }
+
+    void certificates_are_created_once_and_reused() {
+        QTemporaryDir state;
+        const auto first = ensure_certificates(state.path().toStdString());
+        QVERIFY2(first.ok, first.error.c_str());
+        QCOMPARE(file_mode(first.paths.ca_key), 0600);
+        QCOMPARE(file_mode(first.paths.server_key), 0600);
+        const QByteArray ca = file_bytes(first.paths.ca_cert);
+        const QByteArray server = file_bytes(first.paths.server_cert);
+        const auto second = ensure_certificates(state.path().toStdString());
+        QVERIFY(second.ok);
+        QCOMPARE(file_bytes(second.paths.ca_cert), ca);
+        QCOMPARE(file_bytes(second.paths.server_cert), server);
+    }
+
+    void a_lost_server_key_gets_a_new_certificate_from_the_same_ca() {
+        QTemporaryDir state;
+        const auto first = ensure_certificates(state.path().toStdString());
+        QVERIFY(first.ok);
+        const QByteArray ca = file_bytes(first.paths.ca_cert);
+        QVERIFY(QFile::remove(QString::fromStdString(first.paths.server_key)));
+        const auto second = ensure_certificates(state.path().toStdString());
+        QVERIFY(second.ok);
+        QCOMPARE(file_bytes(second.paths.ca_cert), ca);
+        CertPtr cert = read_cert(second.paths.server_cert);
+        CertPtr ca_cert = read_cert(second.paths.ca_cert);
+        QVERIFY(cert && ca_cert && chains_to(cert.get(), ca_cert.get()));
+    }
+
+    void certificate_properties() {
+        QTemporaryDir state;
+        const auto made = ensure_certificates(state.path().toStdString());
+        QVERIFY(made.ok);
+        CertPtr ca = read_cert(made.paths.ca_cert);
+        CertPtr server = read_cert(made.paths.server_cert);
+        QVERIFY(ca && server);
+        QCOMPARE(X509_check_ca(ca.get()), 1);
+        QVERIFY(X509_get_key_usage(ca.get()) & KU_KEY_CERT_SIGN);
+        QCOMPARE(X509_check_ca(server.get()), 0);
+        QVERIFY(X509_get_extended_key_usage(server.get()) & XKU_SSL_SERVER);
+        QCOMPARE(X509_check_host(server.get(), "localhost", 0, 0, nullptr), 1);
+        QCOMPARE(X509_check_ip_asc(server.get(), "127.0.0.1", 0), 1);
+        QCOMPARE(X509_check_host(server.get(), "example.com", 0, 0, nullptr), 0);
+        QCOMPARE(EVP_PKEY_get_bits(X509_get0_pubkey(server.get())), 256);
+        QVERIFY(chains_to(server.get(), ca.get()));
+        int days = 0, seconds = 0;
+        QVERIFY(ASN1_TIME_diff(&days, &seconds, X509_get0_notBefore(server.get()),
+                               X509_get0_notAfter(server.get())));
+        QVERIFY2(days >= 5 * 365 && days <= 5 * 366, qPrintable(QString::number(days)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDevserverStore)
+#include "test_devserver_store.moc"

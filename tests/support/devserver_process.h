@@ -1,0 +1,77 @@
+// Runs zarnel-devserver as a child process for a test and talks to its control interface.
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace zarnel::test {
+
+// The server built in this tree; defined (below) where the build passes ZARNEL_DEVSERVER_BIN.
+QString devServerBinary();
+
+class DevServer {
+public:
+    explicit DevServer(QString binary = devServerBinary());
+    ~DevServer();
+    DevServer(const DevServer&) = delete;
+    DevServer& operator=(const DevServer&) = delete;
+
+    // Starts the server on a free port with this instance's state directory and waits up to
+    // 15 s for it to listen. False (with a warning printed) when it does not come up.
+    bool start(bool control = true, bool demo = false);
+    // Stops and starts again with the same flags and state directory.
+    bool restart();
+    // SIGTERM, then waits for the process to end.
+    void stop();
+    bool running() const;
+
+    QString baseUrl() const; // https://127.0.0.1:PORT/api/
+    QString siteUrl() const; // https://127.0.0.1:PORT
+    QString caFile() const;
+    int port() const { return port_; }
+    QString stateDir() const { return state_.path(); }
+
+    // Blocking HTTPS calls to /control/..., verifying the server against its CA. A transport
+    // failure or a reply that is not a JSON object gives {"ok":false,"error":...}.
+    QJsonObject control(const QString& path, const QJsonObject& body = {}) const;
+    QJsonObject controlGet(const QString& path) const;
+    // One blocking API call, POST /api/?a=ACTION with `fields` as the body (add the envelope
+    // fields yourself when a test needs them).
+    QJsonObject api(const QString& action, const QJsonObject& fields = {}) const;
+
+    // `extra` adds ms, status, body, headers, count, size, chunked.
+    bool fault(const QString& action, const QString& kind, const QJsonObject& extra = {}) const;
+    bool clearFaults() const;
+    QJsonArray log() const;
+    bool clearLog() const;
+    bool setState(const QJsonObject& state) const;
+    // The reply of /control/account: ok, id and totp_secret.
+    QJsonObject createAccount(const QString& email, const QString& password, bool totp = false,
+                              double balance = 0) const;
+    QString totpCode(const QString& email) const;
+    bool expireSessions(const QString& email) const;
+
+private:
+    bool waitForReady();
+    QJsonObject postJson(const QString& path, const QJsonObject& body) const;
+
+    QString binary_;
+    QTemporaryDir state_;
+    std::unique_ptr<QProcess> process_;
+    int port_ = 0;
+    QString ca_file_;
+    bool control_ = true;
+    bool demo_ = false;
+};
+
+#ifdef ZARNEL_DEVSERVER_BIN
+inline QString devServerBinary() {
+    return QStringLiteral(ZARNEL_DEVSERVER_BIN);
+}
+#endif
+
+} // namespace zarnel::test
