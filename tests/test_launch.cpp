@@ -4,6 +4,7 @@
 #include "core/busy.h"
 #include "core/pages.h"
 #include "core/token_store.h"
+#include "i18n/lang.h"
 #include "support/app_run.h"
 #include "support/await.h"
 #include "update/update.h"
@@ -228,6 +229,33 @@ private slots:
         QCOMPARE(busy_layer() != nullptr, shown);
         QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
         QCOMPARE(r.app->busy().busy_n(), 0);
+        QTRY_VERIFY(!busy_layer());
+    }
+
+    void busy_overlay_stays_until_the_last_busy_request_ends() {
+        AppRun r(server);
+        r.start();
+        QVERIFY(r.rested());
+        server.fault("login", "delay", {{"ms", 600}});
+        server.fault("register", "delay", {{"ms", 2500}});
+        int done = 0;
+        auto call = [](Net& net, QString action, int& count) -> QCoro::Task<> {
+            co_await net.api(action);
+            ++count;
+        };
+        auto first = call(r.app->net(), QStringLiteral("login"), done);
+        auto second = call(r.app->net(), QStringLiteral("register"), done);
+        auto busy_layer = [&] { return r.app->root().findChild<QWidget*>(QStringLiteral("busy")); };
+        r.clock.advance(300);
+        QVERIFY(busy_layer());
+        auto* msg = busy_layer()->findChild<QLabel*>(QStringLiteral("busy_msg"));
+        // The overlay shows the message of the busy request started last.
+        QCOMPARE(msg->text(), i18n::T(QStringLiteral("অ্যাকাউন্ট তৈরি হচ্ছে...")));
+        QTRY_COMPARE(done, 1);
+        QTest::qWait(300);
+        QVERIFY(busy_layer());
+        QCOMPARE(r.app->busy().busy_n(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(done, 2, 10000);
         QTRY_VERIFY(!busy_layer());
     }
 
