@@ -1,9 +1,23 @@
 #pragma once
-// The settings file s.cfg: one section "a" with typed values, replaced whole
-// on every save.
+// The app's INI-style files (one section each, typed values, replaced whole
+// on every save) and the settings file s.cfg, section "a".
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QHash>
+#include <QJsonValue>
 #include <QString>
+#include <optional>
 
 namespace zarnel {
+
+// Key → value of one section. Values are JSON scalars.
+using IniSection = QHash<QByteArray, QJsonValue>;
+
+// nullopt when the file cannot be read; keys of other sections are ignored.
+std::optional<IniSection> read_ini_section(const QString& path, const QByteArray& section);
+// Writes `keys` of `values` in that order, atomically; false when the file could not be replaced.
+bool write_ini_section(const QString& path, const QByteArray& section, const QByteArrayList& keys,
+                       const IniSection& values);
 
 struct Settings {
     bool snd_user = true;
