@@ -1,14 +1,42 @@
 #include "core/app.h"
 #include "core/frame.h"
 #include "core/launch.h"
+#include "ui/gallery.h"
 
 #include <QApplication>
 #include <QTimer>
+#include <cstdio>
+
+namespace {
+
+// The directory after --gallery, or empty when the option is absent.
+QString gallery_dir(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (QByteArrayView(argv[i]) == "--gallery") return QString::fromLocal8Bit(argv[i + 1]);
+    return {};
+}
+
+// `zarnel --gallery DIR`: draws the interface kit offscreen into DIR and exits.
+int run_gallery(const QString& dir) {
+    const int written = zarnel::ui::render_gallery(dir);
+    if (written < 0) {
+        std::fprintf(stderr, "cannot write to %s\n", qPrintable(dir));
+        return 1;
+    }
+    std::printf("%d images in %s\n", written, qPrintable(dir));
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
+    const QString gallery = gallery_dir(argc, argv);
+    if (!gallery.isEmpty() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zarnel"));
     QApplication::setOrganizationName(QStringLiteral("Zarnel"));
+    if (!gallery.isEmpty()) return run_gallery(gallery);
     QStringList args = QApplication::arguments();
     args.removeFirst();
     zarnel::App app({zarnel::read_run_config(args)});

@@ -4,6 +4,7 @@
 #include "certs.h"
 #include "control.h"
 #include "demo.h"
+#include "site_files.h"
 
 #include <ctime>
 #include <filesystem>
@@ -93,6 +94,9 @@ bool Server::prepare_state(std::string& error) {
 
 bool Server::bind(std::string& error) {
     http_->new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
+    // Headers and body go out in separate writes: without this, Nagle's
+    // algorithm and the client's delayed ACK hold every body back ~40 ms.
+    http_->set_tcp_nodelay(true);
     http_->set_payload_max_length(kMaxRequestBody);
     add_routes();
     if (options_.port == 0) {
@@ -116,7 +120,11 @@ void Server::add_routes() {
         t_api_answered = true;
         handle_api_request(services_, req, res);
     });
-    if (options_.control) add_control_routes(*http_, services_);
+    if (options_.control) {
+        add_control_routes(*http_, services_);
+        add_site_control_routes(*http_, services_);
+    }
+    add_site_routes(*http_, services_, options_.state_dir);
 }
 
 void Server::run() {

@@ -4,6 +4,7 @@
 #include "actions.h"
 #include "db.h"
 #include "scenario.h"
+#include "site_files.h"
 
 #include <atomic>
 #include <string>
@@ -13,6 +14,7 @@ namespace zarnel::devserver {
 struct Services {
     Db db;
     Scenario scenario;
+    SiteFiles site;
     ActionTable actions = all_actions();
     std::string site_url;
     std::atomic<bool> stopping{false};

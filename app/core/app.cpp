@@ -11,23 +11,33 @@
 #include "core/token_store.h"
 #include "i18n/lang.h"
 #include "platform/desktop.h"
+#include "platform/keyboard.h"
 #include "ui/busy_layer.h"
+#include "ui/images.h"
+#include "ui/style.h"
+#include "ui/touch.h"
 #include "update/update.h"
 
 namespace zarnel {
 
 App::App(AppOptions o, QObject* parent)
-    : QObject(parent), run_(o.run), clock_(o.clock), platform_(o.platform), tokens_(o.tokens) {
+    : QObject(parent), run_(o.run), clock_(o.clock), platform_(o.platform), tokens_(o.tokens),
+      keyboard_(o.keyboard) {
     if (!clock_) clock_ = new SystemClock(this);
     if (!platform_) platform_ = new DesktopPlatform(this);
     if (!tokens_) tokens_ = new KeychainTokenStore(run_.data_dir, this);
+    if (!keyboard_) keyboard_ = new InputMethodKeyboard(this);
 }
 
 App::~App() = default;
 
 QCoro::Task<> App::startup() {
     root_ = std::make_unique<Root>();
+    // Touch, keyboard and press sounds for every widget from here on.
+    touch_ = std::make_unique<ui::Touch>(ui::TouchParts{*clock_, *keyboard_, root_.get()});
+    touch_->install();
     i18n::set_base();
+    ui::load_fonts();
     dev_name_ = device_name(platform_->facts());
     session_ = std::make_unique<Session>(run_, *tokens_);
     session_->delete_update_leftover();
@@ -35,10 +45,12 @@ QCoro::Task<> App::startup() {
     busy_view_ = std::make_unique<ui::BusyLayers>(*root_);
     busy_->set_view(busy_view_.get());
     net_ = std::make_unique<Net>(run_, *session_, *busy_, *clock_, dev_name_);
+    // Remote images: downloads owned by the request holder, caches kept for the whole run.
+    ui::install_images(new ui::ImageStore(*session_, *net_, *clock_, this));
     updater_ = std::make_unique<Updater>(*root_, *platform_);
     pages_ = std::make_unique<Pages>(*root_, *session_, *net_);
     launch_ = std::make_unique<Launch>(
-        LaunchParts{*session_, *net_, *busy_, *clock_, *root_, *updater_, *pages_});
+        LaunchParts{*session_, *net_, *busy_, *clock_, *root_, *updater_, *pages_, touch_.get()});
     pages_->set_launch(launch_.get());
     connect(launch_.get(), &Launch::resting, this, &App::rested);
     net_->on_update = [this](const QJsonObject& u) { updater_->show_update(u); };

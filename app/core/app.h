@@ -11,6 +11,7 @@ namespace zarnel {
 
 class Busy;
 class Clock;
+class KeyboardSource;
 class Launch;
 class Net;
 class Pages;
@@ -21,14 +22,17 @@ class TokenStore;
 class Updater;
 namespace ui {
 class BusyLayers;
-}
+class Touch;
+} // namespace ui
 
 struct AppOptions {
     RunConfig run;
-    // Left empty: the real clock, the desktop platform, the key store.
+    // Left empty: the real clock, the desktop platform, the key store, the
+    // input method's keyboard.
     Clock* clock = nullptr;
     Platform* platform = nullptr;
     TokenStore* tokens = nullptr;
+    KeyboardSource* keyboard = nullptr;
 };
 
 class App : public QObject {
@@ -49,6 +53,7 @@ public:
     Pages& pages() { return *pages_; }
     Clock& clock() { return *clock_; }
     Platform& platform() { return *platform_; }
+    ui::Touch& touch() { return *touch_; }
     const QString& dev_name() const { return dev_name_; }
 
 signals:
@@ -60,8 +65,10 @@ private:
     Clock* clock_;
     Platform* platform_;
     TokenStore* tokens_;
+    KeyboardSource* keyboard_;
     QString dev_name_;
     std::unique_ptr<Root> root_;
+    std::unique_ptr<ui::Touch> touch_;
     std::unique_ptr<Session> session_;
     std::unique_ptr<Busy> busy_;
     std::unique_ptr<ui::BusyLayers> busy_view_;

@@ -1,7 +1,7 @@
 #include "core/frame.h"
 
 #include "core/tabs.h"
-#include "ui/basic.h"
+#include "ui/builders.h"
 #include "ui/style.h"
 
 #include <QKeyEvent>
@@ -55,8 +55,8 @@ QWidget* Root::build_bar(QWidget* parent) {
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(ui::px(32), ui::px(10), ui::px(32), ui::px(10));
     for (const Tab& t : TABS) {
-        QLabel* l =
-            ui::label(bar, QString::fromUtf8(t.label), 24, ui::MUT, true, false, Qt::AlignCenter);
+        QLabel* l = ui::tl(nullptr, QString::fromUtf8(t.label), 24, ui::MUT, true);
+        l->setAlignment(Qt::AlignCenter);
         l->setObjectName(QStringLiteral("tab:") + QLatin1String(t.route));
         l->setMinimumHeight(ui::px(124));
         row->addWidget(l, 1);

@@ -8,11 +8,12 @@
 #include "core/pending.h"
 #include "core/session.h"
 #include "i18n/lang.h"
-#include "ui/basic.h"
+#include "ui/builders.h"
 #include "ui/fade.h"
 #include "ui/logo.h"
 #include "ui/spinner.h"
 #include "ui/style.h"
+#include "ui/touch.h"
 #include "update/update.h"
 
 #include <QPointer>
@@ -73,7 +74,7 @@ void Launch::splash() {
     QVBoxLayout* col = centred_page(p_.root, QStringLiteral("splash"));
     QWidget* page = p_.root.page();
     col->addWidget(ui::logo(page, 190), 0, Qt::AlignHCenter);
-    col->addWidget(ui::label(page, p_.session.appname(), 46, ui::DK, true, false, Qt::AlignCenter));
+    col->addWidget(ui::tl(nullptr, p_.session.appname(), 46, ui::DK, true), 0, Qt::AlignHCenter);
     col->addWidget(ui::spinner(page), 0, Qt::AlignHCenter);
 }
 
@@ -83,12 +84,12 @@ void Launch::offline_ui() {
     QVBoxLayout* col = centred_page(p_.root, QStringLiteral("offline"));
     QWidget* page = p_.root.page();
     col->addWidget(ui::logo(page, 130), 0, Qt::AlignHCenter);
-    col->addWidget(ui::label(page, QStringLiteral("ইন্টারনেট সংযোগ পাওয়া যায়নি"), 46, ui::DK, true,
-                             true, Qt::AlignCenter));
-    col->addWidget(ui::label(page,
-                             QStringLiteral("আপনি লগইন করাই আছেন। সংযোগ ফিরে এলে আবার চেষ্টা করুন।"),
-                             28, ui::MUT, false, true, Qt::AlignCenter));
-    auto* retry = new ui::Button(page, QStringLiteral("আবার চেষ্টা করুন"), ui::Y, ui::DK);
+    col->addWidget(ui::lbl(nullptr, QStringLiteral("ইন্টারনেট সংযোগ পাওয়া যায়নি"), 46, ui::DK, true,
+                           Qt::AlignHCenter));
+    col->addWidget(ui::lbl(nullptr,
+                           QStringLiteral("আপনি লগইন করাই আছেন। সংযোগ ফিরে এলে আবার চেষ্টা করুন।"),
+                           28, ui::MUT, false, Qt::AlignHCenter));
+    auto* retry = ui::cbtn(nullptr, QStringLiteral("আবার চেষ্টা করুন"), {}, ui::Y, ui::DK);
     retry->setObjectName(QStringLiteral("retry"));
     connect(retry, &QAbstractButton::clicked, this, [this] { boot(); });
     col->addWidget(retry);
@@ -202,6 +203,7 @@ void Launch::logout() {
 void Launch::went_background() {
     run.bg_at = p_.clock.unix_now();
     pending::save_scroll();
+    if (p_.touch) p_.touch->resume_fo = p_.touch->focused_text_field();
 }
 
 void Launch::came_back() {
@@ -211,7 +213,7 @@ void Launch::came_back() {
     }
     run.live_id = -1;
     resume_refresh();
-    pending::kb_restore();
+    if (p_.touch) p_.touch->kb_restore();
 }
 
 QCoro::Task<> Launch::resume_refresh() {

@@ -14,6 +14,9 @@ class Pages;
 class Root;
 class Session;
 class Updater;
+namespace ui {
+class Touch;
+}
 
 // Memory-only state of one run.
 struct RunState {
@@ -32,6 +35,7 @@ struct LaunchParts {
     Root& root;
     Updater& updater;
     Pages& pages;
+    ui::Touch* touch = nullptr;
 };
 
 class Launch : public QObject {

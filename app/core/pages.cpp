@@ -6,7 +6,7 @@
 #include "core/session.h"
 #include "core/tabs.h"
 #include "i18n/lang.h"
-#include "ui/basic.h"
+#include "ui/builders.h"
 #include "ui/fade.h"
 #include "ui/style.h"
 
@@ -25,9 +25,7 @@ QWidget* titled_page(Root& root, const QString& name, const QString& title) {
     auto* col = new QVBoxLayout(page);
     col->setContentsMargins(ui::px(32), ui::px(32), ui::px(32), ui::px(32));
     col->setSpacing(ui::px(24));
-    QLabel* t = ui::label(page, title, 40, ui::DK, true);
-    t->setObjectName(QStringLiteral("title"));
-    col->addWidget(t);
+    ui::tl(page, title, 40, ui::DK, true)->setObjectName(QStringLiteral("title"));
     root.set_page(page);
     ui::fade_in(page);
     return page;
@@ -59,17 +57,14 @@ void Pages::login_ui() {
     root_.cur_back.clear();
     QWidget* page = titled_page(root_, QStringLiteral("login"), QStringLiteral("লগইন"));
     auto* col = static_cast<QVBoxLayout*>(page->layout());
-    col->addWidget(ui::label(page, QStringLiteral("আপনার অ্যাকাউন্টে প্রবেশ করুন"), 28, ui::MUT));
+    ui::tl(page, QStringLiteral("আপনার অ্যাকাউন্টে প্রবেশ করুন"), 28, ui::MUT);
     QLineEdit* email = field(page, QStringLiteral("email"), false);
     QLineEdit* password = field(page, QStringLiteral("password"), true);
     col->addWidget(email);
     col->addWidget(password);
-    QLabel* error = ui::label(page, QString(), 26, ui::RD, false, true);
-    error->setObjectName(QStringLiteral("error"));
-    col->addWidget(error);
-    auto* go_btn = new ui::Button(page, QStringLiteral("লগইন"), ui::Y, ui::DK);
+    ui::lbl(page, QString(), 26, ui::RD)->setObjectName(QStringLiteral("error"));
+    auto* go_btn = ui::cbtn(page, QStringLiteral("লগইন"), {}, ui::Y, ui::DK);
     go_btn->setObjectName(QStringLiteral("login_btn"));
-    col->addWidget(go_btn);
     col->addStretch(1);
     connect(go_btn, &QAbstractButton::clicked, page,
             [this, email, password] { do_login(email->text(), password->text()); });

@@ -22,6 +22,5 @@ inline void maybe_ask_notif() {}
 inline void ref_first_run() {}
 inline void intro_prefetch() {}
 inline void save_scroll() {}
-inline void kb_restore() {}
 
 } // namespace zarnel::pending

@@ -2,6 +2,7 @@
 // What the app needs from the operating system. Phones and the desktop each
 // have their implementation; tests set the facts to walk the phone-only paths.
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <QUrl>
 
@@ -32,6 +33,9 @@ public:
     virtual bool open_url(const QUrl& url) = 0;
     // Opens a local file with the system (on phones: the package installer).
     virtual bool open_file(const QString& path) = 0;
+    // The display's safe area in window pixels (what cut-outs and system bars
+    // leave free), or an empty rectangle when the display has no such insets.
+    virtual QRect safe_area() const { return {}; }
 
 signals:
     // The app went to the background, and came back to the front.

@@ -1,69 +1,39 @@
 #include "ui/busy_layer.h"
 
 #include "core/frame.h"
-#include "ui/basic.h"
-#include "ui/layers.h"
+#include "ui/builders.h"
 #include "ui/spinner.h"
 #include "ui/style.h"
-
-#include <QGraphicsOpacityEffect>
-#include <QPropertyAnimation>
-#include <QVBoxLayout>
 
 namespace zarnel::ui {
 
 namespace {
 
-void fade(QWidget* w, double from, double to, int ms, std::function<void()> done = {}) {
-    auto* fx = new QGraphicsOpacityEffect(w);
-    fx->setOpacity(from);
-    w->setGraphicsEffect(fx);
-    auto* a = new QPropertyAnimation(fx, "opacity", w);
-    a->setStartValue(from);
-    a->setEndValue(to);
-    a->setDuration(ms);
-    if (done) QObject::connect(a, &QPropertyAnimation::finished, w, std::move(done));
-    a->start(QAbstractAnimation::DeleteWhenStopped);
-}
-
-// The card grows from 96 % to 100 % around its centre.
-void grow(WhiteCard* card) {
-    auto* a = new QVariantAnimation(card);
-    a->setStartValue(0.96);
-    a->setEndValue(1.0);
-    a->setDuration(220);
-    a->setEasingCurve(QEasingCurve::OutCubic);
-    QObject::connect(a, &QVariantAnimation::valueChanged, card,
-                     [card](const QVariant& v) { card->centre(v.toDouble()); });
-    a->start(QAbstractAnimation::DeleteWhenStopped);
-}
+constexpr double BUSY_INK = 0.38;
+constexpr int FADE_IN_MS = 180;
+constexpr int GROW_MS = 220;
+constexpr int FADE_OUT_MS = 150;
 
 } // namespace
 
 void BusyLayers::show(const QString& message) {
-    auto* layer = new DimLayer(0.38);
+    auto* layer = new ModalLayer(BUSY_INK);
     layer->setObjectName(QStringLiteral("busy"));
-    auto* card = new WhiteCard(layer);
-    auto* col = new QVBoxLayout(card);
-    col->setContentsMargins(px(44), px(44), px(44), px(44));
-    col->setSpacing(px(24));
-    col->addWidget(spinner(card, 84, GR, 8), 0, Qt::AlignHCenter);
-    QLabel* text = label(card, message, 30, DK, true, true, Qt::AlignCenter);
+    Box* col = layer->column();
+    col->lay()->setSpacing(px(24));
+    col->lay()->addWidget(spinner(col, 84, GR, 8), 0, Qt::AlignHCenter);
+    Label* text = lbl(col, message, 30, DK, true, Qt::AlignHCenter);
     text->setObjectName(QStringLiteral("busy_msg"));
-    col->addWidget(text);
     root_.add_kept(layer);
-    grow(card);
-    fade(layer, 0.0, 1.0, 180);
+    fade(layer, 0.0, 1.0, FADE_IN_MS);
+    layer->grow_sheet(0.96, GROW_MS);
     current_ = layer;
 }
 
 void BusyLayers::fade_out() {
     QPointer<QWidget> layer = current_;
     current_ = nullptr;
-    if (!layer) return;
-    fade(layer, 1.0, 0.0, 150, [layer] {
-        if (layer) layer->deleteLater();
-    });
+    if (auto* modal = qobject_cast<ModalLayer*>(layer.data())) modal->fade_away(FADE_OUT_MS);
 }
 
 void BusyLayers::remove_now() {

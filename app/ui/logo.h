@@ -3,7 +3,8 @@ class QWidget;
 
 namespace zarnel::ui {
 
-// The app's built-in logo, `size` canvas units square.
+// The packaged app logo (`logo_tex` of "logo"), `size` canvas units square,
+// attached to `parent`.
 QWidget* logo(QWidget* parent, int size);
 
 } // namespace zarnel::ui

@@ -1,42 +1,46 @@
 #include "ui/spinner.h"
 
-#include "ui/style.h"
-
 #include <QPainter>
-#include <QPainterPath>
 
 namespace zarnel::ui {
 
 Spinner::Spinner(QWidget* parent, int size_units, QColor col, int stroke_units)
-    : QWidget(parent), col_(col), stroke_units_(stroke_units) {
+    : QWidget(parent), col_(col), size_units_(size_units), stroke_units_(stroke_units) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFixedSize(px(size_units), px(size_units));
     turn_.setStartValue(0.0);
     turn_.setEndValue(360.0);
-    turn_.setDuration(850);
+    turn_.setDuration(SPIN_TURN_MS);
     turn_.setLoopCount(-1);
     connect(&turn_, &QVariantAnimation::valueChanged, this, [this] { update(); });
 }
 
 void Spinner::showEvent(QShowEvent*) {
-    if (turn_.state() != QAbstractAnimation::Running) turn_.start();
+    turn_.stop();
+    turn_.start();
+}
+
+void Spinner::hideEvent(QHideEvent*) {
+    turn_.stop();
 }
 
 void Spinner::paintEvent(QPaintEvent*) {
-    const double w = std::max(1, px(stroke_units_));
-    const double r = width() / 2.0 - w;
-    if (r <= 0) return;
+    const double s = canvas_scale();
+    const double w = stroke_units_ * s;
+    const double r = (size_units_ / 2.0 - stroke_units_) * s;
+    if (r <= 0 || w <= 0) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.translate(width() / 2.0, height() / 2.0);
-    p.rotate(turn_.currentValue().toDouble());
+    p.rotate(angle());
     QColor track = col_;
     track.setAlphaF(0.22f);
     const QRectF ring(-r, -r, 2 * r, 2 * r);
     p.setPen(QPen(track, w, Qt::SolidLine, Qt::FlatCap));
     p.drawEllipse(ring);
     p.setPen(QPen(col_, w, Qt::SolidLine, Qt::FlatCap));
-    // Qt measures arcs counter-clockwise from 3 o'clock; a negative span runs clockwise.
+    // From 0° to 108° with y pointing down, i.e. clockwise on screen; Qt counts
+    // arcs counter-clockwise, hence the negative span.
     p.drawArc(ring, 0, -108 * 16);
 }
 

@@ -1,12 +1,45 @@
 #include "ui/style.h"
 
+#include <QFile>
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <cmath>
 
 namespace zarnel::ui {
 
 namespace {
 double g_scale = 0.5;
+
+struct Fonts {
+    bool loaded = false;
+    QStringList families;
+    QFont regular;
+    QFont bold;
+};
+
+Fonts& fonts() {
+    static Fonts f;
+    return f;
 }
+
+// Registers a packaged face; its family name, or empty when the package lacks it.
+QString add_face(const QString& path) {
+    if (!QFile::exists(path)) return {};
+    const QStringList families =
+        QFontDatabase::applicationFontFamilies(QFontDatabase::addApplicationFont(path));
+    return families.isEmpty() ? QString() : families.first();
+}
+
+QFont chain_font(const QStringList& families, int weight) {
+    QFont f;
+    f.setFamilies(families);
+    f.setWeight(QFont::Weight(weight));
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setStyleStrategy(QFont::StyleStrategy(QFont::PreferAntialias | QFont::NoSubpixelAntialias));
+    return f;
+}
+
+} // namespace
 
 double canvas_scale_for(int window_w, int window_h) {
     if (window_w <= 0 || window_h <= 0) return g_scale;
@@ -26,10 +59,49 @@ int px(double units) {
     return int(std::lround(units * g_scale));
 }
 
+QStringList font_chain(const QString& latin, const QString& bengali, const QString& cjk) {
+    QStringList chain;
+    for (const QString& face : {latin, bengali, cjk})
+        if (!face.isEmpty()) chain << face;
+    return chain + SYSTEM_FONTS;
+}
+
+void load_fonts() {
+    Fonts& f = fonts();
+    if (f.loaded) return;
+    f.loaded = true;
+    const QString latin = add_face(QStringLiteral(":/fonts/latin.ttf"));
+    add_face(QStringLiteral(":/fonts/latin-600.ttf"));
+    const QString bengali = add_face(QStringLiteral(":/fonts/font.ttf"));
+    add_face(QStringLiteral(":/fonts/font-600.ttf"));
+    const QString cjk = add_face(QStringLiteral(":/fonts/cjk.ttf"));
+    f.families = font_chain(latin, bengali, cjk);
+    f.regular = chain_font(f.families, QFont::Normal);
+    f.bold = chain_font(f.families, 600);
+    // Every text that sets no font of its own gets the regular one too.
+    QFont app_font = f.regular;
+    app_font.setPixelSize(std::max(1, px(applied_size(28))));
+    QGuiApplication::setFont(app_font);
+}
+
+QStringList font_families() {
+    load_fonts();
+    return fonts().families;
+}
+
+const QFont& regular_font() {
+    load_fonts();
+    return fonts().regular;
+}
+
+const QFont& bold_font() {
+    load_fonts();
+    return fonts().bold;
+}
+
 QFont font(int design_size, bool bold) {
-    QFont f;
+    QFont f = bold ? bold_font() : regular_font();
     f.setPixelSize(std::max(1, px(applied_size(design_size))));
-    f.setWeight(bold ? QFont::Weight(600) : QFont::Normal);
     return f;
 }
 

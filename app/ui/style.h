@@ -3,6 +3,7 @@
 // and sizes from here.
 #include <QColor>
 #include <QFont>
+#include <QStringList>
 
 namespace zarnel::ui {
 
@@ -50,6 +51,31 @@ void set_canvas_scale(double pixels_per_unit);
 double canvas_scale();
 // Canvas units to pixels, rounded.
 int px(double units);
+
+// Fonts. The regular font is the packaged Latin face (fonts/latin.ttf) with
+// the packaged Bengali face (fonts/font.ttf), a packaged fonts/cjk.ttf when
+// there is one, then the system chain as fallbacks; the bold font is the same
+// chain at weight 600 (the packaged faces have their 600 instance beside them,
+// fonts/latin-600.ttf and fonts/font-600.ttf). Both: no hinting, greyscale
+// antialiasing.
+//
+// Registers the packaged faces, builds the two fonts and makes the regular one
+// the application's default. Call once at start-up, before any widget; font()
+// calls it itself on first use.
+void load_fonts();
+// The families in fallback order, as load_fonts() resolved them.
+QStringList font_families();
+// The order of the chain: the packaged faces that loaded (empty names are
+// skipped), then SYSTEM_FONTS.
+QStringList font_chain(const QString& latin, const QString& bengali, const QString& cjk);
+// Asked of the system for Chinese when no CJK face is packaged.
+inline const QStringList SYSTEM_FONTS{
+    QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC"),
+    QStringLiteral("Source Han Sans SC"), QStringLiteral("Droid Sans Fallback"),
+    QStringLiteral("sans-serif")};
+// The regular and bold fonts without a size.
+const QFont& regular_font();
+const QFont& bold_font();
 
 // The interface font at a design size, regular or bold.
 QFont font(int design_size, bool bold = false);

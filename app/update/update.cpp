@@ -5,7 +5,7 @@
 #include "core/run_config.h"
 #include "i18n/lang.h"
 #include "platform/platform.h"
-#include "ui/basic.h"
+#include "ui/builders.h"
 #include "ui/fade.h"
 #include "ui/layers.h"
 #include "ui/style.h"
@@ -57,32 +57,30 @@ ui::WhiteCard* Updater::build_card(QWidget* layer, const QJsonObject& u) {
     col->setContentsMargins(ui::px(44), ui::px(44), ui::px(44), ui::px(44));
     col->setSpacing(ui::px(22));
     col->addWidget(new DownTile(card), 0, Qt::AlignHCenter);
-    col->addWidget(ui::label(card, QStringLiteral("নতুন ভার্সন এসেছে"), 46, ui::DK, true, true,
-                             Qt::AlignCenter));
-    col->addWidget(ui::label(card, QStringLiteral("চালিয়ে যেতে অ্যাপটি আপডেট করতে হবে।"), 28, ui::SL,
-                             false, true, Qt::AlignCenter));
+    col->addWidget(
+        ui::lbl(nullptr, QStringLiteral("নতুন ভার্সন এসেছে"), 46, ui::DK, true, Qt::AlignHCenter));
+    col->addWidget(ui::lbl(nullptr, QStringLiteral("চালিয়ে যেতে অ্যাপটি আপডেট করতে হবে।"), 28,
+                           ui::SL, false, Qt::AlignHCenter));
     const QString version = json::str(u, QStringLiteral("version"));
     if (!version.isEmpty()) {
         const QString line = i18n::Tf(QStringLiteral("নতুন ভার্সন: %s · আপনার ভার্সন: %s"),
                                       {version, QString::fromLatin1(APPV)});
-        QLabel* l = ui::label(card, line, 24, ui::MUT, false, true, Qt::AlignCenter);
+        QLabel* l = ui::lbl(nullptr, line, 24, ui::MUT, false, Qt::AlignHCenter);
         l->setObjectName(QStringLiteral("upd_version"));
         col->addWidget(l);
     }
-    bar_ = new QProgressBar(card);
-    bar_->setTextVisible(false);
+    bar_ = ui::thin_bar(nullptr, 0, 1, ui::GR, 16);
     bar_->setRange(0, 1000);
-    bar_->setFixedHeight(ui::px(16));
     bar_->hide();
     col->addWidget(bar_);
-    status_ = ui::label(card, QString(), 26, ui::SL, false, true, Qt::AlignCenter);
+    status_ = ui::lbl(nullptr, QString(), 26, ui::SL, false, Qt::AlignHCenter);
     status_->hide();
     col->addWidget(status_);
-    auto* install = new ui::Button(card, QStringLiteral("ইনস্টল চালু করুন"), ui::GR, Qt::white);
+    auto* install = ui::cbtn(nullptr, QStringLiteral("ইনস্টল চালু করুন"), {}, ui::GR, Qt::white);
     install->hide();
     install_btn_ = install;
     col->addWidget(install);
-    auto* page = new ui::Button(card, QStringLiteral("এখনই আপডেট করুন"), ui::GR, Qt::white);
+    auto* page = ui::cbtn(nullptr, QStringLiteral("এখনই আপডেট করুন"), {}, ui::GR, Qt::white);
     page->setObjectName(QStringLiteral("upd_page_btn"));
     connect(page, &QAbstractButton::clicked, this, &Updater::open_update);
     page_btn_ = page;

@@ -1,0 +1,369 @@
+#pragma once
+// The widget vocabulary every screen is built from. Builders are free
+// functions: each makes one recognisable widget and returns it.
+//
+// Attaching: a builder given a parent makes its widget a child of that parent
+// and, when the parent has a layout, appends it there (with the alignment the
+// builder's rule asks for). Given no parent, the widget is returned unattached
+// and the caller places it. Screens adjust stretch or alignment afterwards
+// with QBoxLayout::setStretchFactor / setAlignment.
+//
+// Texts: every text a builder shows goes through i18n::T and is drawn as plain
+// text. Sizes are design sizes in canvas units; box styles come from sb.
+// Buttons never take focus, carry their sound name in the dynamic property
+// "snd", and everything drawn on them ignores touches. Buttons, fields and
+// labels expose their visible text as their accessible name; icon-only
+// buttons their icon's name.
+#include "ui/box.h"
+#include "ui/style.h"
+
+#include <QAbstractButton>
+#include <QBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QTextEdit>
+#include <QTextOption>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <type_traits>
+
+namespace zarnel {
+class Clock;
+}
+
+namespace zarnel::ui {
+
+using Action = std::function<void()>;
+using IndexAction = std::function<void(int)>;
+
+// ---------------------------------------------------------------- layout
+
+// A plain widget laid out as a row or a column; builders append to it.
+class Box : public QWidget {
+    Q_OBJECT
+public:
+    Box(QWidget* parent, QBoxLayout::Direction dir, int sep_units);
+    QBoxLayout* lay() const { return lay_; }
+
+private:
+    QBoxLayout* lay_;
+};
+
+// Makes `w` a child of `parent` and appends it to the parent's layout, if any.
+void attach(QWidget* parent, QWidget* w, Qt::Alignment align = {}, int stretch = 0);
+
+Box* hb(QWidget* parent = nullptr, int sep = 16);
+Box* vb(QWidget* parent = nullptr, int sep = 12);
+
+// Lets `w` take all free horizontal space of its row.
+QWidget* fill_h_widget(QWidget* w);
+template <class W> W* fill_h(W* w) {
+    fill_h_widget(w);
+    return w;
+}
+
+// An empty spacer of `h` units that ignores touches.
+QWidget* gap(QWidget* parent, int h = 10);
+
+// The do-nothing action, for rows that are shown but not actionable.
+inline void noop() {}
+
+// `w` and all of its descendants ignore touches.
+QWidget* ig_widget(QWidget* w);
+template <class W> W* ig(W* w) {
+    ig_widget(w);
+    return w;
+}
+
+// ---------------------------------------------------------------- text
+
+// A plain-text label laid out by the kit itself, so it can wrap between words,
+// inside an over-long word, or between any two characters.
+class Label : public QLabel {
+    Q_OBJECT
+public:
+    Label(QWidget* parent, const QString& shown, QTextOption::WrapMode wrap);
+    ~Label() override;
+    QTextOption::WrapMode wrap_mode() const { return wrap_; }
+    void set_wrap(QTextOption::WrapMode mode);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return wrap_ != QTextOption::NoWrap; }
+    int heightForWidth(int w) const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void changeEvent(QEvent* e) override;
+
+private:
+    struct Laid;
+    const Laid& laid_out(int width) const;
+    QSize natural() const;
+
+    QTextOption::WrapMode wrap_;
+    mutable std::unique_ptr<Laid> laid_;
+    mutable QString natural_text_;
+    mutable QSize natural_{-1, -1};
+};
+
+// One line of T(t), never wrapping; ignores touches.
+Label* tl(QWidget* parent, const QString& t, int sz = 28, const QColor& col = DK,
+          bool bold = false);
+// A wrapping label taking all free width; lines aligned per `al`.
+Label* lbl(QWidget* parent, const QString& t, int sz = 28, const QColor& col = DK,
+           bool bold = false, Qt::Alignment al = Qt::AlignLeft);
+// Numbers are shown as text too.
+template <class N>
+requires(std::is_arithmetic_v<N> &&
+         !std::is_same_v<N, bool>) Label* tl(QWidget* parent, N value, int sz = 28,
+                                             const QColor& col = DK, bool bold = false) {
+    return tl(parent, QString::number(value), sz, col, bold);
+}
+template <class N>
+requires(std::is_arithmetic_v<N> &&
+         !std::is_same_v<N, bool>) Label* lbl(QWidget* parent, N value, int sz = 28,
+                                              const QColor& col = DK, bool bold = false,
+                                              Qt::Alignment al = Qt::AlignLeft) {
+    return lbl(parent, QString::number(value), sz, col, bold, al);
+}
+// For addresses, hashes and keys: break between any two characters, and show
+// every character as it is (no contextual alternates: "0x1" stays "0x1").
+Label* break_anywhere(Label* l);
+// `f` without the optional shaping of Latin text (ligatures, alternates);
+// scripts that need shaping keep it.
+QFont unshaped(QFont f);
+// A group heading: bold, 27, muted.
+Label* section(QWidget* parent, const QString& t);
+
+// ---------------------------------------------------------------- buttons
+
+// A button painted from two box styles (normal and pressed); its content is
+// laid out on it, inside the style's inner margin. A shadow of the normal
+// style lies beneath it as a sibling, so the button's bounds do not clip it.
+class Button : public QAbstractButton {
+    Q_OBJECT
+public:
+    Button(QWidget* parent, const BoxStyle& normal, const BoxStyle& pressed);
+    const BoxStyle& normal_style() const { return normal_; }
+    const BoxStyle& pressed_style() const { return pressed_; }
+    // The style drawn now.
+    const BoxStyle& shown_style() const { return isDown() ? pressed_ : normal_; }
+    void set_styles(const BoxStyle& normal, const BoxStyle& pressed);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void changeEvent(QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void show_state();
+    void apply_margins();
+
+    BoxStyle normal_, pressed_;
+    QPointer<BoxShadow> shadow_;
+    double margins_scale_ = 0;
+};
+
+// Each of red, green and blue times `f`; alpha unchanged.
+QColor shade(const QColor& c, double f);
+// GR, DK, Y and the address-copy green #047857, more than 90 % opaque.
+bool strong_colour(const QColor& c);
+BoxStyle cbtn_style(const QColor& bg, int rad = 30);
+BoxStyle cbtn_pressed_style(const QColor& bg, int rad = 30);
+
+// The primary button: at least h × 0.9 tall, bold text (and optional icon) centred.
+Button* cbtn(QWidget* parent, const QString& t, Action cb, const QColor& bg = GR,
+             const QColor& fg = Qt::white, const QString& icon = {}, int h = 100, int fs = 31,
+             int rad = 30);
+// A square white icon button with a hairline border.
+Button* sqbtn(QWidget* parent, const QString& icon, Action cb, int sz = 88);
+
+// ---------------------------------------------------------------- cards and rows
+
+// Appends a full-width card and returns the column (14 spacing) inside it; the
+// card panel is the column's parent widget. Its layout is a grid holding the
+// column in cell (0, 0), so a flat button added to the same cell lies over the
+// content and makes the whole card tappable.
+Box* card(QWidget* parent, const QColor& col = Qt::white, int pad = 32);
+QWidget* hline(QWidget* parent);
+// A key/value row with a hairline below; the copy button copies `val` itself.
+Box* kv(QWidget* parent, const QString& k, const QString& val, bool copyable = false,
+        const QColor& vcol = DK);
+
+// Tile tints of menu rows by icon name; names not listed use SL.
+const QHash<QString, QColor>& MCOL();
+QColor mcol(const QString& icon);
+Button* menu_row(QWidget* parent, const QString& icon, const QString& t, Action cb,
+                 const QString& right = {}, const QColor& rc = MUT, bool chev = true,
+                 bool last = false);
+
+// A small pill; sits at the end of its row, vertically centred.
+Panel* chip(QWidget* parent, const QString& t, const QColor& col, int fs = 23);
+// A red dot at the top-right corner of `b` when n > 0; otherwise nothing (nullptr).
+QWidget* badge_dot(QWidget* b, int n);
+
+// A progress bar without text: FILL track, `col` fill. It paints from
+// QProgressBar's range and value, so setRange/setValue keep working.
+class ThinBar : public QProgressBar {
+    Q_OBJECT
+public:
+    ThinBar(QWidget* parent, const QColor& col, int h_units);
+    // Range 0..max(mx, 0.0001), value min(val, mx).
+    void set(double val, double mx);
+    // The filled share, 0..1.
+    double fraction() const;
+    QColor colour() const { return col_; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QColor col_;
+    int h_units_;
+};
+ThinBar* thin_bar(QWidget* parent, double val, double mx, const QColor& col, int h = 12);
+
+// A numbered step; `state` is "done", "active" or anything else (to do).
+Box* step_card(QWidget* parent, int n, const QString& title, const QString& state);
+
+// ---------------------------------------------------------------- choice rows
+
+Box* chips(QWidget* parent, const QStringList& items, int sel, IndexAction cb);
+Box* utabs(QWidget* parent, const QStringList& items, int sel, IndexAction cb);
+
+// ---------------------------------------------------------------- placeholders
+
+// A pulsing stand-in for content still loading; the caller removes it.
+Box* skeleton(QWidget* parent, int n = 3, bool cards = true);
+Box* loading(QWidget* parent);
+Box* empty(QWidget* parent, const QString& icon, const QString& t);
+
+// ---------------------------------------------------------------- text entry
+
+// On-screen keyboard kinds.
+enum class Kb { Text, Email, Number, Phone };
+Qt::InputMethodHints kb_hints(Kb kb, bool secret = false);
+
+// The single-line entry of `field`: no box of its own, a green caret.
+class Entry : public QLineEdit {
+    Q_OBJECT
+public:
+    Entry(QWidget* parent, ui::Panel* frame);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    QPointer<ui::Panel> frame_;
+    QTimer blink_;
+    bool caret_on_ = false;
+};
+
+// The multi-line box of `area`: grows with its content instead of scrolling.
+class AreaEdit : public QTextEdit {
+    Q_OBJECT
+public:
+    AreaEdit(QWidget* parent, ui::Panel* frame, int minh_units);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void fit_height();
+
+    QPointer<ui::Panel> frame_;
+    int minh_units_;
+    QTimer blink_;
+    bool caret_on_ = false;
+};
+
+QLineEdit* field(QWidget* parent, const QString& label_t, const QString& ph, bool secret = false,
+                 const QString& txt = {}, Kb kb = Kb::Text);
+// The labelled block (label and frame) of an entry made by `field` or `area`:
+// the unit a screen hides as a whole.
+QWidget* block_of(QWidget* entry);
+// Flips whether `e` hides its characters; the icon shows `eye` while hidden.
+void toggle_secret(QLineEdit* e, QWidget* ic);
+// The frame look of fields: white with a 2-unit Y border when focused.
+void focus_style(Panel* pn, bool on);
+QTextEdit* area(QWidget* parent, const QString& label_t, const QString& ph, int minh = 220);
+
+// ---------------------------------------------------------------- feedback
+
+// Where `copy` puts text. The app uses the system clipboard; tests put their own.
+class Clipboard {
+public:
+    virtual ~Clipboard() = default;
+    virtual void put(const QString& text) = 0;
+};
+// nullptr restores the system clipboard.
+void set_clipboard(Clipboard* c);
+Clipboard& clipboard();
+// The clock that ends toasts; nullptr restores real time.
+void set_kit_clock(Clock* c);
+Clock& kit_clock();
+// The bottom safe-area inset in canvas units (the frame sets it once).
+void set_safe_bottom(double units);
+double safe_bottom();
+
+// Toasts and the celebration are transient layers of the window that `on`
+// belongs to (the Root in the app; any top-level widget in the gallery).
+// Their chosen sound is kept in the layer's property "sound".
+inline constexpr int TOAST_MS = 3200;
+QWidget* toast(QWidget* on, const QString& m, bool good = false);
+void copy(QWidget* on, const QString& val);
+QWidget* celebrate(QWidget* on, const QString& title, const QString& sub);
+void celebrate_close(QWidget* on);
+
+// A full-window dim layer that blocks every touch and keeps one sheet centred.
+class ModalLayer : public QWidget {
+    Q_OBJECT
+public:
+    explicit ModalLayer(double alpha, QWidget* parent = nullptr);
+    // The white sheet (radius 34, inner margin 44, hairline border, soft shadow).
+    Panel* sheet() const { return sheet_; }
+    Box* column() const { return column_; }
+    // Puts the sheet at `s` of its size around the centre (1 = as laid out).
+    void set_sheet_scale(double s);
+    // Grows the sheet from `from` to its full size in `ms`, cubic ease-out.
+    void grow_sheet(double from, int ms);
+    // Fades the layer out in `ms`, then deletes it; touches stay blocked
+    // meanwhile. Later calls do nothing.
+    void fade_away(int ms);
+    bool closing() const { return closing_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void mousePressEvent(QMouseEvent*) override {}
+    void mouseReleaseEvent(QMouseEvent*) override {}
+
+private:
+    void place_sheet();
+
+    double alpha_;
+    double sheet_scale_ = 1.0;
+    // While fading away: a picture of the layer, drawn at `opacity_` (a graphics
+    // effect here would nest with the press motion of the button just pressed).
+    QPixmap snapshot_;
+    double opacity_ = 1.0;
+    bool closing_ = false;
+    Panel* sheet_;
+    Box* column_;
+};
+
+// Fades `w` between two opacities; `done` runs after, while `w` lives.
+void fade(QWidget* w, double from, double to, int ms, std::function<void()> done = {});
+
+} // namespace zarnel::ui

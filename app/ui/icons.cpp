@@ -1,0 +1,149 @@
+#include "ui/icons.h"
+
+#include "core/session.h"
+#include "ui/box.h"
+
+#include <QHBoxLayout>
+#include <QHash>
+#include <QJsonObject>
+
+namespace zarnel::ui {
+
+namespace {
+
+const char* const NAME_PROP = "icon";
+const char* const KEEPCOL_PROP = "keepcol";
+constexpr double DIMMED = 0.55;
+
+QJsonObject brand_map(const char* key) {
+    const ImageStore* store = installed_images();
+    if (!store) return {};
+    return store->session().brand.value(QLatin1String(key)).toObject();
+}
+
+QColor white_at(double alpha) {
+    return QColor::fromRgbF(1, 1, 1, float(alpha));
+}
+
+void fix_size(QWidget* w, int sz) {
+    w->setFixedSize(px(sz), px(sz));
+    w->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    w->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+bool full_colour_replacement(const QString& n) {
+    return !icon_url(n).isEmpty() && !icon_mono(n);
+}
+
+// Tag and tint as `ico` gives them: a full-colour replacement shows its own
+// colours at the alpha of `col`.
+void tag_and_tint(Icon* r, const QColor& col) {
+    r->set_asked(col);
+    r->set_keepcol(full_colour_replacement(r->name()));
+    r->set_tint(r->keepcol() ? white_at(col.alphaF()) : col);
+}
+
+void load_picture(Icon* r) {
+    // A replacement of the previous icon still on its way must not land.
+    r->set_source({});
+    r->set_image(tex(r->name()));
+    if (const QString url = icon_url(r->name()); !url.isEmpty()) rimg(r, url);
+}
+
+} // namespace
+
+QImage tex(const QString& n) {
+    static QHash<QString, QImage> packaged;
+    if (const auto it = packaged.constFind(n); it != packaged.constEnd()) return *it;
+    // A null image is remembered too, so a missing file is looked up once.
+    QImage image;
+    if (!n.isEmpty() && !n.contains(QLatin1Char('/')))
+        image.load(QStringLiteral(":/img/%1.png").arg(n));
+    if (!image.isNull()) image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    packaged.insert(n, image);
+    return image;
+}
+
+QString icon_url(const QString& n) {
+    return brand_map("icons").value(n).toString();
+}
+
+bool icon_mono(const QString& n) {
+    const QJsonValue v = brand_map("icon_mono").value(n);
+    return v.isDouble() && v.toDouble() > 0;
+}
+
+// ---------------------------------------------------------------- Icon
+
+Icon::Icon(const QString& name, QWidget* parent) : Picture(parent, Fit::Contain) {
+    setObjectName(QStringLiteral("ico"));
+    set_name(name);
+}
+
+QString Icon::name() const {
+    return property(NAME_PROP).toString();
+}
+
+void Icon::set_name(const QString& name) {
+    setProperty(NAME_PROP, name);
+    setAccessibleName(name);
+}
+
+bool Icon::keepcol() const {
+    return property(KEEPCOL_PROP).toBool();
+}
+
+void Icon::set_keepcol(bool on) {
+    setProperty(KEEPCOL_PROP, on);
+}
+
+Icon* ico(const QString& n, int sz, const QColor& col) {
+    auto* r = new Icon(n);
+    fix_size(r, sz);
+    tag_and_tint(r, col);
+    load_picture(r);
+    return r;
+}
+
+void set_ico(QWidget* w, const QString& n) {
+    auto* r = qobject_cast<Icon*>(w);
+    if (!r) return;
+    r->set_name(n);
+    // Keeping the tag across a change of kind would show a white glyph where
+    // a colour was asked for, or recolour a full-colour picture.
+    if (full_colour_replacement(n) != r->keepcol()) tag_and_tint(r, r->asked());
+    load_picture(r);
+}
+
+void icol(QWidget* w, const QColor& col, bool on) {
+    auto* r = qobject_cast<Icon*>(w);
+    if (!r) return;
+    r->set_asked(col);
+    r->set_tint(r->keepcol() ? white_at(on ? 1.0 : DIMMED) : col);
+}
+
+// ---------------------------------------------------------------- logos
+
+Picture* logo_tex(const QString& n, int sz) {
+    auto* pic = new Picture(nullptr, Picture::Fit::Contain);
+    pic->setObjectName(QStringLiteral("logo_tex"));
+    fix_size(pic, sz);
+    const QImage own = tex(n);
+    pic->set_image(own.isNull() ? tex(QStringLiteral("logo")) : own);
+    return pic;
+}
+
+Panel* mlogo(const QString& m, int sz) {
+    const int p = int(sz * 0.2);
+    auto* tile = new Panel(nullptr, sb(Qt::white, int(sz * 0.3), p, LINE));
+    tile->setObjectName(QStringLiteral("mlogo"));
+    fix_size(tile, sz);
+    const bool chain_fallback = m.startsWith(QLatin1String("usdt")) && tex(m).isNull();
+    auto* lay = new QHBoxLayout(tile);
+    lay->setContentsMargins(0, 0, 0, 0); // the panel keeps the inner margin itself
+    lay->addWidget(logo_tex(chain_fallback ? QStringLiteral("usdt") : m, sz - 2 * p), 0,
+                   Qt::AlignCenter);
+    return tile;
+}
+
+} // namespace zarnel::ui

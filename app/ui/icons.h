@@ -1,0 +1,56 @@
+#pragma once
+// Icons and logos: packaged images by name, the brand's replacement icons,
+// tinting, logo tiles of payment methods.
+#include "ui/images.h"
+#include "ui/style.h"
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+
+namespace zarnel::ui {
+
+// The packaged image `img/<n>.png`, or a null image when the package has
+// none. Looked up once per name, misses included.
+QImage tex(const QString& n);
+// The brand's replacement URL for icon `n`, or empty text.
+QString icon_url(const QString& n);
+// True when the brand marks the replacement of icon `n` monochrome.
+bool icon_mono(const QString& n);
+
+// An icon widget. Property "icon" holds its name; property "keepcol" marks a
+// full-colour server icon, which tinting dims instead of recolouring.
+class Icon : public Picture {
+    Q_OBJECT
+public:
+    explicit Icon(const QString& name, QWidget* parent = nullptr);
+    QString name() const;
+    void set_name(const QString& name);
+    bool keepcol() const;
+    void set_keepcol(bool on);
+    // The colour the screen last asked for (by `ico` or `icol`), whatever the
+    // tag made of it.
+    const QColor& asked() const { return asked_; }
+    void set_asked(const QColor& col) { asked_ = col; }
+
+private:
+    QColor asked_;
+};
+
+// A new sz × sz icon showing `n` tinted `col`; fixed size, ignores touches.
+Icon* ico(const QString& n, int sz = 40, const QColor& col = DK);
+// Switches icon widget `r` to `n`; tint and tag stay, unless `n` is
+// full-colour where the old icon was not (or the reverse): then both follow
+// `n` as `ico` would set them. Other widgets are left alone.
+void set_ico(QWidget* r, const QString& n);
+// Re-tints icon widget `r`: a keepcol icon shows its own colours at full
+// opacity when `on` and at 0.55 when not; any other takes `col`.
+void icol(QWidget* r, const QColor& col, bool on = true);
+
+// A sz × sz untinted picture of packaged image `n`, or of `logo` when there
+// is none; fixed size, ignores touches. Never replaced by the brand.
+Picture* logo_tex(const QString& n, int sz);
+// The logo tile of payment method `m` (a key such as "bkash" or "usdt_trc20").
+Panel* mlogo(const QString& m, int sz = 92);
+
+} // namespace zarnel::ui

@@ -1,0 +1,529 @@
+// Remote images: the decoder's decisions and the image corpora, the loader
+// against the real local server (memory and disk cache, what is never cached,
+// the time-out, the size cap, pages left during a download), avatar boxes,
+// and the server's site files.
+#include "core/busy.h"
+#include "core/clock.h"
+#include "core/net.h"
+#include "core/session.h"
+#include "core/token_store.h"
+#include "support/await.h"
+#include "support/devserver_process.h"
+#include "ui/box.h"
+#include "ui/images.h"
+#include "ui/style.h"
+
+#include <QBuffer>
+#include <QDirIterator>
+#include <QFile>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <httplib.h>
+
+using namespace zarnel;
+using namespace zarnel::ui;
+using zarnel::test::await_sync;
+using zarnel::test::DevServer;
+
+namespace {
+
+const QString TESTDATA = QStringLiteral(ZARNEL_TESTDATA_DIR);
+const QColor RED(220, 30, 30);
+const QColor BLUE(30, 60, 220);
+
+QByteArray encoded(const QImage& img, const char* format) {
+    QBuffer buf;
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, format);
+    return buf.data();
+}
+
+QByteArray solid(const QColor& c, const char* format = "PNG", QSize size = {16, 16}) {
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(c);
+    return encoded(img, format);
+}
+
+// The classic 1x1 transparent GIF.
+const QByteArray GIF = QByteArray::fromHex(
+    "47494638396101000100800000ffffff00000021f90401000000002c00000000010001000002024401003b");
+
+quint32 crc32(const QByteArray& data) {
+    quint32 c = 0xFFFFFFFFu;
+    for (const char byte : data) {
+        c ^= static_cast<unsigned char>(byte);
+        for (int k = 0; k < 8; ++k)
+            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+
+void put_u32(QByteArray& b, int at, quint32 v) {
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = char(v >> (24 - 8 * i));
+}
+
+// A small PNG whose header announces w × h (the pixels do not match).
+QByteArray png_announcing(quint32 w, quint32 h) {
+    QByteArray b = solid(RED);
+    put_u32(b, 16, w);
+    put_u32(b, 20, h);
+    put_u32(b, 29, crc32(b.mid(12, 17)));
+    return b;
+}
+
+// A small JPEG whose frame header announces w × h.
+QByteArray jpeg_announcing(quint16 w, quint16 h) {
+    QByteArray b = solid(RED, "JPEG");
+    const int sof = b.indexOf(QByteArray("\xFF\xC0", 2));
+    b[sof + 5] = char(h >> 8);
+    b[sof + 6] = char(h);
+    b[sof + 7] = char(w >> 8);
+    b[sof + 8] = char(w);
+    return b;
+}
+
+QByteArray read_all(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QColor centre_of(const QImage& img) {
+    return img.isNull() ? QColor() : img.pixelColor(img.width() / 2, img.height() / 2);
+}
+
+// One client's session, request holder and image store, installed for the
+// builders. Two of them on the same data directory are two runs of the app.
+struct Images {
+    Images(const DevServer& server, const QString& data_dir, Clock& clock)
+        : session(RunConfig{server.baseUrl(), server.siteUrl(), data_dir, server.caFile()}, tokens),
+          busy(clock), net(session.run(), session, busy, clock, QStringLiteral("test")),
+          store(session, net, clock) {
+        install_images(&store);
+    }
+    MemoryTokenStore tokens;
+    Session session;
+    Busy busy;
+    Net net;
+    ImageStore store;
+};
+
+} // namespace
+
+class TestImages : public QObject {
+    Q_OBJECT
+    DevServer server;
+    SystemClock clock;
+    ManualClock manual;
+    std::unique_ptr<QTemporaryDir> data;
+    std::unique_ptr<Images> app;
+
+    QString www(const QString& rel) const { return server.stateDir() + "/www" + rel; }
+    void put_file(const QString& rel, const QByteArray& bytes) const {
+        QDir().mkpath(QFileInfo(www(rel)).path());
+        QFile f(www(rel));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    bool blob(const QString& path, const QByteArray& body, int status = 200,
+              QJsonObject extra = {}) const {
+        extra.insert("path", path);
+        extra.insert("body_b64", QString::fromLatin1(body.toBase64()));
+        extra.insert("status", status);
+        return server.control("/control/blob", extra).value("ok").toBool();
+    }
+    int hits(const QString& path) const {
+        int n = 0;
+        const QJsonArray log = server.controlGet("/control/files/log").value("requests").toArray();
+        for (const QJsonValue& e : log)
+            n += e.toObject().value("path").toString() == path;
+        return n;
+    }
+    QString full(const QString& path) const { return server.siteUrl() + path; }
+    QString disk(const QString& path) const { return app->store.disk_path(full(path)); }
+    void restart_app(Clock& c) {
+        app.reset();
+        app = std::make_unique<Images>(server, data->path(), c);
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(server.start());
+        set_canvas_scale(1.0);
+        // Broken files are the point of several cases; their decoders' complaints are noise.
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio*=false"));
+    }
+    void init() {
+        server.control("/control/blobs/clear");
+        server.control("/control/files/log/clear");
+        data = std::make_unique<QTemporaryDir>();
+        restart_app(clock);
+    }
+    void cleanup() {
+        app.reset();
+        QVERIFY(!installed_images());
+    }
+
+    void cache_hash_is_fnv1a_32() {
+        QCOMPARE(cache_hash(QString()), 2166136261u);
+        QCOMPARE(cache_hash(QStringLiteral("a")), 0xE40C292Cu);
+        QCOMPARE(cache_hash(QStringLiteral("foobar")), 0xBF9CF968u);
+        // Over the UTF-8 bytes (C3 A9), not the UTF-16 unit.
+        QCOMPARE(cache_hash(QString(QChar(0xE9))), 513665217u);
+        QCOMPARE(cache_hash(QStringLiteral("https://zarnel.app/img/a.png")), 2173800130u);
+    }
+
+    void cache_file_name() {
+        const QString u = QStringLiteral("https://x.test/a.png");
+        QCOMPARE(QFileInfo(app->store.disk_path(u)).fileName(),
+                 QStringLiteral("rc_%1.bin").arg(cache_hash(u)));
+        QCOMPARE(QFileInfo(app->store.disk_path(u)).path(), data->path());
+    }
+
+    void bytes_tex_decisions_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("size");
+        const QByteArray png = solid(RED);
+        const QByteArray jpeg = solid(RED, "JPEG");
+        const QSize none;
+        QTest::newRow("empty") << QByteArray() << none;
+        QTest::newRow("png cut to 12 bytes") << png.left(12) << none;
+        QTest::newRow("png cut to 13 bytes") << png.left(13) << none;
+        QTest::newRow("png cut in the pixels") << png.left(png.size() - 20) << none;
+        QTest::newRow("png") << png << QSize(16, 16);
+        QTest::newRow("jpeg") << jpeg << QSize(16, 16);
+        QTest::newRow("webp") << solid(RED, "WEBP") << QSize(16, 16);
+        QTest::newRow("gif") << GIF << none;
+        QTest::newRow("bmp") << solid(RED, "BMP") << none;
+        QTest::newRow("png behind a junk byte") << "\x01" + png << none;
+        QTest::newRow("jpeg body behind the png byte") << "\x89" + jpeg.mid(1) << none;
+        QTest::newRow("png body behind the webp byte") << "R" + png.mid(1) << none;
+        QTest::newRow("text") << QByteArray("<html>not an image</html>") << none;
+        QTest::newRow("png announcing 100000 x 100000") << png_announcing(100000, 100000) << none;
+        QTest::newRow("png announcing 8193 x 1") << png_announcing(8193, 1) << none;
+        QTest::newRow("jpeg announcing 60000 x 60000") << jpeg_announcing(60000, 60000) << none;
+        QTest::newRow("real png 8192 x 1") << solid(RED, "PNG", QSize(8192, 1)) << QSize(8192, 1);
+        QTest::newRow("real png 8193 x 1") << solid(RED, "PNG", QSize(8193, 1)) << none;
+        QTest::newRow("real png 4096 x 4097") << solid(RED, "PNG", QSize(4096, 4097)) << none;
+        QTest::newRow("real jpeg 4096 x 4096")
+            << solid(RED, "JPEG", QSize(4096, 4096)) << QSize(4096, 4096);
+    }
+    void bytes_tex_decisions() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, size);
+        const QImage img = bytes_tex(bytes);
+        QCOMPARE(img.isNull(), !size.isValid());
+        if (size.isValid()) QCOMPARE(img.size(), size);
+    }
+
+    void image_corpora_data() {
+        QTest::addColumn<QString>("dir");
+        // "decode": every image file decodes (PngSuite's corrupt "x*" files are
+        // rejected); "either": any file may go either way, but none may crash.
+        QTest::addColumn<QString>("expect");
+        QTest::newRow("pngsuite") << "pngsuite/png"
+                                  << "decode";
+        QTest::newRow("libjpeg-turbo") << "libjpeg-turbo-testimages/testimages"
+                                       << "either";
+        QTest::newRow("libwebp") << "libwebp-test-data"
+                                 << "decode";
+        QTest::newRow("fuzz png") << "go-fuzz-corpus/png/corpus"
+                                  << "either";
+        QTest::newRow("fuzz jpeg") << "go-fuzz-corpus/jpeg/corpus"
+                                   << "either";
+        QTest::newRow("fuzz webp") << "go-fuzz-corpus/webp/corpus"
+                                   << "either";
+    }
+    void image_corpora() {
+        QFETCH(QString, dir);
+        QFETCH(QString, expect);
+        int files = 0, decoded = 0;
+        QDirIterator it(TESTDATA + "/" + dir, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString name = it.fileName();
+            const bool image_file =
+                name.endsWith(".png") || name.endsWith(".jpg") || name.endsWith(".webp");
+            if (expect != "either" && !image_file) continue;
+            ++files;
+            const bool ok = !bytes_tex(read_all(path)).isNull();
+            decoded += ok;
+            if (dir.startsWith("pngsuite")) {
+                QVERIFY2(ok == !name.startsWith('x'), qPrintable(name));
+            } else if (expect == "decode" ||
+                       (dir.startsWith("libjpeg") && name.startsWith("test"))) {
+                QVERIFY2(ok, qPrintable(name));
+            }
+        }
+        QVERIFY2(files > 0, qPrintable(dir));
+        qInfo("%s: %d of %d decoded", qPrintable(dir), decoded, files);
+    }
+
+    void site_file_is_shown_and_cached() {
+        const QByteArray png = solid(RED);
+        put_file("/img/a.png", png);
+        Picture pic;
+        await_sync(rimg(&pic, "/img/a.png"));
+        QCOMPARE(centre_of(pic.image()), RED);
+        QCOMPARE(read_all(disk("/img/a.png")), png);
+        QCOMPARE(hits("/img/a.png"), 1);
+
+        // The memory cache answers at once, for the absolute form too.
+        Picture again;
+        auto task = rimg(&again, full("/img/a.png"));
+        QVERIFY(task.isReady());
+        QCOMPARE(centre_of(again.image()), RED);
+        QCOMPARE(hits("/img/a.png"), 1);
+    }
+
+    void disk_cache_after_restart_makes_no_request() {
+        put_file("/img/avatar.png", solid(BLUE));
+        Picture first;
+        await_sync(rimg(&first, "/img/avatar.png"));
+        QCOMPARE(hits("/img/avatar.png"), 1);
+        QFile::remove(www("/img/avatar.png"));
+
+        restart_app(clock);
+        Picture second;
+        auto task = rimg(&second, "/img/avatar.png");
+        QVERIFY(task.isReady());
+        QCOMPARE(centre_of(second.image()), BLUE);
+        QCOMPARE(hits("/img/avatar.png"), 1);
+    }
+
+    void undecodable_disk_file_is_fetched_again() {
+        QFile f(disk("/img/b.png"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("\x89PNG but not really an image");
+        f.close();
+        put_file("/img/b.png", solid(BLUE));
+        Picture pic;
+        await_sync(rimg(&pic, "/img/b.png"));
+        QCOMPARE(centre_of(pic.image()), BLUE);
+        QCOMPARE(hits("/img/b.png"), 1);
+        QCOMPARE(read_all(disk("/img/b.png")), solid(BLUE));
+    }
+
+    void only_200_with_an_image_is_cached_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QJsonObject>("extra");
+        const QByteArray png = solid(BLUE);
+        QTest::newRow("304") << 304 << QByteArray()
+                             << QJsonObject{{"headers", QJsonObject{{"ETag", "\"1\""}}}};
+        QTest::newRow("206 with an image")
+            << 206 << png
+            << QJsonObject{
+                   {"headers",
+                    QJsonObject{{"Content-Range",
+                                 QString("bytes 0-%1/%2").arg(png.size() - 1).arg(png.size())}}}};
+        QTest::newRow("gif") << 200 << GIF
+                             << QJsonObject{
+                                    {"headers", QJsonObject{{"Content-Type", "image/gif"}}}};
+        QTest::newRow("undecodable")
+            << 200 << QByteArray("\x89PNG\r\n\x1a\n broken bits") << QJsonObject{};
+        QTest::newRow("404") << 404 << png << QJsonObject{};
+        QTest::newRow("500 with an image") << 500 << png << QJsonObject{};
+        QTest::newRow("redirect") << 302 << png
+                                  << QJsonObject{
+                                         {"headers", QJsonObject{{"Location", "/img/ok.png"}}}};
+        QTest::newRow("over 20 MiB, announced")
+            << 200 << png << QJsonObject{{"size", 20 * 1024 * 1024 + 1}};
+        QTest::newRow("over 20 MiB, chunked")
+            << 200 << png << QJsonObject{{"size", 21 * 1024 * 1024}, {"chunked", true}};
+    }
+    void only_200_with_an_image_is_cached() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QJsonObject, extra);
+        put_file("/img/ok.png", solid(BLUE));
+        QVERIFY(blob("/img/x.png", body, status, extra));
+        Picture pic;
+        pic.set_image(bytes_tex(solid(RED)));
+        await_sync(rimg(&pic, "/img/x.png"), 60000);
+        QCOMPARE(centre_of(pic.image()), RED);
+        QVERIFY(!QFile::exists(disk("/img/x.png")));
+        QCOMPARE(hits("/img/ok.png"), 0);
+        // Nothing was remembered: the next request goes out again.
+        await_sync(rimg(&pic, "/img/x.png"), 60000);
+        QCOMPARE(hits("/img/x.png"), 2);
+        QVERIFY(app->store.cached(full("/img/x.png")).isNull());
+    }
+
+    void padded_image_under_the_cap_is_cached() {
+        QVERIFY(blob("/img/big.png", solid(BLUE), 200, {{"size", 19 * 1024 * 1024}}));
+        Picture pic;
+        await_sync(rimg(&pic, "/img/big.png"), 60000);
+        QCOMPARE(centre_of(pic.image()), BLUE);
+        QCOMPARE(QFileInfo(disk("/img/big.png")).size(), 19 * 1024 * 1024);
+    }
+
+    void page_left_during_download_still_fills_the_caches() {
+        QVERIFY(blob("/img/slow.png", solid(BLUE), 200, {{"ms", 300}}));
+        auto* pic = new Picture;
+        auto task = rimg(pic, "/img/slow.png");
+        QVERIFY(!task.isReady());
+        delete pic;
+        await_sync(std::move(task));
+        QVERIFY(QFile::exists(disk("/img/slow.png")));
+        Picture again;
+        QVERIFY(rimg(&again, "/img/slow.png").isReady());
+        QCOMPARE(centre_of(again.image()), BLUE);
+        QCOMPARE(hits("/img/slow.png"), 1);
+    }
+
+    void time_out_after_20_seconds() {
+        restart_app(manual);
+        QVERIFY(blob("/img/late.png", solid(BLUE), 200, {{"ms", 4000}}));
+        Picture pic;
+        bool done = false;
+        auto wrap = [](QCoro::Task<> t, bool& flag) -> QCoro::Task<> {
+            co_await std::move(t);
+            flag = true;
+        };
+        auto w = wrap(rimg(&pic, "/img/late.png"), done);
+        QTest::qWait(200);
+        manual.advance(IMAGE_TIMEOUT_MS - 1);
+        QTest::qWait(200);
+        QVERIFY(!done);
+        manual.advance(1);
+        QTRY_VERIFY_WITH_TIMEOUT(done, 2000);
+        QVERIFY(pic.image().isNull());
+        QVERIFY(!QFile::exists(disk("/img/late.png")));
+    }
+
+    void newest_request_of_a_widget_wins() {
+        QVERIFY(blob("/img/old.png", solid(RED), 200, {{"ms", 400}}));
+        put_file("/img/new.png", solid(BLUE));
+        Picture pic;
+        auto old_task = rimg(&pic, "/img/old.png");
+        await_sync(rimg(&pic, "/img/new.png"));
+        await_sync(std::move(old_task));
+        QCOMPARE(centre_of(pic.image()), BLUE);
+        QVERIFY(!app->store.cached(full("/img/old.png")).isNull());
+    }
+
+    void nothing_to_load() {
+        Picture pic;
+        QVERIFY(rimg(&pic, QString()).isReady());
+        QVERIFY(rimg(nullptr, "/img/a.png").isReady());
+        install_images(nullptr);
+        QVERIFY(rimg(&pic, "/img/a.png").isReady());
+        install_images(&app->store);
+        QTest::qWait(50);
+        QCOMPARE(hits("/img/a.png"), 0);
+        QVERIFY(pic.image().isNull());
+    }
+
+    void avatar_with_a_letter() {
+        std::unique_ptr<Panel> box(avatar_box(92, 46, QString(), "M", 40, Y, DK));
+        QCOMPARE(box->size(), QSize(92, 92));
+        QCOMPARE(box->box().radius, 46);
+        QCOMPARE(box->box().bg, Y);
+        auto* letter = box->findChild<QLabel*>("avatar_letter");
+        QVERIFY(letter);
+        QCOMPARE(letter->text(), QStringLiteral("M"));
+        QCOMPARE(letter->textFormat(), Qt::PlainText);
+        QVERIFY(letter->font().bold() || letter->font().weight() >= 600);
+        QCOMPARE(letter->palette().color(QPalette::WindowText), DK);
+        QVERIFY(!box->findChild<Picture*>());
+    }
+
+    void avatar_with_a_picture_covers_and_is_clipped() {
+        // A wide picture: red left third, blue middle, red right third.
+        QImage wide(300, 100, QImage::Format_RGB32);
+        wide.fill(RED);
+        for (int y = 0; y < 100; ++y)
+            for (int x = 100; x < 200; ++x)
+                wide.setPixelColor(x, y, BLUE);
+        put_file("/img/face.png", encoded(wide, "PNG"));
+        std::unique_ptr<Panel> box(avatar_box(120, 60, "/img/face.png", "M", 40, FILL, DK));
+        QVERIFY(!box->findChild<QLabel*>("avatar_letter"));
+        auto* pic = box->findChild<Picture*>("avatar_pic");
+        QVERIFY(pic);
+        QTRY_VERIFY(!pic->image().isNull());
+        box->resize(120, 120);
+        box->show();
+        QImage shot(pic->size(), QImage::Format_ARGB32_Premultiplied);
+        shot.fill(Qt::transparent);
+        pic->render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+        QCOMPARE(shot.pixelColor(60, 60), BLUE);
+        // Covering crops the sides away: the middle third fills the box.
+        QCOMPARE(shot.pixelColor(60, 2), BLUE);
+        QCOMPARE(shot.pixelColor(2, 60), BLUE);
+        // Clipped to the circle: the corner shows nothing of the picture.
+        QCOMPARE(shot.pixelColor(2, 2).alpha(), 0);
+    }
+
+    void blob_control_refuses_malformed_requests_data() {
+        QTest::addColumn<QJsonObject>("body");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("fine") << QJsonObject{{"path", "/x.png"}, {"body_b64", "aGk="}} << true;
+        QTest::newRow("no body") << QJsonObject{{"path", "/x.png"}} << true;
+        QTest::newRow("no path") << QJsonObject{{"body_b64", "aGk="}} << false;
+        QTest::newRow("relative path") << QJsonObject{{"path", "x.png"}} << false;
+        QTest::newRow("api path") << QJsonObject{{"path", "/api/x"}} << false;
+        QTest::newRow("control path") << QJsonObject{{"path", "/control/log"}} << false;
+        QTest::newRow("base64 without padding")
+            << QJsonObject{{"path", "/x.png"}, {"body_b64", "aGk"}} << false;
+        QTest::newRow("base64 with a space")
+            << QJsonObject{{"path", "/x.png"}, {"body_b64", "aG k="}} << false;
+        QTest::newRow("base64 padding inside")
+            << QJsonObject{{"path", "/x.png"}, {"body_b64", "aG==aGk="}} << false;
+    }
+    void blob_control_refuses_malformed_requests() {
+        QFETCH(QJsonObject, body);
+        QFETCH(bool, ok);
+        QCOMPARE(server.control("/control/blob", body).value("ok").toBool(), ok);
+    }
+
+    void blob_answers_exactly_and_counts_down() {
+        const QByteArray bytes("\x00\x01\xFEhi\xFF", 6);
+        QVERIFY(blob("/b.bin", bytes, 201, {{"count", 1}, {"headers", QJsonObject{{"X-T", "7"}}}}));
+        httplib::SSLClient client("127.0.0.1", server.port());
+        client.set_ca_cert_path(server.caFile().toStdString());
+        client.enable_server_certificate_verification(true);
+        const auto first = client.Get("/b.bin");
+        QVERIFY(first);
+        QCOMPARE(first->status, 201);
+        QCOMPARE(QByteArray::fromStdString(first->body), bytes);
+        QCOMPARE(first->get_header_value("X-T"), std::string("7"));
+        QCOMPARE(first->get_header_value("Content-Type"), std::string("application/octet-stream"));
+        const auto second = client.Get("/b.bin");
+        QVERIFY(second);
+        QCOMPARE(second->status, 404);
+    }
+
+    void site_paths_stay_inside_www_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        QTest::newRow("plain") << "/img/in.png" << 200;
+        QTest::newRow("dot dot") << "/img/../ca.key" << 404;
+        QTest::newRow("encoded dot dot") << "/img/%2e%2e/ca.key" << 404;
+        QTest::newRow("state file") << "/../db.sqlite" << 404;
+        QTest::newRow("double slash") << "/img//in.png" << 404;
+        QTest::newRow("directory") << "/img" << 404;
+        QTest::newRow("missing") << "/img/none.png" << 404;
+    }
+    void site_paths_stay_inside_www() {
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        put_file("/img/in.png", solid(RED));
+        httplib::SSLClient client("127.0.0.1", server.port());
+        client.set_ca_cert_path(server.caFile().toStdString());
+        client.enable_server_certificate_verification(true);
+        const auto res = client.Get(path.toStdString());
+        QVERIFY(res);
+        QCOMPARE(res->status, status);
+        if (status == 200) {
+            QCOMPARE(QByteArray::fromStdString(res->body), solid(RED));
+            QCOMPARE(QString::fromStdString(res->get_header_value("Content-Type")),
+                     QStringLiteral("image/png"));
+        }
+    }
+};
+
+QTEST_MAIN(TestImages)
+#include "test_ui_images.moc"
