@@ -7,16 +7,21 @@
 #include "core/net.h"
 #include "core/pages.h"
 #include "core/pending.h"
+#include "core/router.h"
 #include "core/session.h"
 #include "core/token_store.h"
 #include "i18n/lang.h"
 #include "platform/desktop.h"
 #include "platform/keyboard.h"
+#include "ui/builders.h"
 #include "ui/busy_layer.h"
+#include "ui/code_entry.h"
 #include "ui/images.h"
 #include "ui/style.h"
 #include "ui/touch.h"
 #include "update/update.h"
+
+#include <QCoreApplication>
 
 namespace zarnel {
 
@@ -32,26 +37,43 @@ App::App(AppOptions o, QObject* parent)
 App::~App() = default;
 
 QCoro::Task<> App::startup() {
-    root_ = std::make_unique<Root>();
-    // Touch, keyboard and press sounds for every widget from here on.
-    touch_ = std::make_unique<ui::Touch>(ui::TouchParts{*clock_, *keyboard_, root_.get()});
-    touch_->install();
+    root_ = std::make_unique<Root>(); // its clear colour is the page background
     i18n::set_base();
-    ui::load_fonts();
     dev_name_ = device_name(platform_->facts());
     session_ = std::make_unique<Session>(run_, *tokens_);
     session_->delete_update_leftover();
     busy_ = std::make_unique<Busy>(*clock_);
+    net_ = std::make_unique<Net>(run_, *session_, *busy_, *clock_, dev_name_);
+    ui::load_fonts();
+    build_parts();
+    router_->calc_safe();
+    // Touch, keyboard and press sounds for every widget from here on.
+    touch_->install();
+    session_->load_brand_cache();
+    co_await session_->load();
+    i18n::apply_lang(session_->st.lang_pref);
+    router_->shell(false);
+    co_await launch_->launch();
+}
+
+void App::build_parts() {
+    ui::set_kit_clock(clock_);
     busy_view_ = std::make_unique<ui::BusyLayers>(*root_);
     busy_->set_view(busy_view_.get());
-    net_ = std::make_unique<Net>(run_, *session_, *busy_, *clock_, dev_name_);
     // Remote images: downloads owned by the request holder, caches kept for the whole run.
     ui::install_images(new ui::ImageStore(*session_, *net_, *clock_, this));
+    touch_ = std::make_unique<ui::Touch>(ui::TouchParts{*clock_, *keyboard_, root_.get()});
+    ui::set_otp_keyboard([this] { return touch_->kb_vp_height(); }, [this] { keyboard_->open(); });
     updater_ = std::make_unique<Updater>(*root_, *platform_);
-    pages_ = std::make_unique<Pages>(*root_, *session_, *net_);
-    launch_ = std::make_unique<Launch>(
-        LaunchParts{*session_, *net_, *busy_, *clock_, *root_, *updater_, *pages_, touch_.get()});
+    router_ = std::make_unique<Router>(
+        RouterParts{*root_, *session_, *net_, *clock_, *platform_, *updater_, touch_.get()});
+    pages_ = std::make_unique<Pages>(*root_, *router_, *session_, *net_);
+    launch_ = std::make_unique<Launch>(LaunchParts{*session_, *net_, *busy_, *clock_, *root_,
+                                                   *updater_, *pages_, *router_, touch_.get()});
     pages_->set_launch(launch_.get());
+    router_->login_ui = [this] { pages_->login_ui(); };
+    router_->close_announce = [] { pending::close_announce(); };
+    router_->quit = [] { QCoreApplication::quit(); };
     connect(launch_.get(), &Launch::resting, this, &App::rested);
     net_->on_update = [this](const QJsonObject& u) { updater_->show_update(u); };
     net_->on_signed_out = [this] { launch_->logout(); };
@@ -59,12 +81,6 @@ QCoro::Task<> App::startup() {
     connect(platform_, &Platform::went_background, launch_.get(), &Launch::went_background);
     connect(platform_, &Platform::came_back, launch_.get(), &Launch::came_back);
     if (auto* desktop = qobject_cast<DesktopPlatform*>(platform_)) desktop->watch(root_.get());
-
-    session_->load_brand_cache();
-    co_await session_->load();
-    i18n::apply_lang(session_->st.lang_pref);
-    root_->shell(false);
-    co_await launch_->launch();
 }
 
 } // namespace zarnel

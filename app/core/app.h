@@ -17,6 +17,7 @@ class Net;
 class Pages;
 class Platform;
 class Root;
+class Router;
 class Session;
 class TokenStore;
 class Updater;
@@ -51,6 +52,7 @@ public:
     Launch& launch() { return *launch_; }
     Updater& updater() { return *updater_; }
     Pages& pages() { return *pages_; }
+    Router& router() { return *router_; }
     Clock& clock() { return *clock_; }
     Platform& platform() { return *platform_; }
     ui::Touch& touch() { return *touch_; }
@@ -61,6 +63,9 @@ signals:
     void rested(const QString& result);
 
 private:
+    // Everything that hangs off the root, the session and the server client.
+    void build_parts();
+
     RunConfig run_;
     Clock* clock_;
     Platform* platform_;
@@ -74,6 +79,7 @@ private:
     std::unique_ptr<ui::BusyLayers> busy_view_;
     std::unique_ptr<Net> net_;
     std::unique_ptr<Updater> updater_;
+    std::unique_ptr<Router> router_;
     std::unique_ptr<Pages> pages_;
     std::unique_ptr<Launch> launch_;
 };

@@ -1,7 +1,5 @@
 #include "core/frame.h"
 
-#include "core/tabs.h"
-#include "ui/builders.h"
 #include "ui/style.h"
 
 #include <QKeyEvent>
@@ -19,49 +17,20 @@ Root::Root(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
 }
 
-void Root::shell(bool with_bar) {
+void Root::set_frame(QWidget* frame, QWidget* body, QWidget* bar) {
     for (auto& t : transients_)
         if (t) t->deleteLater();
     transients_.clear();
     if (frame_) frame_->deleteLater();
     page_ = nullptr;
-    auto* frame = new QWidget(this);
-    frame->setObjectName(QStringLiteral("frame"));
-    auto* col = new QVBoxLayout(frame);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    auto* body = new QWidget(frame);
-    body->setObjectName(QStringLiteral("body"));
-    auto* host = new QVBoxLayout(body);
-    host->setContentsMargins(0, 0, 0, 0);
-    col->addWidget(body, 1);
+    frame->setParent(this);
     frame_ = frame;
     body_ = body;
-    bar_ = with_bar ? build_bar(frame) : nullptr;
-    if (bar_) col->addWidget(bar_);
+    bar_ = bar;
     fit(frame);
     frame->show();
     frame->lower();
     raise_kept();
-}
-
-QWidget* Root::build_bar(QWidget* parent) {
-    auto* bar = new QWidget(parent);
-    bar->setObjectName(QStringLiteral("bar"));
-    bar->setAutoFillBackground(true);
-    QPalette pal = bar->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    bar->setPalette(pal);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(ui::px(32), ui::px(10), ui::px(32), ui::px(10));
-    for (const Tab& t : TABS) {
-        QLabel* l = ui::tl(nullptr, QString::fromUtf8(t.label), 24, ui::MUT, true);
-        l->setAlignment(Qt::AlignCenter);
-        l->setObjectName(QStringLiteral("tab:") + QLatin1String(t.route));
-        l->setMinimumHeight(ui::px(124));
-        row->addWidget(l, 1);
-    }
-    return bar;
 }
 
 void Root::set_page(QWidget* page) {

@@ -12,8 +12,9 @@ class Root : public QWidget {
 public:
     explicit Root(QWidget* parent = nullptr);
 
-    // Drops the old frame and every transient layer, builds a new frame.
-    void shell(bool with_bar);
+    // Puts a new frame in place, dropping the old one with its page and every
+    // transient layer; the kept layers stay on top.
+    void set_frame(QWidget* frame, QWidget* body, QWidget* bar);
     bool has_frame() const { return frame_ != nullptr; }
     bool has_bar() const { return bar_ != nullptr; }
     QWidget* body() const { return body_; }
@@ -26,9 +27,6 @@ public:
 
     void add_transient(QWidget* layer);
     void add_kept(QWidget* layer);
-
-    QString tab = QStringLiteral("home");
-    QString cur_back;
 
 signals:
     void resized();
@@ -43,7 +41,6 @@ protected:
 private:
     void fit(QWidget* layer);
     void raise_kept();
-    QWidget* build_bar(QWidget* parent);
 
     QPointer<QWidget> frame_;
     QPointer<QWidget> body_;

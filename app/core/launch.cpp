@@ -6,6 +6,7 @@
 #include "core/net.h"
 #include "core/pages.h"
 #include "core/pending.h"
+#include "core/router.h"
 #include "core/session.h"
 #include "i18n/lang.h"
 #include "ui/builders.h"
@@ -70,7 +71,7 @@ void Launch::rest(const QString& result) {
 }
 
 void Launch::splash() {
-    p_.root.cur_back.clear();
+    p_.router.cur_back.clear();
     QVBoxLayout* col = centred_page(p_.root, QStringLiteral("splash"));
     QWidget* page = p_.root.page();
     col->addWidget(ui::logo(page, 190), 0, Qt::AlignHCenter);
@@ -79,8 +80,8 @@ void Launch::splash() {
 }
 
 void Launch::offline_ui() {
-    p_.root.shell(false);
-    p_.root.cur_back.clear();
+    p_.router.shell(false);
+    p_.router.cur_back.clear();
     QVBoxLayout* col = centred_page(p_.root, QStringLiteral("offline"));
     QWidget* page = p_.root.page();
     col->addWidget(ui::logo(page, 130), 0, Qt::AlignHCenter);
@@ -154,13 +155,13 @@ void Launch::start_followers() {
 
 QCoro::Task<> Launch::finish_launch(QString result) {
     if (result == QLatin1String("ok")) {
-        p_.root.shell(true);
-        if (!co_await pending::restore_nav()) p_.pages.go(QStringLiteral("home"));
+        p_.router.shell(true);
+        if (!co_await p_.router.restore_nav()) p_.router.go(QStringLiteral("home"));
         start_followers();
     } else if (result == QLatin1String("offline")) {
         offline_ui();
     } else if (result == QLatin1String("auth") || result == QLatin1String("login")) {
-        p_.root.shell(false);
+        p_.router.shell(false);
         p_.pages.login_ui();
         if (!p_.session.st.ref_done) pending::ref_first_run();
     }
@@ -179,8 +180,8 @@ QCoro::Task<> Launch::start() {
         offline_ui();
         co_return rest(QStringLiteral("offline"));
     }
-    p_.root.shell(true);
-    p_.pages.go(QStringLiteral("home"));
+    p_.router.shell(true);
+    p_.router.go(QStringLiteral("home"));
     start_followers();
     rest(QStringLiteral("ok"));
 }
@@ -196,13 +197,13 @@ void Launch::logout() {
     run.live_id = -1;
     pending::close_announce();
     p_.session.save_token(QString());
-    p_.root.shell(false);
+    p_.router.shell(false);
     p_.pages.login_ui();
 }
 
 void Launch::went_background() {
     run.bg_at = p_.clock.unix_now();
-    pending::save_scroll();
+    p_.router.save_scroll();
     if (p_.touch) p_.touch->resume_fo = p_.touch->focused_text_field();
 }
 

@@ -12,6 +12,7 @@ class Clock;
 class Net;
 class Pages;
 class Root;
+class Router;
 class Session;
 class Updater;
 namespace ui {
@@ -35,6 +36,7 @@ struct LaunchParts {
     Root& root;
     Updater& updater;
     Pages& pages;
+    Router& router;
     ui::Touch* touch = nullptr;
 };
 

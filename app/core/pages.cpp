@@ -3,8 +3,8 @@
 #include "core/frame.h"
 #include "core/launch.h"
 #include "core/net.h"
+#include "core/router.h"
 #include "core/session.h"
-#include "core/tabs.h"
 #include "i18n/lang.h"
 #include "ui/builders.h"
 #include "ui/fade.h"
@@ -42,19 +42,11 @@ QLineEdit* field(QWidget* page, const QString& name, bool secret) {
 
 } // namespace
 
-Pages::Pages(Root& root, Session& session, Net& net, QObject* parent)
-    : QObject(parent), root_(root), session_(session), net_(net) {}
-
-void Pages::go(const QString& route) {
-    root_.tab = route;
-    QString title = route;
-    for (const Tab& t : TABS)
-        if (route == QLatin1String(t.route)) title = QString::fromUtf8(t.label);
-    titled_page(root_, route, title);
-}
+Pages::Pages(Root& root, Router& router, Session& session, Net& net, QObject* parent)
+    : QObject(parent), root_(root), router_(router), session_(session), net_(net) {}
 
 void Pages::login_ui() {
-    root_.cur_back.clear();
+    router_.cur_back.clear();
     QWidget* page = titled_page(root_, QStringLiteral("login"), QStringLiteral("লগইন"));
     auto* col = static_cast<QVBoxLayout*>(page->layout());
     ui::tl(page, QStringLiteral("আপনার অ্যাকাউন্টে প্রবেশ করুন"), 28, ui::MUT);

@@ -1,7 +1,7 @@
 #pragma once
 // Steps of the launch and of sign-out whose screens are not in the app yet:
 // the intro video, announcements, live notices, push registration, the
-// notification prompt, invite detection and restoring the last page. Each
+// notification prompt, and invite detection. Each
 // keeps its place in the launch and, until its screen lands, does nothing
 // and returns at once.
 #include <qcoro/qcorotask.h>
@@ -21,6 +21,5 @@ inline void push_setup() {}
 inline void maybe_ask_notif() {}
 inline void ref_first_run() {}
 inline void intro_prefetch() {}
-inline void save_scroll() {}
 
 } // namespace zarnel::pending

@@ -216,7 +216,13 @@ std::unique_ptr<Root> screen_with_page() {
     auto root = std::make_unique<Root>();
     root->setAttribute(Qt::WA_DontShowOnScreen);
     root->resize(px(CANVAS_W), px(CANVAS_H));
-    root->shell(true);
+    auto* frame = new QWidget;
+    auto* col = new QVBoxLayout(frame);
+    col->setContentsMargins(0, 0, 0, 0);
+    auto* body = new QWidget(frame);
+    (new QVBoxLayout(body))->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(body, 1);
+    root->set_frame(frame, body, nullptr);
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
