@@ -12,6 +12,7 @@
 #include "ui/builders.h"
 #include "ui/fade.h"
 #include "ui/logo.h"
+#include "ui/shots.h"
 #include "ui/spinner.h"
 #include "ui/style.h"
 #include "ui/touch.h"
@@ -94,6 +95,7 @@ void Launch::offline_ui() {
     retry->setObjectName(QStringLiteral("retry"));
     connect(retry, &QAbstractButton::clicked, this, [this] { boot(); });
     col->addWidget(retry);
+    ui::shot(page, QStringLiteral("offline"));
 }
 
 QCoro::Task<> Launch::launch() {
@@ -125,7 +127,7 @@ QCoro::Task<> Launch::launch() {
 
 QCoro::Task<QString> Launch::boot_state() {
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const QJsonObject r = co_await p_.net.api(QStringLiteral("me"), {}, 10.0);
+        const QJsonObject r = co_await p_.net.api(QStringLiteral("me"), QJsonObject(), 10.0);
         if (is_ok(r)) {
             p_.session.apply_me(r);
             co_return QStringLiteral("ok");
@@ -156,7 +158,8 @@ void Launch::start_followers() {
 QCoro::Task<> Launch::finish_launch(QString result) {
     if (result == QLatin1String("ok")) {
         p_.router.shell(true);
-        if (!co_await p_.router.restore_nav()) p_.router.go(QStringLiteral("home"));
+        const bool restored = co_await p_.router.restore_nav();
+        if (!restored) p_.router.go(QStringLiteral("home"));
         start_followers();
     } else if (result == QLatin1String("offline")) {
         offline_ui();

@@ -127,7 +127,7 @@ QCoro::Task<bool> Net::refresh() {
 }
 
 QCoro::Task<> Net::fetch_brand(double timeout) {
-    const QJsonObject r = co_await api(QStringLiteral("pub"), {}, timeout);
+    const QJsonObject r = co_await api(QStringLiteral("pub"), QJsonObject(), timeout);
     if (!is_ok(r)) co_return;
     // A reply without a configuration record changes nothing.
     session_.set_pub(r.value(QStringLiteral("cfg")));

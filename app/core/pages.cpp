@@ -8,6 +8,7 @@
 #include "i18n/lang.h"
 #include "ui/builders.h"
 #include "ui/fade.h"
+#include "ui/shots.h"
 #include "ui/style.h"
 
 #include <QLabel>
@@ -58,6 +59,7 @@ void Pages::login_ui() {
     auto* go_btn = ui::cbtn(page, QStringLiteral("লগইন"), {}, ui::Y, ui::DK);
     go_btn->setObjectName(QStringLiteral("login_btn"));
     col->addStretch(1);
+    ui::shot(page, QStringLiteral("login"));
     connect(go_btn, &QAbstractButton::clicked, page,
             [this, email, password] { do_login(email->text(), password->text()); });
 }

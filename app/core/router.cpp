@@ -12,6 +12,7 @@
 #include "ui/builders.h"
 #include "ui/fade.h"
 #include "ui/icons.h"
+#include "ui/shots.h"
 #include "ui/style.h"
 #include "ui/touch.h"
 #include "update/update.h"
@@ -103,7 +104,7 @@ void Router::titled(const QString& route) {
         const QString coin = json::str(p_.session.cfg, QStringLiteral("coin"));
         const QString key = QString::fromUtf8(ph.title);
         const QString title = key.contains(QLatin1String("%s")) ? i18n::Tf(key, {coin}) : key;
-        screen(title, QString::fromLatin1(ph.back));
+        ui::shot(screen(title, QString::fromLatin1(ph.back)), route);
         return;
     }
 }

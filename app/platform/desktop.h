@@ -7,7 +7,7 @@ namespace zarnel {
 
 // The desktop build: the system's URL and file handlers; minimising the
 // window is going to the background.
-class DesktopPlatform final : public Platform {
+class DesktopPlatform : public Platform {
     Q_OBJECT
 public:
     using Platform::Platform;

@@ -1,4 +1,5 @@
 #include "ui/busy_layer.h"
+#include "ui/shots.h"
 
 #include "core/frame.h"
 #include "ui/builders.h"
@@ -27,6 +28,7 @@ void BusyLayers::show(const QString& message) {
     root_.add_kept(layer);
     fade(layer, 0.0, 1.0, FADE_IN_MS);
     layer->grow_sheet(0.96, GROW_MS);
+    shot(layer, QStringLiteral("busy"));
     current_ = layer;
 }
 

@@ -8,6 +8,7 @@
 #include "ui/builders.h"
 #include "ui/fade.h"
 #include "ui/layers.h"
+#include "ui/shots.h"
 #include "ui/style.h"
 
 #include <QPainter>
@@ -96,6 +97,7 @@ void Updater::show_update(const QJsonObject& u) {
     build_card(layer, u);
     root_.add_kept(layer);
     ui::fade_in(layer);
+    ui::shot(layer, QStringLiteral("update"));
     upd_ov_ = layer;
 }
 

@@ -21,6 +21,22 @@
 
 namespace zarnel::test {
 
+// The desktop platform with the system's "open" actions recorded instead of
+// handed to a browser or installer.
+class RecordingPlatform : public DesktopPlatform {
+public:
+    using DesktopPlatform::DesktopPlatform;
+    bool open_url(const QUrl& url) override {
+        opened.append(url.toString());
+        return true;
+    }
+    bool open_file(const QString& path) override {
+        opened.append(path);
+        return true;
+    }
+    QStringList opened;
+};
+
 struct AppRun {
     explicit AppRun(const DevServer& server, TokenStore* tokens = nullptr)
         : run{server.baseUrl(), server.siteUrl(), dir.path(), server.caFile()},
@@ -64,7 +80,7 @@ struct AppRun {
     ManualClock clock;
     MemoryTokenStore memory;
     TokenStore* tokens;
-    DesktopPlatform platform;
+    RecordingPlatform platform;
     std::unique_ptr<App> app;
     std::optional<QCoro::Task<>> task;
 };

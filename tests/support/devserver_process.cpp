@@ -6,6 +6,8 @@
 #include <QUrl>
 #include <QtGlobal>
 #include <httplib.h>
+#include <signal.h>
+#include <sys/prctl.h>
 
 namespace zarnel::test {
 
@@ -60,6 +62,8 @@ bool DevServer::start(bool control, bool demo) {
     if (control) args << QStringLiteral("--control");
     if (demo) args << QStringLiteral("--demo");
     process_ = std::make_unique<QProcess>();
+    // A test that crashes must not leave its server running.
+    process_->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
     process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_->start(binary_, args);
     if (!process_->waitForStarted(kReadyTimeoutMs)) {

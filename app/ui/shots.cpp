@@ -1,0 +1,29 @@
+#include "ui/shots.h"
+
+#include "i18n/lang.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+namespace zarnel::ui {
+
+namespace {
+constexpr int kAfterFadeMs = 350;
+}
+
+void shot(QWidget* page, const QString& name) {
+    const QString dir = qEnvironmentVariable("ZARNEL_SHOTS");
+    if (dir.isEmpty() || !page) return;
+    const QString file = QDir(dir).filePath(name + QLatin1Char('_') + i18n::lang() + ".png");
+    QPointer<QWidget> guard = page;
+    QTimer::singleShot(kAfterFadeMs, page, [guard, dir, file] {
+        if (!guard) return;
+        QDir().mkpath(dir);
+        guard->window()->grab().save(file);
+    });
+}
+
+} // namespace zarnel::ui
