@@ -1,5 +1,7 @@
 #include "faults.h"
 
+#include "http_util.h"
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -57,19 +59,6 @@ void drop(httplib::Response& res) {
             sink.write(kPromised.data(), kPromised.size() / 2);
             return true;
         });
-}
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
-// The server frames the body itself; a second length header would make the answer malformed.
-bool transfer_framing(std::string_view name) {
-    return equal_ignoring_case(name, "Content-Length") ||
-           equal_ignoring_case(name, "Transfer-Encoding");
 }
 
 void canned(const Fault& fault, httplib::Response& res) {

@@ -1,5 +1,7 @@
 #include "scenario.h"
 
+#include "http_util.h"
+
 #include <array>
 #include <cmath>
 
@@ -103,15 +105,12 @@ std::optional<Fault> Scenario::take_fault(const std::string& action) {
     auto it = faults_.find(action);
     if (it == faults_.end()) it = faults_.find("*");
     if (it == faults_.end()) return std::nullopt;
-    Fault fault = it->second;
-    if (it->second.count && --*it->second.count <= 0) faults_.erase(it);
-    return fault;
+    return take_counted(faults_, it);
 }
 
 void Scenario::log_request(LoggedRequest request) {
     std::lock_guard lock(mutex_);
-    if (log_.size() >= kMaxLog) log_.erase(log_.begin(), log_.begin() + kMaxLog / 10);
-    log_.push_back(std::move(request));
+    append_bounded(log_, std::move(request), kMaxLog);
 }
 
 json Scenario::log_json() const {

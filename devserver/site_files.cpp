@@ -2,6 +2,7 @@
 
 #include "actions.h"
 #include "faults.h"
+#include "http_util.h"
 #include "services.h"
 
 #include <algorithm>
@@ -52,19 +53,6 @@ int base64_value(char c) {
     if (c == '+') return 62;
     if (c == '/') return 63;
     return -1;
-}
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
-// The server frames the body itself; a second length header would make the answer malformed.
-bool transfer_framing(std::string_view name) {
-    return equal_ignoring_case(name, "Content-Length") ||
-           equal_ignoring_case(name, "Transfer-Encoding");
 }
 
 std::vector<std::pair<std::string, std::string>> header_list(const json& body) {
@@ -294,15 +282,12 @@ std::optional<Blob> SiteFiles::take_blob(const std::string& path) {
     std::lock_guard lock(mutex_);
     const auto it = blobs_.find(path);
     if (it == blobs_.end()) return std::nullopt;
-    Blob blob = it->second;
-    if (it->second.count && --*it->second.count <= 0) blobs_.erase(it);
-    return blob;
+    return take_counted(blobs_, it);
 }
 
 void SiteFiles::log_request(SiteRequest request) {
     std::lock_guard lock(mutex_);
-    if (log_.size() >= kMaxLog) log_.erase(log_.begin(), log_.begin() + kMaxLog / 10);
-    log_.push_back(std::move(request));
+    append_bounded(log_, std::move(request), kMaxLog);
 }
 
 json SiteFiles::log_json() const {

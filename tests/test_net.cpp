@@ -8,6 +8,7 @@
 #include "i18n/lang.h"
 #include "support/await.h"
 #include "support/devserver_process.h"
+#include "support/server_client.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -20,12 +21,9 @@ using zarnel::test::DevServer;
 namespace {
 
 // One client wired to the server, recording what its hooks were told.
-struct Client {
-    Client(const DevServer& server, Clock& clock, QString ca_file)
-        : session(RunConfig{server.baseUrl(), server.siteUrl(), dir.path(), std::move(ca_file)},
-                  store),
-          busy(clock),
-          net(session.run(), session, busy, clock, QStringLiteral("Pixel 7 / Android 14")) {
+struct Client : zarnel::test::ServerClient {
+    Client(const DevServer& server, Clock& clock, const QString& ca_file)
+        : ServerClient(server, clock, {}, ca_file, QStringLiteral("Pixel 7 / Android 14")) {
         net.on_update = [this](const QJsonObject& u) { updates.append(u); };
         net.on_signed_out = [this] { ++sign_outs; };
     }
@@ -33,11 +31,6 @@ struct Client {
         return await_sync(net.api(action, fields, timeout), 60000);
     }
 
-    QTemporaryDir dir;
-    MemoryTokenStore store;
-    Session session;
-    Busy busy;
-    Net net;
     QList<QJsonObject> updates;
     int sign_outs = 0;
 };

@@ -7,6 +7,7 @@
 #include "core/session.h"
 #include "core/token_store.h"
 #include "support/devserver_process.h"
+#include "support/server_client.h"
 #include "ui/box.h"
 #include "ui/icons.h"
 #include "ui/logo.h"
@@ -61,19 +62,11 @@ int multiply(int a, int b) {
     return (a * b + 127) / 255;
 }
 
-struct Client {
-    explicit Client(const DevServer& server, Clock& clock)
-        : session(RunConfig{server.baseUrl(), server.siteUrl(), dir.path(), server.caFile()},
-                  tokens),
-          busy(clock), net(session.run(), session, busy, clock, QStringLiteral("test")),
-          store(session, net, clock) {
+struct Client : zarnel::test::ServerClient {
+    Client(const DevServer& server, Clock& clock)
+        : ServerClient(server, clock, {}, server.caFile()), store(session, net, clock) {
         install_images(&store);
     }
-    QTemporaryDir dir;
-    MemoryTokenStore tokens;
-    Session session;
-    Busy busy;
-    Net net;
     ImageStore store;
 };
 

@@ -9,6 +9,7 @@
 #include "core/token_store.h"
 #include "support/await.h"
 #include "support/devserver_process.h"
+#include "support/server_client.h"
 #include "ui/box.h"
 #include "ui/images.h"
 #include "ui/style.h"
@@ -96,17 +97,11 @@ QColor centre_of(const QImage& img) {
 
 // One client's session, request holder and image store, installed for the
 // builders. Two of them on the same data directory are two runs of the app.
-struct Images {
+struct Images : zarnel::test::ServerClient {
     Images(const DevServer& server, const QString& data_dir, Clock& clock)
-        : session(RunConfig{server.baseUrl(), server.siteUrl(), data_dir, server.caFile()}, tokens),
-          busy(clock), net(session.run(), session, busy, clock, QStringLiteral("test")),
-          store(session, net, clock) {
+        : ServerClient(server, clock, data_dir, server.caFile()), store(session, net, clock) {
         install_images(&store);
     }
-    MemoryTokenStore tokens;
-    Session session;
-    Busy busy;
-    Net net;
     ImageStore store;
 };
 
