@@ -1,6 +1,7 @@
 #include "core/pages.h"
 
 #include "core/frame.h"
+#include "core/guard.h"
 #include "core/launch.h"
 #include "core/net.h"
 #include "core/router.h"
@@ -65,12 +66,12 @@ void Pages::login_ui() {
 }
 
 QCoro::Task<> Pages::do_login(QString email, QString password) {
-    QPointer<QWidget> page = root_.page();
+    const PageGuard page(root_.page());
     QJsonObject fields;
     fields.insert(QString::fromLatin1("email"), email);
     fields.insert(QString::fromLatin1("password"), password);
     const QJsonObject r = co_await net_.api(QString::fromLatin1("login"), fields);
-    if (!page) co_return;
+    if (page.gone()) co_return;
     if (!is_ok(r)) {
         const QString e = error_of(r);
         if (auto* l = page->findChild<QLabel*>(QString::fromLatin1("error")))

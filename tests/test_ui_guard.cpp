@@ -1,0 +1,60 @@
+// The stale-page guard: a flow waiting for the server on a page that is
+// replaced meanwhile finds its element gone and touches nothing.
+#include "core/guard.h"
+#include "core/router.h"
+#include "support/app_run.h"
+#include "support/await.h"
+#include "ui/builders.h"
+
+#include <QLabel>
+#include <QtTest>
+
+using namespace zarnel;
+using namespace zarnel::test;
+
+namespace {
+
+// A screen flow as every screen writes it: build, wait, check, fill.
+QCoro::Task<> fill_after_reply(Router& router, Net& net, bool& filled, bool& stopped) {
+    ui::Box* column = router.screen(QStringLiteral("হোম"));
+    const PageGuard guard(column);
+    co_await net.api(QStringLiteral("pub"));
+    if (guard.gone()) {
+        stopped = true;
+        co_return;
+    }
+    ui::tl(guard.get(), QStringLiteral("filled"));
+    filled = true;
+}
+
+} // namespace
+
+class TestGuard : public QObject {
+    Q_OBJECT
+    DevServer server;
+
+private slots:
+    void initTestCase() { QVERIFY(server.start()); }
+
+    void page_replaced_during_the_wait_data() {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("page stays") << false;
+        QTest::newRow("page replaced") << true;
+    }
+    void page_replaced_during_the_wait() {
+        QFETCH(bool, replace);
+        AppRun r(server);
+        r.start();
+        QVERIFY(r.rested());
+        server.fault(QStringLiteral("pub"), QStringLiteral("delay"), {{"ms", 300}, {"count", 1}});
+        bool filled = false, stopped = false;
+        auto flow = fill_after_reply(r.app->router(), r.app->net(), filled, stopped);
+        if (replace) r.app->router().shell(false); // e.g. signed out meanwhile
+        QTRY_VERIFY(filled || stopped);
+        QCOMPARE(filled, !replace);
+        QCOMPARE(stopped, replace);
+    }
+};
+
+QTEST_MAIN(TestGuard)
+#include "test_ui_guard.moc"
