@@ -35,6 +35,7 @@ ActionTable all_actions() {
     ActionTable table;
     add_account_actions(table);
     add_push_actions(table);
+    add_referral_actions(table);
     return table;
 }
 

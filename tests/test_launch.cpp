@@ -2,7 +2,6 @@
 // the retries and their pauses, sign-out on "auth", the busy overlay and the
 // move of a legacy token.
 #include "core/busy.h"
-#include "core/pages.h"
 #include "core/token_store.h"
 #include "i18n/lang.h"
 #include "support/app_run.h"
@@ -27,6 +26,8 @@ int count_of(const QJsonArray& log, const QString& action) {
 }
 
 const QByteArray kCachedConfig = R"({"signup_bonus":5,"brand":{"app_name":"Zarnel"}})";
+// An install whose first-run invite detection already ran, so it sends nothing more.
+const QByteArray kInviteDetected = "[a]\nref_done=true\n";
 
 } // namespace
 
@@ -123,6 +124,7 @@ private slots:
     void config_fetch_retries_when_nothing_is_cached() {
         server.fault(QStringLiteral("pub"), QStringLiteral("html500"));
         AppRun r(server);
+        r.write_file(QStringLiteral("s.cfg"), kInviteDetected); // only the launch's own pauses
         r.start();
         QVERIFY(r.rested());
         QCOMPARE(r.result(), QStringLiteral("login"));
@@ -351,6 +353,7 @@ private slots:
 
     void coming_back_signed_out_only_fetches_config() {
         AppRun r(server);
+        r.write_file(QStringLiteral("s.cfg"), kInviteDetected);
         r.start();
         QVERIFY(r.rested());
         server.clearLog();

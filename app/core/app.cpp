@@ -5,7 +5,6 @@
 #include "core/frame.h"
 #include "core/launch.h"
 #include "core/net.h"
-#include "core/pages.h"
 #include "core/pending.h"
 #include "core/router.h"
 #include "core/session.h"
@@ -13,6 +12,9 @@
 #include "i18n/lang.h"
 #include "platform/desktop.h"
 #include "platform/keyboard.h"
+#include "screens/account/auth.h"
+#include "screens/account/lang_choice.h"
+#include "screens/team/invite.h"
 #include "ui/builders.h"
 #include "ui/busy_layer.h"
 #include "ui/code_entry.h"
@@ -67,11 +69,16 @@ void App::build_parts() {
     updater_ = std::make_unique<Updater>(*root_, *platform_);
     router_ = std::make_unique<Router>(
         RouterParts{*root_, *session_, *net_, *clock_, *platform_, *updater_, touch_.get()});
-    pages_ = std::make_unique<Pages>(*root_, *router_, *session_, *net_);
-    launch_ = std::make_unique<Launch>(LaunchParts{*session_, *net_, *busy_, *clock_, *root_,
-                                                   *updater_, *pages_, *router_, touch_.get()});
-    pages_->set_launch(launch_.get());
-    router_->login_ui = [this] { pages_->login_ui(); };
+    invite_ = std::make_unique<Invite>(*session_, *net_, *clock_, *platform_);
+    launch_ =
+        std::make_unique<Launch>(LaunchParts{*session_, *net_, *busy_, *clock_, *root_, *updater_,
+                                             *router_, touch_.get(), invite_.get()});
+    lang_ = std::make_unique<LangChoice>(*root_, *router_, *session_);
+    auth_ = std::make_unique<Auth>(AuthParts{*root_, *router_, *session_, *net_, *clock_, *launch_,
+                                             *invite_, *lang_, touch_.get()});
+    router_->login_ui = [this] { auth_->login_ui(); };
+    router_->set_builder(QStringLiteral("lang"), [this] { lang_->lang_ui(); });
+    lang_->rebuild_signed_out = [this] { auth_->rebuild_page(); };
     router_->close_announce = [] { pending::close_announce(); };
     router_->quit = [] { QCoreApplication::quit(); };
     connect(launch_.get(), &Launch::resting, this, &App::rested);

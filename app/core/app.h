@@ -11,10 +11,12 @@ namespace zarnel {
 
 class Busy;
 class Clock;
+class Auth;
+class Invite;
 class KeyboardSource;
+class LangChoice;
 class Launch;
 class Net;
-class Pages;
 class Platform;
 class Root;
 class Router;
@@ -51,11 +53,13 @@ public:
     Busy& busy() { return *busy_; }
     Launch& launch() { return *launch_; }
     Updater& updater() { return *updater_; }
-    Pages& pages() { return *pages_; }
+    Auth& auth() { return *auth_; }
+    LangChoice& lang() { return *lang_; }
     Router& router() { return *router_; }
     Clock& clock() { return *clock_; }
     Platform& platform() { return *platform_; }
     ui::Touch& touch() { return *touch_; }
+    Invite& invite() { return *invite_; }
     const QString& dev_name() const { return dev_name_; }
 
 signals:
@@ -80,8 +84,10 @@ private:
     std::unique_ptr<Net> net_;
     std::unique_ptr<Updater> updater_;
     std::unique_ptr<Router> router_;
-    std::unique_ptr<Pages> pages_;
+    std::unique_ptr<Invite> invite_;
     std::unique_ptr<Launch> launch_;
+    std::unique_ptr<LangChoice> lang_;
+    std::unique_ptr<Auth> auth_;
 };
 
 } // namespace zarnel

@@ -4,11 +4,11 @@
 #include "core/clock.h"
 #include "core/frame.h"
 #include "core/net.h"
-#include "core/pages.h"
 #include "core/pending.h"
 #include "core/router.h"
 #include "core/session.h"
 #include "i18n/lang.h"
+#include "screens/team/invite.h"
 #include "ui/builders.h"
 #include "ui/fade.h"
 #include "ui/logo.h"
@@ -165,8 +165,8 @@ QCoro::Task<> Launch::finish_launch(QString result) {
         offline_ui();
     } else if (result == QLatin1String("auth") || result == QLatin1String("login")) {
         p_.router.shell(false);
-        p_.pages.login_ui();
-        if (!p_.session.st.ref_done) pending::ref_first_run();
+        if (p_.router.login_ui) p_.router.login_ui();
+        if (!p_.session.st.ref_done && p_.invite) p_.invite->ref_first_run();
     }
     rest(result);
 }
@@ -201,7 +201,7 @@ void Launch::logout() {
     pending::close_announce();
     p_.session.save_token(QString());
     p_.router.shell(false);
-    p_.pages.login_ui();
+    if (p_.router.login_ui) p_.router.login_ui();
 }
 
 void Launch::went_background() {

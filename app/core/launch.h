@@ -9,8 +9,8 @@ namespace zarnel {
 
 class Busy;
 class Clock;
+class Invite;
 class Net;
-class Pages;
 class Root;
 class Router;
 class Session;
@@ -35,9 +35,9 @@ struct LaunchParts {
     Clock& clock;
     Root& root;
     Updater& updater;
-    Pages& pages;
     Router& router;
     ui::Touch* touch = nullptr;
+    Invite* invite = nullptr;
 };
 
 class Launch : public QObject {

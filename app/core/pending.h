@@ -1,9 +1,8 @@
 #pragma once
 // Steps of the launch and of sign-out whose screens are not in the app yet:
-// the intro video, announcements, live notices, push registration, the
-// notification prompt, and invite detection. Each
-// keeps its place in the launch and, until its screen lands, does nothing
-// and returns at once.
+// the intro video, announcements, live notices, push registration and the
+// notification prompt. Each keeps its place in the launch and, until its
+// screen lands, does nothing and returns at once.
 #include <qcoro/qcorotask.h>
 
 namespace zarnel::pending {
@@ -19,7 +18,6 @@ inline void close_announce() {}
 inline void live_loop() {}
 inline void push_setup() {}
 inline void maybe_ask_notif() {}
-inline void ref_first_run() {}
 inline void intro_prefetch() {}
 
 } // namespace zarnel::pending

@@ -1,0 +1,383 @@
+#include "screens/account/auth.h"
+
+#include "core/clock.h"
+#include "core/frame.h"
+#include "core/guard.h"
+#include "core/json.h"
+#include "core/launch.h"
+#include "core/net.h"
+#include "core/router.h"
+#include "core/run_config.h"
+#include "core/session.h"
+#include "i18n/lang.h"
+#include "screens/account/lang_choice.h"
+#include "screens/team/invite.h"
+#include "ui/builders.h"
+#include "ui/code_entry.h"
+#include "ui/draw.h"
+#include "ui/fade.h"
+#include "ui/format.h"
+#include "ui/icons.h"
+#include "ui/shots.h"
+#include "ui/style.h"
+#include "ui/touch.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace zarnel {
+
+namespace {
+
+// How far the white sheet reaches up into the dark header.
+constexpr int SHEET_OVERLAP = 64;
+constexpr int CODE_FOCUS_MS = 500;
+const QString kPasswordRule =
+    QStringLiteral("বড় হাতের অক্ষর, ছোট হাতের অক্ষর ও সংখ্যা মিলিয়ে ৮–২০ অক্ষর ব্যবহার করুন।");
+
+// The header's contents over its drawn background. The background is not in
+// the layout: it spans the contents and reaches SHEET_OVERLAP below them, so
+// the sheet laid out after the contents lies over its lower edge.
+class AuthTop : public QWidget {
+public:
+    AuthTop() : bg_(new ui::AuthBackground(this)) {
+        bg_->setObjectName(QStringLiteral("auth_header"));
+        auto* col = new QVBoxLayout(this);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(0);
+        head_ = new QWidget(this);
+        head_->installEventFilter(this);
+        col->addWidget(head_);
+    }
+    QWidget* head() const { return head_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == head_ && (e->type() == QEvent::Resize || e->type() == QEvent::Move))
+            fit_background();
+        return QWidget::eventFilter(watched, e);
+    }
+    void resizeEvent(QResizeEvent* e) override {
+        QWidget::resizeEvent(e);
+        fit_background();
+    }
+
+private:
+    void fit_background() {
+        bg_->setGeometry(0, 0, width(), head_->geometry().bottom() + 1 + ui::px(SHEET_OVERLAP));
+        bg_->lower();
+    }
+
+    ui::AuthBackground* bg_;
+    QWidget* head_;
+};
+
+QString error_text(const QJsonObject& r) {
+    const QString e = error_of(r);
+    return e.isEmpty() ? QStringLiteral("Error") : e;
+}
+
+// A flat text link.
+ui::Button* text_link(QWidget* parent, const QString& t, ui::Action cb) {
+    auto* b = new ui::Button(nullptr, ui::sbx(ui::CLR, 0), ui::sbx(ui::CLR, 0));
+    b->setAccessibleName(i18n::T(t));
+    auto* l = new QHBoxLayout(b);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(ui::tl(nullptr, t, 27, ui::YD, true));
+    QObject::connect(b, &QAbstractButton::clicked, b, [cb = std::move(cb)] { cb(); });
+    ui::attach(parent, b, Qt::AlignVCenter);
+    return b;
+}
+
+QLineEdit* named(QLineEdit* e, const QString& name) {
+    e->setObjectName(name);
+    return e;
+}
+
+} // namespace
+
+Auth::Auth(AuthParts parts, QObject* parent) : QObject(parent), p_(parts) {}
+
+ui::Box* Auth::auth_screen(const QString& title, const QString& subtitle, bool back,
+                           const QString& name) {
+    Router& router = p_.router;
+    auto* sc = new QScrollArea;
+    sc->setObjectName(name);
+    sc->setFrameShape(QFrame::NoFrame);
+    sc->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sc->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sc->setWidgetResizable(true);
+    // Touch scrolling belongs to the app, not to the scroll area.
+    sc->viewport()->ungrabGesture(Qt::PanGesture);
+    auto* content = new QWidget;
+    auto* outer = new QVBoxLayout(content);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto* top = new AuthTop;
+    outer->addWidget(top);
+    QWidget* head = top->head();
+    auto* head_col = new QVBoxLayout(head);
+    const int m = router.side_margin();
+    head_col->setContentsMargins(ui::px(m), ui::px(router.safe_top + 24), ui::px(m), ui::px(40));
+    head_col->setSpacing(ui::px(18));
+    router.mreg(head);
+
+    ui::Box* row = ui::hb(head, 16);
+    if (back) {
+        ui::sqbtn(row, QStringLiteral("left"), [this] {
+            login_ui();
+        })->setObjectName(QStringLiteral("back"));
+    } else {
+        auto* none = new QWidget;
+        none->setFixedSize(0, 0);
+        ui::attach(row, none);
+    }
+    row->lay()->addStretch(1);
+    if (i18n::lang_enabled().size() > 1) p_.lang.lang_btn(row);
+    ui::chip(row, QStringLiteral("v") + QString::fromLatin1(APPV), ui::Y, 22)
+        ->setObjectName(QStringLiteral("version"));
+
+    auto* tile = new ui::Panel(nullptr, ui::sb(Qt::white, 40, 18));
+    tile->setObjectName(QStringLiteral("logo_tile"));
+    auto* tile_l = new QVBoxLayout(tile);
+    tile_l->addWidget(ui::logo_tex(QStringLiteral("logo"), 112));
+    ui::attach(head, tile, Qt::AlignHCenter);
+    head_col->addSpacing(ui::px(6));
+    ui::lbl(head, title, 46, Qt::white, true, Qt::AlignHCenter)
+        ->setObjectName(QStringLiteral("title"));
+    ui::lbl(head, subtitle, 27, ui::SLT, false, Qt::AlignHCenter)
+        ->setObjectName(QStringLiteral("subtitle"));
+
+    auto* holder = new QWidget(top);
+    auto* hold = new QVBoxLayout(holder);
+    hold->setContentsMargins(ui::px(m), 0, ui::px(m), ui::px(56));
+    top->layout()->addWidget(holder);
+    router.mreg(holder);
+    auto* sheet = new ui::Panel(holder, ui::sb(Qt::white, 40, 44, ui::LINE, 2, true));
+    sheet->setObjectName(QStringLiteral("auth_sheet"));
+    hold->addWidget(sheet);
+    auto* sheet_l = new QVBoxLayout(sheet);
+    ui::Box* column = ui::vb(sheet, 30);
+    column->setObjectName(QStringLiteral("content"));
+    sheet_l->addWidget(column);
+
+    auto* spacer = new QWidget(content);
+    spacer->setObjectName(QStringLiteral("kb_spacer"));
+    spacer->setFixedHeight(p_.touch ? ui::px(p_.touch->kb_h()) : 0);
+    outer->addWidget(spacer);
+    outer->addStretch(1);
+    sc->setWidget(content);
+
+    router.cur_back = back ? QStringLiteral("login") : QString();
+    router.cur_sc = sc;
+    router.cur_sp = spacer;
+    p_.root.set_page(sc);
+    if (p_.touch) p_.touch->set_page(sc, spacer);
+    ui::fade_in(sc);
+    return column;
+}
+
+void Auth::footer(QWidget* col) {
+    const QString text = p_.session.appname() + QStringLiteral(" · v") + QString::fromLatin1(APPV);
+    ui::lbl(col, text, 23, ui::SLM, false, Qt::AlignHCenter)
+        ->setObjectName(QStringLiteral("footer"));
+}
+
+void Auth::login_ui() {
+    ui::Box* col = auth_screen(i18n::T(QStringLiteral("লগইন")),
+                               i18n::T(QStringLiteral("আপনার অ্যাকাউন্টে প্রবেশ করুন")), false,
+                               QStringLiteral("login"));
+    QLineEdit* email = named(ui::field(col, QStringLiteral("ইমেইল"), QStringLiteral("ইমেইল লিখুন"),
+                                       false, {}, ui::Kb::Email),
+                             QStringLiteral("email"));
+    QLineEdit* password =
+        named(ui::field(col, QStringLiteral("পাসওয়ার্ড"), QStringLiteral("পাসওয়ার্ড লিখুন"), true),
+              QStringLiteral("password"));
+    QPointer<QLineEdit> e(email), pw(password);
+    ui::cbtn(col, QStringLiteral("লগইন"), [this, e, pw] {
+        if (e && pw) do_login(e->text(), pw->text());
+    })->setObjectName(QStringLiteral("login_btn"));
+    ui::Box* row = ui::hb(nullptr, 10);
+    ui::tl(row, QStringLiteral("অ্যাকাউন্ট নেই?"), 27, ui::MUT);
+    text_link(row, QStringLiteral("নিবন্ধন করুন"), [this] {
+        register_ui();
+    })->setObjectName(QStringLiteral("register_link"));
+    ui::attach(col, row, Qt::AlignHCenter);
+    footer(col);
+    ui::shot(p_.root.page(), QStringLiteral("login"));
+}
+
+QCoro::Task<> Auth::do_login(QString email, QString password) {
+    const PageGuard page(p_.root.page());
+    QJsonObject fields;
+    fields.insert(QStringLiteral("email"), email);
+    fields.insert(QStringLiteral("password"), password);
+    const QJsonObject r = co_await p_.net.api(QStringLiteral("login"), fields);
+    if (page.gone()) co_return;
+    const QString token = json::str(r, QStringLiteral("token"));
+    if (is_ok(r) && !token.isEmpty()) {
+        p_.session.save_token(token);
+        co_await p_.launch.start();
+        co_return;
+    }
+    if (!is_ok(r) && error_of(r) == QLatin1String("2fa")) {
+        login_2fa(email, password);
+        co_return;
+    }
+    ui::toast(&p_.root, error_text(r));
+}
+
+void Auth::kept_credentials(QWidget* page, const QString& email, const QString& password) {
+    tfa_page_ = page;
+    tfa_email_ = email;
+    tfa_password_ = password;
+    // Leaving the page forgets what it was sent with.
+    connect(page, &QObject::destroyed, this, [this, page] {
+        if (tfa_page_ && tfa_page_.data() != page) return; // rebuilt, still open
+        tfa_email_.clear();
+        tfa_password_.clear();
+    });
+}
+
+void Auth::login_2fa(const QString& email, const QString& password) {
+    ui::Box* col =
+        auth_screen(i18n::T(QStringLiteral("দ্বি-স্তরীয় যাচাই")),
+                    i18n::T(QStringLiteral("অথেনটিকেটর অ্যাপে দেখানো ৬ সংখ্যার কোডটি দিন")), true,
+                    QStringLiteral("login_2fa"));
+    QWidget* page = p_.root.page();
+    kept_credentials(page, email, password);
+    auto* badge = new ui::Panel(nullptr, ui::sbx(ui::YL, 66));
+    badge->setObjectName(QStringLiteral("badge"));
+    badge->setFixedSize(ui::px(132), ui::px(132));
+    auto* badge_l = new QVBoxLayout(badge);
+    badge_l->setContentsMargins(0, 0, 0, 0);
+    badge_l->addWidget(ui::ico(QStringLiteral("shield"), 64, ui::YD), 0, Qt::AlignCenter);
+    ui::attach(col, ui::ig(badge), Qt::AlignHCenter);
+    // The entry's handler needs the entry's own record, known only once built.
+    auto otp = std::make_shared<ui::Otp>();
+    *otp = ui::otp_input(col, [this, otp](const QString& code) {
+        login_code(tfa_email_, tfa_password_, code, *otp);
+    });
+    ui::lbl(col, QStringLiteral("কোড প্রতি ৩০ সেকেন্ডে বদলায়। কোড না মিললে অ্যাপের নতুন কোডটি দিন।"),
+            25, ui::MUT, false, Qt::AlignHCenter)
+        ->setObjectName(QStringLiteral("hint"));
+    const ui::Otp entry = *otp;
+    p_.clock.after(CODE_FOCUS_MS, page, [entry] { ui::otp_focus(entry); });
+    ui::shot(page, QStringLiteral("login_2fa"));
+}
+
+QCoro::Task<> Auth::login_code(QString email, QString password, QString code, ui::Otp otp) {
+    if (otp.st) otp.st->busy = true;
+    const PageGuard<QWidget> page(otp.wrap.data());
+    QJsonObject fields;
+    fields.insert(QStringLiteral("email"), email);
+    fields.insert(QStringLiteral("password"), password);
+    fields.insert(QStringLiteral("code"), code);
+    const QJsonObject r = co_await p_.net.api(QStringLiteral("login"), fields);
+    if (page.gone()) co_return;
+    const QString token = json::str(r, QStringLiteral("token"));
+    if (is_ok(r) && !token.isEmpty()) {
+        ui::otp_set(otp, QStringLiteral("ok"));
+        p_.session.save_token(token);
+        co_await p_.launch.start();
+        co_return;
+    }
+    ui::toast(&p_.root, error_text(r));
+    co_await ui::otp_set(otp, QStringLiteral("bad"));
+}
+
+void Auth::register_ui() {
+    Session& s = p_.session;
+    const double bonus = json::num(s.pubc, QStringLiteral("signup_bonus"));
+    const QString subtitle =
+        bonus > 0 ? i18n::Tf(QStringLiteral("রেজিস্ট্রেশন করলেই $%s বোনাস পাবেন!"), {fmt_n(bonus)})
+                  : i18n::T(QStringLiteral("ইমেইল দিয়ে নতুন অ্যাকাউন্ট খুলুন"));
+    ui::Box* col =
+        auth_screen(i18n::T(QStringLiteral("নিবন্ধন")), subtitle, true, QStringLiteral("register"));
+    QLineEdit* email = named(ui::field(col, QStringLiteral("ইমেইল"), QStringLiteral("ইমেইল লিখুন"),
+                                       false, {}, ui::Kb::Email),
+                             QStringLiteral("email"));
+    ui::Box* invite_box = ui::vb(col, 12);
+    QLineEdit* invite = named(ui::field(invite_box, QStringLiteral("আমন্ত্রণ কোড (ঐচ্ছিক)"),
+                                        QStringLiteral("আমন্ত্রণ কোড"), false, s.st.ref_code),
+                              QStringLiteral("invite"));
+    const QString by_key = QStringLiteral("%s আপনাকে আমন্ত্রণ জানিয়েছেন");
+    ui::Label* invited_by = ui::lbl(invite_box, i18n::Tf(by_key, {s.st.ref_by}), 26, ui::GR, true);
+    invited_by->setObjectName(QStringLiteral("invited_by"));
+    invited_by->setVisible(!s.st.ref_code.isEmpty() && !s.st.ref_by.isEmpty());
+    QPointer<ui::Label> by_line(invited_by);
+    connect(invite, &QLineEdit::textEdited, invited_by, [&s, by_line, by_key](const QString& t) {
+        if (!by_line) return;
+        by_line->setText(i18n::Tf(by_key, {s.st.ref_by}));
+        by_line->setVisible(!s.st.ref_by.isEmpty() && t.trimmed() == s.st.ref_code);
+    });
+    if (s.st.ref_code.isEmpty() && !p_.invite.ref_reg_tried) {
+        p_.invite.ref_reg_tried = true;
+        p_.invite.ref_fill(QPointer<QLineEdit>(invite), QPointer<QLabel>(invited_by));
+    }
+    QLineEdit* password =
+        named(ui::field(col, QStringLiteral("পাসওয়ার্ড"), QStringLiteral("পাসওয়ার্ড লিখুন"), true),
+              QStringLiteral("password"));
+    QLineEdit* password2 = named(ui::field(col, QStringLiteral("পাসওয়ার্ড নিশ্চিত করুন"),
+                                           QStringLiteral("পাসওয়ার্ড আবার লিখুন"), true),
+                                 QStringLiteral("password2"));
+    QPointer<QLineEdit> e(email), code(invite), pw(password), pw2(password2);
+    ui::cbtn(col, QStringLiteral("নিবন্ধন"), [this, e, code, pw, pw2] {
+        if (e && code && pw && pw2) do_register(e->text(), code->text(), pw->text(), pw2->text());
+    })->setObjectName(QStringLiteral("register_btn"));
+
+    auto* note = new ui::Panel(nullptr, ui::sb(ui::RDL, 24, 24));
+    note->setObjectName(QStringLiteral("pw_note"));
+    auto* note_l = new QHBoxLayout(note);
+    note_l->setSpacing(ui::px(14));
+    note_l->addWidget(ui::ico(QStringLiteral("alert"), 34, ui::RD), 0, Qt::AlignTop);
+    note_l->addWidget(ui::lbl(nullptr, kPasswordRule, 24, ui::RD), 1);
+    ui::attach(col, ui::ig(note));
+    footer(col);
+    ui::shot(p_.root.page(), QStringLiteral("register"));
+}
+
+QCoro::Task<> Auth::do_register(QString email, QString invite, QString password,
+                                QString password2) {
+    if (password != password2) {
+        ui::toast(&p_.root, QStringLiteral("পাসওয়ার্ড মিলছে না"));
+        co_return;
+    }
+    const PageGuard page(p_.root.page());
+    QJsonObject fields;
+    fields.insert(QStringLiteral("email"), email);
+    fields.insert(QStringLiteral("invite"), invite);
+    fields.insert(QStringLiteral("password"), password);
+    const QJsonObject r = co_await p_.net.api(QStringLiteral("register"), fields);
+    if (page.gone()) co_return;
+    const QString token = json::str(r, QStringLiteral("token"));
+    if (!is_ok(r) || token.isEmpty()) {
+        ui::toast(&p_.root, error_text(r));
+        co_return;
+    }
+    Session& s = p_.session;
+    s.st.ref_code.clear();
+    s.st.ref_by.clear();
+    s.save_token(token);
+    co_await p_.launch.start();
+    const double bonus = json::num(s.pubc, QStringLiteral("signup_bonus"));
+    if (bonus > 0)
+        ui::celebrate(&p_.root, QStringLiteral("স্বাগতম বোনাস!"),
+                      i18n::Tf(QStringLiteral("$%s আপনার ব্যালেন্সে যোগ হয়েছে।"), {fmt_n(bonus)}));
+}
+
+void Auth::rebuild_page() {
+    const QString shown = p_.root.page_name();
+    if (shown == QLatin1String("register")) return register_ui();
+    if (shown == QLatin1String("login_2fa") && tfa_page_) {
+        const QString email = tfa_email_, password = tfa_password_;
+        return login_2fa(email, password);
+    }
+    login_ui();
+}
+
+} // namespace zarnel

@@ -1,0 +1,133 @@
+#include "screens/account/lang_choice.h"
+
+#include "core/frame.h"
+#include "core/router.h"
+#include "core/session.h"
+#include "i18n/lang.h"
+#include "ui/builders.h"
+#include "ui/shots.h"
+#include "ui/style.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScrollArea>
+
+namespace zarnel {
+
+namespace {
+
+const QString kSelected = QStringLiteral("নির্বাচিত");
+
+// The dim layer of the sheet: a press outside the card closes it.
+class LangSheet : public ui::ModalLayer {
+public:
+    LangSheet() : ui::ModalLayer(0.45) { setObjectName(QStringLiteral("lang_sheet")); }
+    void close_sheet() {
+        hide();
+        deleteLater();
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        if (!sheet()->geometry().contains(e->position().toPoint())) close_sheet();
+    }
+};
+
+// One row per enabled language, the current one marked; `pick` gets its code.
+void language_rows(QWidget* parent, const std::function<void(const QString&)>& pick) {
+    const QStringList codes = i18n::lang_enabled();
+    for (int i = 0; i < codes.size(); ++i) {
+        const QString code = codes[i];
+        const bool current = code == i18n::lang();
+        ui::Button* row = ui::menu_row(
+            parent, QStringLiteral("bars"), i18n::native_name(code), [pick, code] { pick(code); },
+            current ? kSelected : QString(), ui::GR, false, i == codes.size() - 1);
+        row->setObjectName(QStringLiteral("lang:") + code);
+    }
+}
+
+} // namespace
+
+LangChoice::LangChoice(Root& root, Router& router, Session& session, QObject* parent)
+    : QObject(parent), root_(root), router_(router), session_(session) {}
+
+ui::Button* LangChoice::lang_btn(QWidget* parent) {
+    const QColor w = Qt::white;
+    auto wash = [&w](double a) {
+        QColor c = w;
+        c.setAlphaF(float(a));
+        return c;
+    };
+    ui::BoxStyle normal = ui::sb(wash(0.10), 29, 0, wash(0.24));
+    ui::BoxStyle pressed = ui::sb(wash(0.20), 29, 0, wash(0.30));
+    normal.pad = pressed.pad = QMargins(24, 0, 24, 0);
+    auto* b = new ui::Button(nullptr, normal, pressed);
+    b->setObjectName(QStringLiteral("lang_btn"));
+    b->setFixedHeight(ui::px(58));
+    b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    const QString name = i18n::native_name(i18n::lang());
+    b->setAccessibleName(name);
+    auto* l = new QHBoxLayout(b);
+    auto* text = new ui::Label(nullptr, name, QTextOption::NoWrap);
+    text->setFont(ui::font(26, true));
+    QPalette pal = text->palette();
+    pal.setColor(QPalette::WindowText, Qt::white);
+    text->setPalette(pal);
+    text->setForegroundRole(QPalette::WindowText);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(ui::ig(text), 0, Qt::AlignCenter);
+    connect(b, &QAbstractButton::clicked, this, [this] { lang_sheet(); });
+    ui::attach(parent, b, Qt::AlignVCenter);
+    return b;
+}
+
+QWidget* LangChoice::lang_sheet() {
+    auto* layer = new LangSheet;
+    ui::Box* col = layer->column();
+    col->setMinimumWidth(ui::px(520));
+    ui::tl(col, QStringLiteral("ভাষা নির্বাচন করুন"), 34, ui::DK, true)
+        ->setObjectName(QStringLiteral("title"));
+    ui::Box* rows = ui::vb(col, 0);
+    QPointer<LangSheet> self(layer);
+    language_rows(rows, [this, self](const QString& code) {
+        if (self) self->close_sheet();
+        lang_pick(code);
+    });
+    root_.add_transient(layer);
+    ui::shot(layer, QStringLiteral("lang_sheet"));
+    return layer;
+}
+
+void LangChoice::store(const QString& code) {
+    session_.st.lang_pref = code;
+    session_.save_cfg();
+    i18n::apply_lang(code);
+}
+
+bool LangChoice::signed_in_frame() const {
+    return !session_.token.isEmpty() && root_.has_frame();
+}
+
+void LangChoice::lang_pick(const QString& code) {
+    if (code == i18n::lang()) return;
+    store(code);
+    if (signed_in_frame()) return;
+    if (rebuild_signed_out) rebuild_signed_out();
+}
+
+void LangChoice::lang_ui() {
+    ui::Box* col = router_.screen(QStringLiteral("ভাষা"), QStringLiteral("profile"));
+    ui::Box* rows = ui::card(col, Qt::white, 16);
+    language_rows(rows, [this](const QString& code) { set_lang(code); });
+    ui::shot(router_.cur_sc.data(), QStringLiteral("lang"));
+}
+
+void LangChoice::set_lang(const QString& code) {
+    store(code);
+    if (!signed_in_frame()) return;
+    router_.shell(true);
+    router_.go(QStringLiteral("lang"));
+}
+
+} // namespace zarnel
