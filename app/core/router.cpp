@@ -178,9 +178,9 @@ void Router::light(const QString& route) {
     }
 }
 
-ui::Box* Router::screen(const QString& title, const QString& back) {
+QScrollArea* Router::page_area(const QString& name, QWidget* body, QWidget*& spacer) {
     auto* sc = new QScrollArea;
-    sc->setObjectName(page_name_.isEmpty() ? QStringLiteral("page") : page_name_);
+    sc->setObjectName(name);
     sc->setFrameShape(QFrame::NoFrame);
     sc->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     sc->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -191,17 +191,33 @@ ui::Box* Router::screen(const QString& title, const QString& back) {
     auto* outer = new QVBoxLayout(content);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto* holder = new QWidget(content);
-    auto* hold = new QVBoxLayout(holder);
-    hold->setContentsMargins(ui::px(side_margin()), ui::px(safe_top + 22), ui::px(side_margin()),
-                             ui::px(56));
-    outer->addWidget(holder);
-    auto* spacer = new QWidget(content);
+    outer->addWidget(body);
+    spacer = new QWidget(content);
     spacer->setObjectName(QStringLiteral("kb_spacer"));
     spacer->setFixedHeight(p_.touch ? ui::px(p_.touch->kb_h()) : 0);
     outer->addWidget(spacer);
     outer->addStretch(1);
     sc->setWidget(content);
+    return sc;
+}
+
+void Router::show_page(QScrollArea* sc, QWidget* spacer, const QString& back) {
+    cur_back = back;
+    cur_sc = sc;
+    cur_sp = spacer;
+    p_.root.set_page(sc);
+    if (p_.touch) p_.touch->set_page(sc, spacer);
+    ui::fade_in(sc);
+}
+
+ui::Box* Router::screen(const QString& title, const QString& back) {
+    auto* holder = new QWidget;
+    auto* hold = new QVBoxLayout(holder);
+    hold->setContentsMargins(ui::px(side_margin()), ui::px(safe_top + 22), ui::px(side_margin()),
+                             ui::px(56));
+    QWidget* spacer = nullptr;
+    QScrollArea* sc =
+        page_area(page_name_.isEmpty() ? QStringLiteral("page") : page_name_, holder, spacer);
     mreg(holder);
     ui::Box* column = ui::vb(holder, 26);
     column->setObjectName(QStringLiteral("content"));
@@ -211,12 +227,7 @@ ui::Box* Router::screen(const QString& title, const QString& back) {
         if (!title.isEmpty())
             row->lay()->addWidget(ui::tl(nullptr, title, 40, ui::DK, true), 1, Qt::AlignVCenter);
     }
-    cur_back = back;
-    cur_sc = sc;
-    cur_sp = spacer;
-    p_.root.set_page(sc);
-    if (p_.touch) p_.touch->set_page(sc, spacer);
-    ui::fade_in(sc);
+    show_page(sc, spacer, back);
     return column;
 }
 

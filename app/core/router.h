@@ -50,6 +50,11 @@ public:
 
     void shell(bool show_nav);
     ui::Box* screen(const QString& title = {}, const QString& back = {});
+    // A page's scroll area (no bar, no dragging of its own) holding `body`
+    // above the keyboard spacer, which it returns in `spacer`.
+    QScrollArea* page_area(const QString& name, QWidget* body, QWidget*& spacer);
+    // Makes a built page the current one, with its back route, and fades it in.
+    void show_page(QScrollArea* sc, QWidget* spacer, const QString& back);
     void go(const QString& route);
     void go_sell();
     void set_btab(int i);

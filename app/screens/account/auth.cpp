@@ -104,21 +104,9 @@ Auth::Auth(AuthParts parts, QObject* parent) : QObject(parent), p_(parts) {}
 ui::Box* Auth::auth_screen(const QString& title, const QString& subtitle, bool back,
                            const QString& name) {
     Router& router = p_.router;
-    auto* sc = new QScrollArea;
-    sc->setObjectName(name);
-    sc->setFrameShape(QFrame::NoFrame);
-    sc->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    sc->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    sc->setWidgetResizable(true);
-    // Touch scrolling belongs to the app, not to the scroll area.
-    sc->viewport()->ungrabGesture(Qt::PanGesture);
-    auto* content = new QWidget;
-    auto* outer = new QVBoxLayout(content);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-
     auto* top = new AuthTop;
-    outer->addWidget(top);
+    QWidget* spacer = nullptr;
+    QScrollArea* sc = router.page_area(name, top, spacer);
     QWidget* head = top->head();
     auto* head_col = new QVBoxLayout(head);
     const int m = router.side_margin();
@@ -165,19 +153,7 @@ ui::Box* Auth::auth_screen(const QString& title, const QString& subtitle, bool b
     column->setObjectName(QStringLiteral("content"));
     sheet_l->addWidget(column);
 
-    auto* spacer = new QWidget(content);
-    spacer->setObjectName(QStringLiteral("kb_spacer"));
-    spacer->setFixedHeight(p_.touch ? ui::px(p_.touch->kb_h()) : 0);
-    outer->addWidget(spacer);
-    outer->addStretch(1);
-    sc->setWidget(content);
-
-    router.cur_back = back ? QStringLiteral("login") : QString();
-    router.cur_sc = sc;
-    router.cur_sp = spacer;
-    p_.root.set_page(sc);
-    if (p_.touch) p_.touch->set_page(sc, spacer);
-    ui::fade_in(sc);
+    router.show_page(sc, spacer, back ? QStringLiteral("login") : QString());
     return column;
 }
 
