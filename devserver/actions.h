@@ -44,6 +44,8 @@ std::optional<std::string> open_session(ActionContext& ctx, std::int64_t member_
 void add_account_actions(ActionTable& table);
 void add_push_actions(ActionTable& table);
 void add_referral_actions(ActionTable& table);
+void add_wallet_actions(ActionTable& table);
+void add_ledger_actions(ActionTable& table);
 
 ActionTable all_actions();
 

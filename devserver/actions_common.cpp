@@ -36,6 +36,8 @@ ActionTable all_actions() {
     add_account_actions(table);
     add_push_actions(table);
     add_referral_actions(table);
+    add_wallet_actions(table);
+    add_ledger_actions(table);
     return table;
 }
 

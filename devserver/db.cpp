@@ -274,4 +274,22 @@ bool Db::set_default_wallet(std::int64_t member_id, std::int64_t wallet_id) {
     return q.run() && sqlite3_changes(db_) == 1;
 }
 
+bool Db::delete_wallet(std::int64_t member_id, std::int64_t wallet_id) {
+    std::lock_guard lock(mutex_);
+    Statement q(db_, "DELETE FROM wallets WHERE id = ?2 AND member_id = ?1");
+    q.bind(1, member_id).bind(2, wallet_id);
+    if (!q.run() || sqlite3_changes(db_) != 1) return false;
+    Statement clear(db_,
+                    "UPDATE members SET default_wallet = 0 WHERE id = ?1 AND default_wallet = ?2");
+    clear.bind(1, member_id).bind(2, wallet_id);
+    return clear.run();
+}
+
+bool Db::set_pin_hash(std::int64_t member_id, const std::string& pin_hash) {
+    std::lock_guard lock(mutex_);
+    Statement q(db_, "UPDATE members SET pin_hash = ?2 WHERE id = ?1");
+    q.bind(1, member_id).bind(2, pin_hash);
+    return q.run() && sqlite3_changes(db_) == 1;
+}
+
 } // namespace zarnel::devserver

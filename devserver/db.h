@@ -99,6 +99,9 @@ public:
     std::optional<std::int64_t> add_wallet(std::int64_t member_id, const Wallet& wallet);
     std::vector<Wallet> wallets(std::int64_t member_id);
     bool set_default_wallet(std::int64_t member_id, std::int64_t wallet_id);
+    // Removes one of the member's wallets; a default wallet stops being the default.
+    bool delete_wallet(std::int64_t member_id, std::int64_t wallet_id);
+    bool set_pin_hash(std::int64_t member_id, const std::string& pin_hash);
 
 private:
     template <class Value>

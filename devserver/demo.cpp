@@ -1,6 +1,8 @@
 #include "demo.h"
 
 #include "accounts.h"
+#include "crypto.h"
+#include "demo_home.h"
 
 namespace zarnel::devserver {
 
@@ -9,17 +11,21 @@ namespace {
 constexpr double kDemoBalance = 125.5;
 constexpr double kSecureBalance = 80;
 
-bool add_demo_wallet(Db& db, std::int64_t member_id) {
+// Two wallets, the first the default, and the transaction PIN that guards them.
+bool add_demo_wallet(Db& db, std::int64_t member_id, const std::string& pin) {
     const auto wallet = db.add_wallet(member_id, {0, "bkash", "My bKash", "01712345678"});
-    return wallet && db.set_default_wallet(member_id, *wallet);
+    return wallet && db.set_default_wallet(member_id, *wallet) &&
+           db.add_wallet(member_id, {0, "usdt_trc20", "Savings TRC20",
+                                     "TQn9Y2khEsLJW1ChVWFMSMeRDow5KcbLSE"}) &&
+           db.set_pin_hash(member_id, hash_password(pin));
 }
 
 } // namespace
 
 const std::vector<DemoAccount>& demo_accounts() {
     static const std::vector<DemoAccount> accounts = {
-        {"demo@zarnel.test", "Demo1234", ""},
-        {"secure@zarnel.test", "Secure1234", "ZARNELDEMOSECRETKEYFORTOTPCODES2"},
+        {"demo@zarnel.test", "Demo1234", "", "1234"},
+        {"secure@zarnel.test", "Secure1234", "ZARNELDEMOSECRETKEYFORTOTPCODES2", ""},
     };
     return accounts;
 }
@@ -32,11 +38,15 @@ bool seed_demo(Db& db, std::int64_t now, std::string& error) {
     } else {
         const auto created = create_account(
             db, {accounts[0].email, accounts[0].password, false, "", kDemoBalance, 0}, now);
-        if (!created.id || !add_demo_wallet(db, *created.id)) {
+        if (!created.id || !add_demo_wallet(db, *created.id, accounts[0].pin)) {
             error = "demo account: " + created.error;
             return false;
         }
         demo_id = *created.id;
+        if (!add_demo_ledger(db, demo_id, now)) {
+            error = "demo account: the ledger could not be written";
+            return false;
+        }
     }
     if (db.member_by_email(accounts[1].email)) return true;
     // The second member was invited by the first, so the referrer field has something to show.

@@ -12,6 +12,7 @@ struct DemoAccount {
     std::string email;
     std::string password;
     std::string totp_secret; // base32; empty without authenticator codes
+    std::string pin;         // transaction PIN; empty without one
 };
 
 const std::vector<DemoAccount>& demo_accounts();

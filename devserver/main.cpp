@@ -28,6 +28,7 @@ void print_banner(const Server& server, const Options& options) {
             std::cout << "Demo:    " << account.email << " / " << account.password;
             if (!account.totp_secret.empty())
                 std::cout << "  (authenticator secret " << account.totp_secret << ")";
+            if (!account.pin.empty()) std::cout << "  (PIN " << account.pin << ")";
             std::cout << "\n";
         }
     }

@@ -4,6 +4,7 @@
 #include "certs.h"
 #include "control.h"
 #include "demo.h"
+#include "demo_home.h"
 #include "site_files.h"
 
 #include <ctime>
@@ -83,6 +84,8 @@ bool Server::prepare_state(std::string& error) {
         return false;
     }
     if (options_.demo && !seed_demo(services_.db, std::time(nullptr), error)) return false;
+    if (options_.demo && !apply_demo_brand(services_.scenario, options_.state_dir, error))
+        return false;
     http_ = std::make_unique<httplib::SSLServer>(certs.paths.server_cert.c_str(),
                                                  certs.paths.server_key.c_str());
     if (!http_->is_valid()) {

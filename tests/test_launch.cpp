@@ -186,6 +186,8 @@ private slots:
         r.start();
         QVERIFY(r.rested());
         QCOMPARE(r.result(), QStringLiteral("ok"));
+        // The home page asks for its recent entries; let that answer come first.
+        QVERIFY(r.settle([&] { return r.app->net().in_flight() == 0; }));
         server.expireSessions(QStringLiteral("signout@zarnel.test"));
         server.clearLog();
         // `me` answered "auth" does not sign out...

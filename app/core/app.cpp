@@ -14,7 +14,9 @@
 #include "platform/keyboard.h"
 #include "screens/account/auth.h"
 #include "screens/account/lang_choice.h"
+#include "screens/orders/home.h"
 #include "screens/team/invite.h"
+#include "screens/wallets/wallets.h"
 #include "ui/builders.h"
 #include "ui/busy_layer.h"
 #include "ui/code_entry.h"
@@ -78,6 +80,11 @@ void App::build_parts() {
                                              *invite_, *lang_, touch_.get()});
     router_->login_ui = [this] { auth_->login_ui(); };
     router_->set_builder(QStringLiteral("lang"), [this] { lang_->lang_ui(); });
+    wallets_ = std::make_unique<Wallets>(WalletsParts{*root_, *router_, *session_, *net_});
+    router_->set_builder(QStringLiteral("wallets"), [this] { wallets_->wallets(); });
+    router_->set_builder(QStringLiteral("addw"), [this] { wallets_->add_wallet(); });
+    home_ = std::make_unique<Home>(HomeParts{*router_, *session_, *net_, *clock_});
+    router_->set_builder(QStringLiteral("home"), [this] { home_->home(); });
     lang_->rebuild_signed_out = [this] { auth_->rebuild_page(); };
     router_->close_announce = [] { pending::close_announce(); };
     router_->quit = [] { QCoreApplication::quit(); };

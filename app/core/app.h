@@ -12,6 +12,7 @@ namespace zarnel {
 class Busy;
 class Clock;
 class Auth;
+class Home;
 class Invite;
 class KeyboardSource;
 class LangChoice;
@@ -23,6 +24,7 @@ class Router;
 class Session;
 class TokenStore;
 class Updater;
+class Wallets;
 namespace ui {
 class BusyLayers;
 class Touch;
@@ -60,6 +62,8 @@ public:
     Platform& platform() { return *platform_; }
     ui::Touch& touch() { return *touch_; }
     Invite& invite() { return *invite_; }
+    Wallets& wallets() { return *wallets_; }
+    Home& home() { return *home_; }
     const QString& dev_name() const { return dev_name_; }
 
 signals:
@@ -88,6 +92,8 @@ private:
     std::unique_ptr<Launch> launch_;
     std::unique_ptr<LangChoice> lang_;
     std::unique_ptr<Auth> auth_;
+    std::unique_ptr<Wallets> wallets_;
+    std::unique_ptr<Home> home_;
 };
 
 } // namespace zarnel

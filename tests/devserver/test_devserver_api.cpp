@@ -756,7 +756,8 @@ private slots:
                                      .value("user")
                                      .toObject();
         QVERIFY(user.value("balance").toDouble() > 0);
-        QCOMPARE(user.value("wallets").toArray().size(), 1);
+        QCOMPARE(user.value("wallets").toArray().size(), 2);
+        QVERIFY(user.value("pin_set").toBool());
         QCOMPARE(
             user.value("default_wallet").toString(),
             QString::number(user.value("wallets").toArray()[0].toObject().value("id").toInt()));

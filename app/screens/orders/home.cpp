@@ -1,0 +1,387 @@
+#include "screens/orders/home.h"
+
+#include "core/clock.h"
+#include "core/guard.h"
+#include "core/json.h"
+#include "core/net.h"
+#include "core/router.h"
+#include "core/session.h"
+#include "i18n/lang.h"
+#include "screens/orders/ledger_row.h"
+#include "ui/builders.h"
+#include "ui/draw.h"
+#include "ui/format.h"
+#include "ui/icons.h"
+#include "ui/images.h"
+#include "ui/shots.h"
+#include "ui/style.h"
+
+#include <QGridLayout>
+#include <QJsonArray>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace zarnel {
+
+namespace {
+
+constexpr int BANNER_STEP_MS = 4000;
+constexpr int BANNER_H = 300;
+constexpr int RECENT_ROWS = 3;
+const QString kBullets = QString(6, QChar(0x2022));
+const QString kSlogan = QStringLiteral("নিরাপদ লেনদেন,\nদ্রুত আয়");
+
+// A flat button: no face of its own, `content` centred on it.
+ui::Button* flat_button(QWidget* content, std::function<void()> cb,
+                        Qt::Alignment al = Qt::AlignCenter) {
+    auto* b = new ui::Button(nullptr, ui::sbx(ui::CLR, 0), ui::sbx(ui::CLR, 0));
+    auto* l = new QHBoxLayout(b);
+    l->setContentsMargins(0, 0, 0, 0);
+    if (content) l->addWidget(ui::ig(content), 0, al);
+    if (cb) QObject::connect(b, &QAbstractButton::clicked, b, [cb = std::move(cb)] { cb(); });
+    return b;
+}
+
+ui::Panel* icon_tile(const QString& icon, int sz, const QColor& wash, const QColor& tint) {
+    auto* tile = new ui::Panel(nullptr, ui::sb(wash, 26));
+    tile->setObjectName(QStringLiteral("tile"));
+    tile->setFixedSize(ui::px(sz), ui::px(sz));
+    auto* l = new QHBoxLayout(tile);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(ui::ico(icon, int(sz * 0.5), tint), 0, Qt::AlignCenter);
+    return ui::ig(tile);
+}
+
+// The green picture panel with the headline and slogan. Server banners replace
+// its contents in place; with more than one, it moves on every 4 s until it is
+// gone (the clock's timers end with their context).
+class Banner : public ui::Panel {
+public:
+    Banner(Clock& clock, std::function<void(const QString&)> open, const QString& appname)
+        : ui::Panel(nullptr, ui::sb(ui::GR, 40)), clock_(clock), open_(std::move(open)) {
+        setObjectName(QStringLiteral("banner"));
+        setFixedHeight(ui::px(BANNER_H));
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        auto* grid = new QGridLayout(this);
+        grid->setContentsMargins(0, 0, 0, 0);
+        pic_ = new ui::Picture(this, ui::Picture::Fit::Cover);
+        pic_->setObjectName(QStringLiteral("banner_pic"));
+        pic_->set_corner(40);
+        pic_->set_image(ui::tex(QStringLiteral("banner")));
+        ui::ig(pic_)->lower();
+        ui::Box* text = ui::vb(nullptr, 8);
+        text->setContentsMargins(ui::px(40), ui::px(36), ui::px(40), ui::px(36));
+        title_ = ui::tl(text, appname, 36, Qt::white, true);
+        title_->setObjectName(QStringLiteral("banner_title"));
+        sub_ = ui::tl(text, kSlogan, 26, Qt::white);
+        sub_->setObjectName(QStringLiteral("banner_sub"));
+        grid->addWidget(ui::ig(text), 0, 0, Qt::AlignLeft | Qt::AlignTop);
+        ui::Button* tap = flat_button(nullptr, [this] { open_(link_); });
+        tap->setObjectName(QStringLiteral("banner_tap"));
+        grid->addWidget(tap, 0, 0);
+    }
+
+    void set_items(const QJsonValue& items) {
+        if (!items.isArray() || items.toArray().isEmpty()) return;
+        items_ = items.toArray();
+        apply(0);
+        if (items_.size() > 1) schedule();
+    }
+    int index() const { return index_; }
+
+protected:
+    // The picture keeps out of the layout (it would keep its own aspect there)
+    // and covers the whole banner.
+    void resizeEvent(QResizeEvent* e) override {
+        ui::Panel::resizeEvent(e);
+        pic_->setGeometry(rect());
+    }
+
+private:
+    void schedule() {
+        clock_.after(BANNER_STEP_MS, this, [this] {
+            apply((index_ + 1) % int(items_.size()));
+            schedule();
+        });
+    }
+
+    void apply(int i) {
+        index_ = i;
+        setProperty("index", i);
+        const QJsonObject item = items_.at(i).toObject();
+        const QString img = json::str(item, QStringLiteral("img"));
+        if (!img.isEmpty()) ui::rimg(pic_, img);
+        show_text(title_, json::str(item, QStringLiteral("title")));
+        show_text(sub_, json::str(item, QStringLiteral("sub")));
+        link_ = json::str(item, QStringLiteral("link"));
+    }
+
+    // Server texts are shown as sent, untranslated.
+    static void show_text(ui::Label* l, const QString& t) {
+        l->setText(t);
+        l->setVisible(!t.isEmpty());
+    }
+
+    Clock& clock_;
+    std::function<void(const QString&)> open_;
+    ui::Picture* pic_;
+    ui::Label* title_;
+    ui::Label* sub_;
+    QJsonArray items_;
+    int index_ = 0;
+    QString link_;
+};
+
+} // namespace
+
+void hero_act(QWidget* parent, const QString& icon, const QString& t, std::function<void()> cb,
+              bool primary) {
+    const QColor bg = primary ? ui::Y : QColor(255, 255, 255, 26);
+    const QColor fg = primary ? ui::DK : QColor(Qt::white);
+    auto* b = new ui::Button(nullptr, ui::sb(bg, 28), ui::sb(ui::shade(bg, 0.9), 28));
+    b->setObjectName(QStringLiteral("hero_act"));
+    b->setAccessibleName(i18n::T(t));
+    b->setProperty("primary", primary);
+    b->setMinimumHeight(ui::px(118));
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    ui::Box* content = ui::vb(nullptr, 8);
+    content->lay()->addWidget(ui::ico(icon, 40, fg), 0, Qt::AlignHCenter);
+    content->lay()->addWidget(ui::tl(nullptr, t, 24, fg, true), 0, Qt::AlignHCenter);
+    auto* l = new QHBoxLayout(b);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(ui::ig(content), 0, Qt::AlignCenter);
+    ui::press_fx(b);
+    QObject::connect(b, &QAbstractButton::clicked, b, [cb = std::move(cb)] {
+        if (cb) cb();
+    });
+    ui::attach(parent, b, {}, 1);
+}
+
+void stat_card(QWidget* parent, const QString& icon, const QColor& tint, const QColor& light,
+               const QString& caption, const QString& value, const QColor& value_col) {
+    auto* card = new ui::Panel(nullptr, ui::sb(Qt::white, 34, 26, ui::LINE, 2, true));
+    card->setObjectName(QStringLiteral("stat_card"));
+    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(ui::px(18));
+    row->addWidget(icon_tile(icon, 72, light, tint), 0, Qt::AlignVCenter);
+    ui::Box* text = ui::vb(nullptr, 4);
+    ui::tl(text, caption, 22, ui::MUT);
+    ui::tl(text, value, 32, value_col, true)->setObjectName(QStringLiteral("stat_value"));
+    row->addWidget(text, 1, Qt::AlignVCenter);
+    ui::attach(parent, card, {}, 1);
+}
+
+Home::Home(HomeParts parts, QObject* parent) : QObject(parent), p_(parts) {}
+
+QString Home::coin() const {
+    return json::str(p_.session.cfg, QStringLiteral("coin"));
+}
+
+QString Home::balance_text() const {
+    if (hide_bal) return kBullets;
+    return fmt(p_.session.me.value(QStringLiteral("balance"))) + QStringLiteral(" ") + coin();
+}
+
+void Home::qa(const QString& dest) {
+    if (dest == QLatin1String("sell")) return p_.router.go_sell();
+    p_.router.go(dest);
+}
+
+void Home::home() {
+    ui::Box* col = p_.router.screen();
+    greeting(col);
+    notice_strip(col);
+    balance_panel(col);
+    figures(col);
+    mission_slot(col);
+    banner(col);
+    quick_actions(col);
+    recent(col);
+}
+
+void Home::greeting(ui::Box* col) {
+    const QString email = json::str(p_.session.me, QStringLiteral("email"));
+    const QString uname = email.section(QLatin1Char('@'), 0, 0);
+    const QString initial = uname.left(1).toUpper();
+    ui::Box* row = ui::hb(col, 20);
+    row->setObjectName(QStringLiteral("greeting"));
+    ui::Panel* avatar = ui::avatar_box(88, 44, json::str(p_.session.me, QStringLiteral("avatar")),
+                                       initial, 36, ui::Y, ui::DK);
+    avatar->setObjectName(QStringLiteral("avatar"));
+    row->lay()->addWidget(avatar, 0, Qt::AlignVCenter);
+    ui::Box* names = ui::vb(nullptr, 2);
+    ui::tl(names, QStringLiteral("স্বাগতম"), 24, ui::MUT);
+    ui::tl(names, uname, 32, ui::DK, true)->setObjectName(QStringLiteral("uname"));
+    row->lay()->addWidget(names, 1, Qt::AlignVCenter);
+    ui::sqbtn(row, QStringLiteral("file"), [this] { p_.router.go(QStringLiteral("ledger")); });
+    ui::Button* bell =
+        ui::sqbtn(row, QStringLiteral("bell"), [this] { p_.router.go(QStringLiteral("notifs")); });
+    const qint64 unread = json::integer(p_.session.me, QStringLiteral("unread"));
+    if (QWidget* dot = ui::badge_dot(bell, int(std::clamp<qint64>(unread, 0, 1))))
+        dot->setObjectName(QStringLiteral("unread_dot"));
+}
+
+void Home::notice_strip(ui::Box* col) {
+    const QString notice = json::str(p_.session.cfg, QStringLiteral("notice"));
+    if (notice.isEmpty()) return;
+    ui::BoxStyle st = ui::sb(ui::YL, 26, 24);
+    auto* strip = new ui::Panel(nullptr, st);
+    strip->setObjectName(QStringLiteral("notice"));
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(ui::px(16));
+    row->addWidget(ui::ico(QStringLiteral("bell"), 34, ui::YD), 0, Qt::AlignTop);
+    row->addWidget(ui::lbl(nullptr, notice, 24, ui::YD), 1);
+    ui::attach(col, strip);
+}
+
+void Home::balance_panel(ui::Box* col) {
+    QVBoxLayout* panel = ui::hero(col);
+    QWidget* face = panel->parentWidget();
+    face->setObjectName(QStringLiteral("balance_panel"));
+    ui::Box* top = ui::hb(nullptr, 14);
+    top->lay()->addWidget(ui::ico(QStringLiteral("wallet"), 34, ui::SLT), 0, Qt::AlignVCenter);
+    top->lay()->addWidget(
+        ui::tl(nullptr, i18n::Tf(QStringLiteral("%s ব্যালেন্স"), {coin()}), 24, ui::SLT), 1,
+        Qt::AlignVCenter);
+    ui::Icon* eye =
+        ui::ico(hide_bal ? QStringLiteral("eye_off") : QStringLiteral("eye"), 38, ui::SLT);
+    ui::Button* toggle = flat_button(eye, {});
+    toggle->setObjectName(QStringLiteral("eye"));
+    toggle->setFixedSize(ui::px(64), ui::px(64));
+    top->lay()->addWidget(toggle, 0, Qt::AlignVCenter);
+    panel->addWidget(top);
+    ui::Label* balance = ui::tl(nullptr, balance_text(), 56, Qt::white, true);
+    balance->setObjectName(QStringLiteral("balance"));
+    panel->addWidget(balance);
+    const QPointer<ui::Label> shown(balance);
+    const QPointer<ui::Icon> eye_icon(eye);
+    connect(toggle, &QAbstractButton::clicked, toggle, [this, shown, eye_icon] {
+        hide_bal = !hide_bal;
+        if (shown) shown->setText(balance_text());
+        if (eye_icon)
+            ui::set_ico(eye_icon, hide_bal ? QStringLiteral("eye_off") : QStringLiteral("eye"));
+    });
+    const QString rate =
+        json::str(p_.session.brand, QStringLiteral("rate_text"), QStringLiteral("$1"));
+    ui::Box* chip_row = ui::hb(nullptr, 0);
+    ui::chip(chip_row, QStringLiteral("1 ") + coin() + QStringLiteral(" = ") + rate, ui::Y)
+        ->setObjectName(QStringLiteral("rate"));
+    chip_row->lay()->setAlignment(Qt::AlignLeft);
+    panel->addWidget(chip_row);
+    ui::Box* acts = ui::hb(nullptr, 16);
+    hero_act(
+        acts, QStringLiteral("down"), QStringLiteral("কিনুন"),
+        [this] { p_.router.go(QStringLiteral("buy")); }, true);
+    hero_act(
+        acts, QStringLiteral("up"), QStringLiteral("বিক্রি"), [this] { p_.router.go_sell(); },
+        false);
+    hero_act(
+        acts, QStringLiteral("file"), QStringLiteral("বিবরণ"),
+        [this] { p_.router.go(QStringLiteral("ledger")); }, false);
+    panel->addWidget(acts);
+}
+
+void Home::figures(ui::Box* col) {
+    ui::Box* row = ui::hb(col, 20);
+    row->setObjectName(QStringLiteral("figures"));
+    stat_card(row, QStringLiteral("orders"), ui::BL, ui::BLL, QStringLiteral("আজকের অর্ডার"),
+              QString::number(json::integer(p_.session.stats, QStringLiteral("today_orders"))),
+              ui::DK);
+    stat_card(row, QStringLiteral("trend"), ui::GR, ui::GRL, QStringLiteral("আজকের মুনাফা"),
+              QStringLiteral("+") + fmt(p_.session.stats.value(QStringLiteral("today_profit"))),
+              ui::GR);
+}
+
+void Home::mission_slot(ui::Box* col) {
+    ui::Box* slot = ui::vb(col, 0);
+    slot->setObjectName(QStringLiteral("mission_slot"));
+    slot->hide();
+    fill_mission_card(slot);
+}
+
+QCoro::Task<> Home::fill_mission_card(QWidget*) {
+    // The bonus-task card comes with the missions screen; until it exists there
+    // is never a mission to show, so the slot stays hidden.
+    co_return;
+}
+
+void Home::banner(ui::Box* col) {
+    ui::section(col, QStringLiteral("নতুন কী"));
+    auto* b = new Banner(
+        p_.clock, [this](const QString& link) { p_.router.open_link(link); }, p_.session.appname());
+    ui::attach(col, b);
+    b->set_items(p_.session.brand.value(QStringLiteral("banners")));
+}
+
+void Home::quick_actions(ui::Box* col) {
+    struct Quick {
+        const char* icon;
+        const char* label;
+        const char* dest;
+    };
+    static constexpr Quick kQuick[] = {
+        {"down", "কিনুন", "buy"},
+        {"plus", "ওয়ালেট\nযোগ", "addw"},
+        {"wallet", "আমার\nওয়ালেট", "wallets"},
+        {"up", "বিক্রি", "sell"},
+    };
+    ui::Box* card = ui::card(col, Qt::white, 26);
+    card->parentWidget()->setObjectName(QStringLiteral("quick"));
+    ui::Box* row = ui::hb(card, 8);
+    for (const Quick& q : kQuick) {
+        const QString dest = QString::fromLatin1(q.dest);
+        ui::Box* content = ui::vb(nullptr, 10);
+        content->lay()->addWidget(icon_tile(QString::fromLatin1(q.icon), 84, ui::YL, ui::YD), 0,
+                                  Qt::AlignHCenter);
+        ui::lbl(content, QString::fromUtf8(q.label), 22, ui::DK, true, Qt::AlignHCenter);
+        // Top-aligned, so one-line and two-line labels keep their tiles level.
+        ui::Button* b = flat_button(
+            content, [this, dest] { qa(dest); }, Qt::AlignTop | Qt::AlignHCenter);
+        b->setObjectName(QStringLiteral("qa"));
+        b->setProperty("dest", dest);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        ui::press_fx(b);
+        row->lay()->addWidget(b, 1);
+    }
+}
+
+void Home::recent(ui::Box* col) {
+    ui::Box* card = ui::card(col, Qt::white, 30);
+    card->parentWidget()->setObjectName(QStringLiteral("recent"));
+    ui::Box* head = ui::hb(card, 12);
+    head->lay()->addWidget(ui::tl(nullptr, QStringLiteral("সাম্প্রতিক লেনদেন"), 30, ui::DK, true), 1,
+                           Qt::AlignVCenter);
+    ui::Button* all = flat_button(ui::tl(nullptr, QStringLiteral("সব দেখুন"), 24, ui::MUT),
+                                  [this] { p_.router.go(QStringLiteral("ledger")); });
+    all->setObjectName(QStringLiteral("view_all"));
+    head->lay()->addWidget(all, 0, Qt::AlignVCenter);
+    ui::Box* list = ui::vb(card, 14);
+    list->setObjectName(QStringLiteral("recent_list"));
+    ui::skeleton(list, RECENT_ROWS, false);
+    fill_recent(list);
+}
+
+QCoro::Task<> Home::fill_recent(ui::Box* list) {
+    const PageGuard<ui::Box> guard(list);
+    const QJsonObject r = co_await p_.net.api(QStringLiteral("ledger"));
+    if (guard.gone()) co_return;
+    if (auto* sk =
+            guard->findChild<QWidget*>(QStringLiteral("skeleton"), Qt::FindDirectChildrenOnly))
+        delete sk;
+    const QJsonArray entries = json::list(r, QStringLiteral("ledger"));
+    if (entries.isEmpty()) {
+        ui::lbl(guard.get(), QStringLiteral("এখনো কোনো লেনদেন নেই"), 26, ui::MUT, false,
+                Qt::AlignHCenter)
+            ->setObjectName(QStringLiteral("recent_empty"));
+    }
+    const int shown = std::min<int>(RECENT_ROWS, int(entries.size()));
+    for (int i = 0; i < shown; ++i)
+        ledger_row(guard.get(), entries.at(i).toObject(), i == shown - 1);
+    ui::shot(p_.router.cur_sc.data(), QStringLiteral("home"));
+}
+
+} // namespace zarnel

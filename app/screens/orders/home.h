@@ -1,0 +1,66 @@
+#pragma once
+// The home dashboard: greeting, balance panel, today's figures, the banner
+// carousel, quick actions and the three latest ledger entries.
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <qcoro/qcorotask.h>
+
+class QWidget;
+
+namespace zarnel {
+
+class Clock;
+class Net;
+class Router;
+class Session;
+namespace ui {
+class Box;
+}
+
+struct HomeParts {
+    Router& router;
+    Session& session;
+    Net& net;
+    Clock& clock;
+};
+
+// One equal-width button of the balance panel: icon above the text.
+void hero_act(QWidget* parent, const QString& icon, const QString& t, std::function<void()> cb,
+              bool primary);
+// A white card: icon tile beside the muted caption over the bold value.
+void stat_card(QWidget* parent, const QString& icon, const QColor& tint, const QColor& light,
+               const QString& caption, const QString& value, const QColor& value_col);
+
+class Home : public QObject {
+    Q_OBJECT
+public:
+    explicit Home(HomeParts parts, QObject* parent = nullptr);
+
+    void home();
+    // Quick-action destinations: `sell` opens the sell tab, the rest are routes.
+    void qa(const QString& dest);
+
+    // Whether the balance shows as bullets; kept for the run, never stored.
+    bool hide_bal = false;
+
+private:
+    void greeting(ui::Box* col);
+    void notice_strip(ui::Box* col);
+    void balance_panel(ui::Box* col);
+    void figures(ui::Box* col);
+    void mission_slot(ui::Box* col);
+    void banner(ui::Box* col);
+    void quick_actions(ui::Box* col);
+    void recent(ui::Box* col);
+    QString coin() const;
+    QString balance_text() const;
+    QCoro::Task<> fill_recent(ui::Box* list);
+    QCoro::Task<> fill_mission_card(QWidget* slot);
+
+    HomeParts p_;
+};
+
+} // namespace zarnel

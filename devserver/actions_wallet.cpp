@@ -1,0 +1,127 @@
+// Payout wallets: adding (which also sets a first transaction PIN), deleting with the PIN,
+// choosing the default.
+#include "actions.h"
+#include "crypto.h"
+#include "json_util.h"
+#include "rules.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
+namespace zarnel::devserver {
+
+namespace {
+
+constexpr std::size_t kMaxWalletName = 60;
+constexpr std::string_view kBase58 = "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz";
+
+bool all_of(std::string_view text, int (*test)(int)) {
+    return std::all_of(text.begin(), text.end(),
+                       [test](char c) { return test(static_cast<unsigned char>(c)) != 0; });
+}
+
+bool acceptable_pin(std::string_view pin) {
+    return pin.size() >= 4 && pin.size() <= 6 && all_of(pin, isdigit);
+}
+
+// A Bangladeshi mobile number: 01 and nine digits, optionally after the country code.
+bool phone_number(std::string_view a) {
+    if (a.starts_with("+88")) a.remove_prefix(3);
+    return a.size() == 11 && a.starts_with("01") && all_of(a, isdigit);
+}
+
+bool evm_address(std::string_view a) {
+    return a.size() == 42 && a.starts_with("0x") && all_of(a.substr(2), isxdigit);
+}
+
+bool tron_address(std::string_view a) {
+    return a.size() == 34 && a.front() == 'T' && std::all_of(a.begin(), a.end(), [](char c) {
+               return kBase58.find(c) != std::string_view::npos;
+           });
+}
+
+bool binance_pay(std::string_view a) {
+    const bool pay_id = a.size() >= 6 && a.size() <= 12 && all_of(a, isdigit);
+    return pay_id || looks_like_email(a);
+}
+
+// The error text for an address that does not suit its type; empty when it does.
+std::string address_error(const std::string& type, const std::string& address) {
+    if (type == "bkash" || type == "nagad")
+        return phone_number(address) ? "" : "Enter an 11-digit mobile number starting with 01";
+    if (type == "usdt_bep20" || type == "usdt_pol")
+        return evm_address(address) ? "" : "Enter a 0x address of 40 hexadecimal characters";
+    if (type == "usdt_trc20")
+        return tron_address(address) ? "" : "Enter a TRON address: T and 33 more characters";
+    if (type == "binance")
+        return binance_pay(address) ? "" : "Enter a Binance Pay ID (6-12 digits) or e-mail";
+    return "Unknown wallet type";
+}
+
+// Wallet ids arrive as numbers or as their text.
+std::int64_t wallet_id(const json& fields) {
+    const auto it = fields.find("id");
+    if (it == fields.end()) return 0;
+    if (it->is_number_integer()) return it->get<std::int64_t>();
+    if (!it->is_string()) return 0;
+    const std::string text = it->get<std::string>();
+    if (text.empty() || text.size() > 18 || !all_of(text, isdigit)) return 0;
+    return std::stoll(text);
+}
+
+// Empty when the PIN is the member's; a member without one takes this PIN when `adopt`.
+std::string check_pin(ActionContext& ctx, const Member& m, const std::string& pin, bool adopt) {
+    if (!acceptable_pin(pin)) return "The PIN must be 4-6 digits";
+    if (m.pin_hash.empty()) {
+        if (!adopt) return "Set a transaction PIN first";
+        return ctx.db.set_pin_hash(m.id, hash_password(pin)) ? "" : "Could not save the PIN";
+    }
+    return verify_password(pin, m.pin_hash) ? "" : "Wrong PIN";
+}
+
+json action_wallet_add(ActionContext& ctx, const json& fields, const Envelope& envelope) {
+    const auto member = signed_in_member(ctx, envelope);
+    if (!member) return error_reply(kAuthError);
+    const std::string type = text_field(fields, "type");
+    const std::string name = trimmed(text_field(fields, "name"));
+    const std::string address = trimmed(text_field(fields, "address"));
+    if (name.empty()) return error_reply("Enter a name for the wallet");
+    if (name.size() > kMaxWalletName) return error_reply("The wallet name is too long");
+    if (const std::string e = address_error(type, address); !e.empty()) return error_reply(e);
+    if (const std::string e = check_pin(ctx, *member, text_field(fields, "pin"), true); !e.empty())
+        return error_reply(e);
+    const auto id = ctx.db.add_wallet(member->id, {0, type, name, address});
+    if (!id) return error_reply("Could not save the wallet");
+    // The first wallet becomes the default.
+    if (member->default_wallet == 0) ctx.db.set_default_wallet(member->id, *id);
+    return ok_reply();
+}
+
+json action_wallet_del(ActionContext& ctx, const json& fields, const Envelope& envelope) {
+    const auto member = signed_in_member(ctx, envelope);
+    if (!member) return error_reply(kAuthError);
+    if (const std::string e = check_pin(ctx, *member, text_field(fields, "pin"), false); !e.empty())
+        return error_reply(e);
+    if (!ctx.db.delete_wallet(member->id, wallet_id(fields)))
+        return error_reply("Wallet not found");
+    return ok_reply();
+}
+
+json action_wallet_default(ActionContext& ctx, const json& fields, const Envelope& envelope) {
+    const auto member = signed_in_member(ctx, envelope);
+    if (!member) return error_reply(kAuthError);
+    if (!ctx.db.set_default_wallet(member->id, wallet_id(fields)))
+        return error_reply("Wallet not found");
+    return ok_reply();
+}
+
+} // namespace
+
+void add_wallet_actions(ActionTable& table) {
+    table["wallet_add"] = action_wallet_add;
+    table["wallet_del"] = action_wallet_del;
+    table["wallet_default"] = action_wallet_default;
+}
+
+} // namespace zarnel::devserver

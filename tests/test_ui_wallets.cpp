@@ -1,0 +1,412 @@
+// The wallet pages in the real app against the local server: the type grid
+// and its placeholders, the first-wallet notice, the default chip and button,
+// and adding, making default and deleting wallets.
+#include "core/router.h"
+#include "core/session.h"
+#include "i18n/lang.h"
+#include "screens/wallets/wallets.h"
+#include "support/app_run.h"
+
+#include <QAbstractButton>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QtTest>
+#include <functional>
+
+using namespace zarnel;
+using namespace zarnel::test;
+
+namespace {
+
+const QString kPw = QStringLiteral("Secret123");
+
+QJsonArray requests_of(const QJsonArray& log, const QString& action) {
+    QJsonArray out;
+    for (const QJsonValue& e : log)
+        if (e.toObject().value(QStringLiteral("action")) == action) out.append(e);
+    return out;
+}
+
+QJsonObject wallet(const QJsonValue& id, const QString& type) {
+    return {{"id", id},
+            {"type", type},
+            {"name", QStringLiteral("W ") + type},
+            {"address", QStringLiteral("addr-") + type}};
+}
+
+// A signed-in app resting on home, for a member of its own.
+struct SignedIn {
+    // `before` gets the member's token before the app starts.
+    explicit SignedIn(DevServer& server, const QString& lang = {},
+                      const std::function<void(const QString&)>& before = {})
+        : r(server) {
+        static int n = 0;
+        email = QStringLiteral("wallets%1@zarnel.test").arg(++n);
+        server.createAccount(email, kPw);
+        r.memory.value = server.api(QStringLiteral("login"), {{"email", email}, {"password", kPw}})
+                             .value(QStringLiteral("token"))
+                             .toString();
+        if (before) before(r.memory.value);
+        r.write_file(QStringLiteral("s.cfg"),
+                     QStringLiteral("[a]\nref_done=true\nlang=\"%1\"\n").arg(lang).toUtf8());
+        r.start();
+    }
+    bool ready() { return r.rested() && r.page() == QLatin1String("home"); }
+    Session& session() { return r.app->session(); }
+    void go(const QString& route) {
+        r.app->router().go(route);
+        QCoreApplication::processEvents();
+    }
+    QWidget* page() { return r.app->root().page(); }
+    QLineEdit* entry(const QString& name) { return page()->findChild<QLineEdit*>(name); }
+    QAbstractButton* button(QWidget* in, const QString& name) {
+        return in->findChild<QAbstractButton*>(name);
+    }
+    void click(QWidget* in, const QString& name) {
+        QAbstractButton* b = button(in, name);
+        QVERIFY2(b, qPrintable(name));
+        b->click();
+    }
+    QStringList grid_keys() {
+        QStringList keys;
+        auto* grid = page()->findChild<QWidget*>(QStringLiteral("type_grid"));
+        auto* gl = grid ? qobject_cast<QGridLayout*>(grid->layout()) : nullptr;
+        if (!gl) return {QStringLiteral("no grid")};
+        for (int i = 0; i < gl->count(); ++i) {
+            int row = 0, col = 0, rs = 0, cs = 0;
+            gl->getItemPosition(i, &row, &col, &rs, &cs);
+            auto* b = gl->itemAt(i)->widget()->findChild<QAbstractButton*>();
+            keys.append(QStringLiteral("%1,%2:").arg(row).arg(col) + b->objectName().mid(5));
+        }
+        keys.sort();
+        return keys;
+    }
+    QList<QWidget*> cards() {
+        return page()->findChildren<QWidget*>(QStringLiteral("wallet_card"));
+    }
+    QWidget* card(const QString& id) {
+        for (QWidget* c : cards())
+            if (c->property("wallet_id").toString() == id) return c;
+        return nullptr;
+    }
+    QStringList toasts() {
+        QStringList out;
+        for (QLabel* l : r.app->root().findChildren<QLabel*>(QStringLiteral("toast_text")))
+            out.append(l->text());
+        return out;
+    }
+    AppRun r;
+    QString email;
+};
+
+} // namespace
+
+class TestWallets : public QObject {
+    Q_OBJECT
+    DevServer server;
+
+private slots:
+    void initTestCase() { QVERIFY(server.start()); }
+    void init() {
+        server.clearFaults();
+        server.setState(QJsonObject{{QStringLiteral("reset"), true}});
+        server.clearLog();
+        i18n::apply_lang(QString());
+    }
+
+    void tables() {
+        QCOMPARE(mname(QStringLiteral("bkash")), QStringLiteral("বিকাশ"));
+        QCOMPARE(mname(QStringLiteral("usdt_pol")), QStringLiteral("USDT POL"));
+        QCOMPARE(mname(QStringLiteral("paypal")), QStringLiteral("paypal"));
+        i18n::apply_lang(QStringLiteral("en"));
+        QCOMPARE(wallet_hint(QStringLiteral("nagad")), QStringLiteral("01XXXXXXXXX"));
+        QCOMPARE(wallet_hint(QStringLiteral("binance")), QStringLiteral("Binance Pay ID / Email"));
+        QCOMPARE(wallet_hint(QStringLiteral("usdt_trc20")), QStringLiteral("T... (TRON address)"));
+        QCOMPARE(wallet_hint(QStringLiteral("usdt_bep20")),
+                 QStringLiteral("0x... (wallet address)"));
+        QCOMPARE(wallet_hint(QStringLiteral("paypal")), QStringLiteral("0x... (wallet address)"));
+    }
+
+    void grid_offers_enabled_types_in_table_order_data() {
+        QTest::addColumn<QJsonObject>("types");
+        QTest::addColumn<QStringList>("grid");
+        QTest::addColumn<QString>("placeholder"); // as shown in Bengali
+        QTest::newRow("trc20 and bkash")
+            << QJsonObject{{"usdt_trc20", true}, {"bkash", true}}
+            << QStringList{"0,0:bkash", "0,1:usdt_trc20"} << QStringLiteral("01XXXXXXXXX");
+        QTest::newRow("false, missing, unknown and non-bool values")
+            << QJsonObject{{"bkash", false},
+                           {"paypal", true},
+                           {"nagad", 1},
+                           {"usdt_pol", true},
+                           {"binance", true}}
+            << QStringList{"0,0:binance", "0,1:usdt_pol"}
+            << QStringLiteral("Binance Pay ID / Email");
+        QTest::newRow("three go to a second row")
+            << QJsonObject{{"usdt_bep20", true}, {"nagad", true}, {"usdt_trc20", true}}
+            << QStringList{"0,0:nagad", "0,1:usdt_bep20", "1,0:usdt_trc20"}
+            << QStringLiteral("01XXXXXXXXX");
+        QTest::newRow("none") << QJsonObject{} << QStringList{}
+                              << QStringLiteral("ওয়ালেট ঠিকানা লিখুন");
+    }
+    void grid_offers_enabled_types_in_table_order() {
+        QFETCH(QJsonObject, types);
+        QFETCH(QStringList, grid);
+        QFETCH(QString, placeholder);
+        SignedIn s(server);
+        QVERIFY(s.ready());
+        s.session().cfg[QStringLiteral("wallet_types")] = types;
+        s.go(QStringLiteral("addw"));
+        QCOMPARE(s.r.page(), QStringLiteral("addw"));
+        QCOMPARE(s.grid_keys(), grid);
+        QCOMPARE(s.entry(QStringLiteral("address"))->placeholderText(), i18n::T(placeholder));
+        if (!grid.isEmpty()) {
+            QAbstractButton* first = s.button(s.page(), "type_" + grid.first().section(':', 1));
+            QVERIFY(first && first->property("selected").toBool());
+        }
+    }
+
+    void save_without_a_type_sends_nothing() {
+        SignedIn s(server);
+        QVERIFY(s.ready());
+        s.session().cfg[QStringLiteral("wallet_types")] = QJsonObject{{"bkash", false}};
+        s.go(QStringLiteral("addw"));
+        s.entry(QStringLiteral("name"))->setText(QStringLiteral("Mine"));
+        s.entry(QStringLiteral("pin"))->setText(QStringLiteral("1234"));
+        server.clearLog();
+        s.click(s.page(), QStringLiteral("save_btn"));
+        QTest::qWait(50);
+        QCOMPARE(s.toasts(), QStringList{i18n::T(QStringLiteral("ওয়ালেট টাইপ নির্বাচন করুন"))});
+        QVERIFY(requests_of(server.log(), QStringLiteral("wallet_add")).isEmpty());
+        QCOMPARE(s.r.page(), QStringLiteral("addw"));
+    }
+
+    void picking_a_type_changes_only_the_placeholder_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("placeholder"); // as shown in Bengali
+        QTest::newRow("usdt_pol") << "usdt_pol" << QStringLiteral("0x... (ওয়ালেট ঠিকানা)");
+        QTest::newRow("usdt_trc20") << "usdt_trc20" << QStringLiteral("T... (TRON ঠিকানা)");
+        QTest::newRow("binance") << "binance" << QStringLiteral("Binance Pay ID / Email");
+        QTest::newRow("nagad") << "nagad" << QStringLiteral("01XXXXXXXXX");
+    }
+    void picking_a_type_changes_only_the_placeholder() {
+        QFETCH(QString, key);
+        QFETCH(QString, placeholder);
+        SignedIn s(server);
+        QVERIFY(s.ready());
+        s.go(QStringLiteral("addw"));
+        s.entry(QStringLiteral("name"))->setText(QStringLiteral("My wallet"));
+        s.entry(QStringLiteral("address"))->setText(QStringLiteral("typed address"));
+        s.entry(QStringLiteral("pin"))->setText(QStringLiteral("4321"));
+        s.click(s.page(), QStringLiteral("type_") + key);
+        QCoreApplication::processEvents();
+        QCOMPARE(s.entry(QStringLiteral("address"))->placeholderText(), i18n::T(placeholder));
+        QCOMPARE(s.entry(QStringLiteral("name"))->text(), QStringLiteral("My wallet"));
+        QCOMPARE(s.entry(QStringLiteral("address"))->text(), QStringLiteral("typed address"));
+        QCOMPARE(s.entry(QStringLiteral("pin"))->text(), QStringLiteral("4321"));
+        QCOMPARE(s.grid_keys().size(), WT().size());
+        for (const auto& entry : WT()) {
+            QAbstractButton* b = s.button(s.page(), QStringLiteral("type_") + entry.first);
+            QVERIFY(b);
+            QCOMPARE(b->property("selected").toBool(), entry.first == key);
+        }
+    }
+
+    void first_wallet_notice_follows_pin_set_data() {
+        QTest::addColumn<bool>("pin_set");
+        QTest::newRow("no PIN yet") << false;
+        QTest::newRow("PIN set, no wallets") << true;
+    }
+    void first_wallet_notice_follows_pin_set() {
+        QFETCH(bool, pin_set);
+        SignedIn s(server);
+        QVERIFY(s.ready());
+        s.session().me[QStringLiteral("pin_set")] = pin_set;
+        s.session().me[QStringLiteral("wallets")] = QJsonArray{};
+        s.go(QStringLiteral("addw"));
+        QCOMPARE(s.page()->findChild<QWidget*>(QStringLiteral("first_wallet_notice")) != nullptr,
+                 !pin_set);
+    }
+
+    void default_chip_and_button_data() {
+        QTest::addColumn<QJsonValue>("default_wallet");
+        QTest::addColumn<QString>("marked"); // the id of the card with the chip, or ""
+        QTest::newRow("number marks text id") << QJsonValue(7) << "7";
+        QTest::newRow("text marks number id") << QJsonValue("8") << "8";
+        QTest::newRow("text marks text id") << QJsonValue("7") << "7";
+        QTest::newRow("unknown id") << QJsonValue("99") << "";
+        QTest::newRow("empty") << QJsonValue("") << "";
+        QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << "";
+    }
+    void default_chip_and_button() {
+        QFETCH(QJsonValue, default_wallet);
+        QFETCH(QString, marked);
+        SignedIn s(server);
+        QVERIFY(s.ready());
+        QJsonObject& me = s.session().me;
+        me[QStringLiteral("wallets")] =
+            QJsonArray{wallet("7", QStringLiteral("bkash")), wallet(8, QStringLiteral("paypal"))};
+        me.remove(QStringLiteral("default_wallet"));
+        if (!default_wallet.isUndefined()) me[QStringLiteral("default_wallet")] = default_wallet;
+        s.go(QStringLiteral("wallets"));
+        QCOMPARE(s.cards().size(), 2);
+        for (const QString& id : {QStringLiteral("7"), QStringLiteral("8")}) {
+            QWidget* c = s.card(id);
+            QVERIFY(c);
+            const bool is_default = id == marked;
+            QCOMPARE(c->findChild<QWidget*>(QStringLiteral("default_chip")) != nullptr, is_default);
+            QCOMPARE(s.button(c, QStringLiteral("default_btn")) != nullptr, !is_default);
+            QVERIFY(s.button(c, QStringLiteral("copy_btn")));
+            QVERIFY(s.button(c, QStringLiteral("delete_btn")));
+        }
+        // A type missing from the table shows its key.
+        QCOMPARE(s.card("8")->findChild<QLabel*>(QStringLiteral("wallet_type"))->text(),
+                 QStringLiteral("paypal"));
+    }
+
+    void no_wallets_shows_the_empty_state() {
+        SignedIn s(server);
+        QVERIFY(s.ready());
+        s.go(QStringLiteral("wallets"));
+        QVERIFY(s.cards().isEmpty());
+        QVERIFY(s.page()->findChild<QWidget*>(QStringLiteral("no_wallets")));
+        QVERIFY(s.button(s.page(), QStringLiteral("add_btn")));
+    }
+
+    void add_default_and_delete_end_to_end() {
+        SignedIn s(server);
+        QVERIFY(s.ready());
+        s.go(QStringLiteral("addw"));
+        s.entry(QStringLiteral("name"))->setText(QStringLiteral(" Cash "));
+        s.entry(QStringLiteral("address"))->setText(QStringLiteral("01812345678"));
+        s.entry(QStringLiteral("pin"))->setText(QStringLiteral("4321"));
+        server.clearLog();
+        s.click(s.page(), QStringLiteral("save_btn"));
+        QVERIFY(s.r.settle([&] { return s.r.page() == QLatin1String("wallets"); }));
+        QCOMPARE(s.toasts(), QStringList{i18n::T(QStringLiteral("ওয়ালেট যোগ হয়েছে"))});
+        QJsonArray log = server.log();
+        const QJsonObject sent = requests_of(log, QStringLiteral("wallet_add"))
+                                     .at(0)
+                                     .toObject()
+                                     .value("fields")
+                                     .toObject();
+        QCOMPARE(sent, (QJsonObject{{"type", "bkash"},
+                                    {"name", " Cash "},
+                                    {"address", "01812345678"},
+                                    {"pin", "4321"}}));
+        QCOMPARE(requests_of(log, QStringLiteral("me")).size(), 1); // re-read before the list
+        QVERIFY(json_flag(s.session().me, "pin_set"));
+        QCOMPARE(s.cards().size(), 1);
+        QWidget* first = s.cards().at(0);
+        QCOMPARE(first->findChild<QLabel*>(QStringLiteral("wallet_name"))->text(),
+                 QStringLiteral("Cash"));
+        QVERIFY(first->findChild<QWidget*>(QStringLiteral("default_chip")));
+
+        // A second wallet, then made the default from the list.
+        s.click(s.page(), QStringLiteral("add_btn"));
+        QCOMPARE(s.r.page(), QStringLiteral("addw"));
+        QVERIFY(!s.page()->findChild<QWidget*>(QStringLiteral("first_wallet_notice")));
+        s.click(s.page(), QStringLiteral("type_usdt_pol"));
+        s.entry(QStringLiteral("name"))->setText(QStringLiteral("Chain"));
+        s.entry(QStringLiteral("address"))->setText("0x" + QString(40, 'a'));
+        s.entry(QStringLiteral("pin"))->setText(QStringLiteral("4321"));
+        s.click(s.page(), QStringLiteral("save_btn"));
+        QVERIFY(s.r.settle([&] { return s.r.page() == QLatin1String("wallets"); }));
+        QCOMPARE(s.cards().size(), 2);
+        QWidget* second = s.cards().at(1);
+        const QString second_id = second->property("wallet_id").toString();
+        s.click(second, QStringLiteral("default_btn"));
+        QVERIFY(s.r.settle([&] {
+            QWidget* c = s.card(second_id);
+            return c && c->findChild<QWidget*>(QStringLiteral("default_chip"));
+        }));
+        QCOMPARE(s.r.page(), QStringLiteral("wallets"));
+
+        // Deleting asks for the PIN on a page of its own.
+        const QString first_id = s.cards().at(0)->property("wallet_id").toString();
+        s.click(s.card(first_id), QStringLiteral("delete_btn"));
+        QCoreApplication::processEvents();
+        QVERIFY(s.entry(QStringLiteral("del_pin")));
+        QCOMPARE(s.r.app->router().tab, QStringLiteral("wallets"));
+        s.entry(QStringLiteral("del_pin"))->setText(QStringLiteral("4321"));
+        s.click(s.page(), QStringLiteral("del_btn"));
+        QVERIFY(s.r.settle([&] { return s.r.page() == QLatin1String("wallets"); }));
+        QCOMPARE(s.cards().size(), 1);
+        QVERIFY(!s.card(first_id));
+        QCOMPARE(requests_of(server.log(), QStringLiteral("wallet_del"))
+                     .at(0)
+                     .toObject()
+                     .value("fields")
+                     .toObject(),
+                 (QJsonObject{{"id", first_id}, {"pin", "4321"}}));
+    }
+
+    void wrong_pin_keeps_the_delete_page() {
+        SignedIn s(server);
+        QVERIFY(s.ready());
+        s.go(QStringLiteral("addw"));
+        s.entry(QStringLiteral("name"))->setText(QStringLiteral("Cash"));
+        s.entry(QStringLiteral("address"))->setText(QStringLiteral("01812345678"));
+        s.entry(QStringLiteral("pin"))->setText(QStringLiteral("4321"));
+        s.click(s.page(), QStringLiteral("save_btn"));
+        QVERIFY(s.r.settle([&] { return s.r.page() == QLatin1String("wallets"); }));
+        s.click(s.cards().at(0), QStringLiteral("delete_btn"));
+        QCoreApplication::processEvents();
+        QWidget* pin_page = s.page();
+        s.entry(QStringLiteral("del_pin"))->setText(QStringLiteral("9999"));
+        s.click(pin_page, QStringLiteral("del_btn"));
+        QVERIFY(s.r.settle([&] { return s.toasts().contains(QStringLiteral("Wrong PIN")); }));
+        QCOMPARE(s.page(), pin_page);
+        QCOMPARE(s.entry(QStringLiteral("del_pin"))->text(), QStringLiteral("9999"));
+        QCOMPARE(json_list_size(s.session().me), 1);
+    }
+
+    // The three pages with a member's realistic wallets; with ZARNEL_SHOTS set,
+    // each stays up long enough to be saved for the visual tour.
+    void pages_in_both_languages_data() {
+        QTest::addColumn<QString>("lang");
+        QTest::newRow("en") << "en";
+        QTest::newRow("zh") << "zh";
+    }
+    void pages_in_both_languages() {
+        QFETCH(QString, lang);
+        SignedIn s(server, lang, [this](const QString& token) {
+            server.api(QStringLiteral("wallet_add"), {{"_t", token},
+                                                      {"type", "bkash"},
+                                                      {"name", "My bKash"},
+                                                      {"address", "01712345678"},
+                                                      {"pin", "1234"}});
+            server.api(QStringLiteral("wallet_add"),
+                       {{"_t", token},
+                        {"type", "usdt_trc20"},
+                        {"name", "Savings TRC20"},
+                        {"address", "TQn9Y2khEsLJW1ChVWFMSMeRDow5KcbLSE"},
+                        {"pin", "1234"}});
+        });
+        QVERIFY(s.ready());
+        s.go(QStringLiteral("wallets"));
+        QCOMPARE(s.cards().size(), 2);
+        linger();
+        s.go(QStringLiteral("addw"));
+        linger();
+        s.go(QStringLiteral("wallets"));
+        s.click(s.cards().at(1), QStringLiteral("delete_btn"));
+        QVERIFY(s.entry(QStringLiteral("del_pin")));
+        linger();
+    }
+
+private:
+    static void linger() {
+        if (!qEnvironmentVariableIsEmpty("ZARNEL_SHOTS")) QTest::qWait(450);
+    }
+    static bool json_flag(const QJsonObject& o, const char* key) {
+        return o.value(QLatin1String(key)).toBool();
+    }
+    static int json_list_size(const QJsonObject& me) {
+        return me.value(QStringLiteral("wallets")).toArray().size();
+    }
+};
+
+QTEST_MAIN(TestWallets)
+#include "test_ui_wallets.moc"
