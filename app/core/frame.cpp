@@ -34,7 +34,10 @@ void Root::set_frame(QWidget* frame, QWidget* body, QWidget* bar) {
 }
 
 void Root::set_page(QWidget* page) {
-    if (page_) page_->deleteLater();
+    if (page_) {
+        page_->hide();
+        page_->deleteLater();
+    }
     page_ = page;
     if (!page || !body_) return;
     page->setParent(body_);

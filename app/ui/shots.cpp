@@ -20,7 +20,8 @@ void shot(QWidget* page, const QString& name) {
     const QString file = QDir(dir).filePath(name + QLatin1Char('_') + i18n::lang() + ".png");
     QPointer<QWidget> guard = page;
     QTimer::singleShot(kAfterFadeMs, page, [guard, dir, file] {
-        if (!guard) return;
+        // A page replaced meanwhile is hidden, and not what the window shows.
+        if (!guard || !guard->isVisible()) return;
         QDir().mkpath(dir);
         guard->window()->grab().save(file);
     });

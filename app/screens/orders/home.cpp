@@ -381,7 +381,7 @@ QCoro::Task<> Home::fill_recent(ui::Box* list) {
     const int shown = std::min<int>(RECENT_ROWS, int(entries.size()));
     for (int i = 0; i < shown; ++i)
         ledger_row(guard.get(), entries.at(i).toObject(), i == shown - 1);
-    ui::shot(p_.router.cur_sc.data(), QStringLiteral("home"));
+    ui::shot(guard.get(), QStringLiteral("home"));
 }
 
 } // namespace zarnel
