@@ -22,13 +22,6 @@ namespace {
 
 const QString kPw = QStringLiteral("Secret123");
 
-QJsonArray requests_of(const QJsonArray& log, const QString& action) {
-    QJsonArray out;
-    for (const QJsonValue& e : log)
-        if (e.toObject().value(QStringLiteral("action")) == action) out.append(e);
-    return out;
-}
-
 QStringList toast_texts(Root& root) {
     QStringList out;
     for (QLabel* l : root.findChildren<QLabel*>(QStringLiteral("toast_text")))

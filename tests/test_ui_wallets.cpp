@@ -21,13 +21,6 @@ namespace {
 
 const QString kPw = QStringLiteral("Secret123");
 
-QJsonArray requests_of(const QJsonArray& log, const QString& action) {
-    QJsonArray out;
-    for (const QJsonValue& e : log)
-        if (e.toObject().value(QStringLiteral("action")) == action) out.append(e);
-    return out;
-}
-
 QJsonObject wallet(const QJsonValue& id, const QString& type) {
     return {{"id", id},
             {"type", type},

@@ -28,6 +28,11 @@ QString error_of(const QJsonObject& reply) {
     return json::str(reply, QStringLiteral("error"));
 }
 
+QString error_text(const QJsonObject& reply) {
+    const QString e = error_of(reply);
+    return e.isEmpty() ? QStringLiteral("Error") : e;
+}
+
 std::optional<QJsonObject> parse_reply_body(const QByteArray& body) {
     if (body.size() > MAX_REPLY_BYTES || !json::is_strict_json(body)) return std::nullopt;
     const QJsonDocument doc = QJsonDocument::fromJson(body);

@@ -23,6 +23,8 @@ inline constexpr qint64 MAX_REPLY_BYTES = 8 * 1024 * 1024;
 QJsonObject failure_record();
 bool is_ok(const QJsonObject& reply);
 QString error_of(const QJsonObject& reply);
+// The reply's error for a toast: "Error" when the reply carries none.
+QString error_text(const QJsonObject& reply);
 
 // The server's answer body as a reply object, or nothing when it is not a
 // JSON object (or not JSON at all).

@@ -68,6 +68,14 @@ private:
     bool demo_ = false;
 };
 
+// The entries of a request log that name `action`.
+inline QJsonArray requests_of(const QJsonArray& log, const QString& action) {
+    QJsonArray out;
+    for (const QJsonValue& e : log)
+        if (e.toObject().value(QStringLiteral("action")) == action) out.append(e);
+    return out;
+}
+
 #ifdef ZARNEL_DEVSERVER_BIN
 inline QString devServerBinary() {
     return QStringLiteral(ZARNEL_DEVSERVER_BIN);

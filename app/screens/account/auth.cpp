@@ -75,11 +75,6 @@ private:
     QWidget* head_;
 };
 
-QString error_text(const QJsonObject& r) {
-    const QString e = error_of(r);
-    return e.isEmpty() ? QStringLiteral("Error") : e;
-}
-
 // A flat text link.
 ui::Button* text_link(QWidget* parent, const QString& t, ui::Action cb) {
     auto* b = new ui::Button(nullptr, ui::sbx(ui::CLR, 0), ui::sbx(ui::CLR, 0));

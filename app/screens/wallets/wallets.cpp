@@ -25,11 +25,6 @@ namespace {
 const QString kPhoneHint = QStringLiteral("01XXXXXXXXX");
 constexpr int GRID_COLUMNS = 2;
 
-QString error_text(const QJsonObject& r) {
-    const QString e = error_of(r);
-    return e.isEmpty() ? QStringLiteral("Error") : e;
-}
-
 template <class W> W* named(W* w, const QString& name) {
     w->setObjectName(name);
     return w;
