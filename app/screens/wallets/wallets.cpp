@@ -247,22 +247,27 @@ QCoro::Task<> Wallets::do_add(QStringList keys, int sel, QString name, QString a
         ui::toast(&p_.root, QStringLiteral("ওয়ালেট টাইপ নির্বাচন করুন"));
         co_return;
     }
-    const PageGuard page(p_.root.page());
     QJsonObject fields;
     fields.insert(QStringLiteral("type"), keys[sel]);
     fields.insert(QStringLiteral("name"), name);
     fields.insert(QStringLiteral("address"), address);
     fields.insert(QStringLiteral("pin"), pin);
-    const QJsonObject r = co_await p_.net.api(QStringLiteral("wallet_add"), fields);
+    co_await change(QStringLiteral("wallet_add"), fields, QStringLiteral("ওয়ালেট যোগ হয়েছে"));
+}
+
+QCoro::Task<> Wallets::change(QString action, QJsonObject fields, QString done_text) {
+    const PageGuard page(p_.root.page());
+    const QJsonObject r = co_await p_.net.api(action, fields);
     if (page.gone()) co_return;
     if (!is_ok(r)) {
         ui::toast(&p_.root, error_text(r));
         co_return;
     }
+    // The list shows the member's records: they are re-read before it opens.
     const bool refreshed = co_await p_.net.refresh();
     Q_UNUSED(refreshed);
     if (page.gone()) co_return;
-    ui::toast(&p_.root, QStringLiteral("ওয়ালেট যোগ হয়েছে"), true);
+    if (!done_text.isEmpty()) ui::toast(&p_.root, done_text, true);
     p_.router.go(QStringLiteral("wallets"));
 }
 
@@ -286,36 +291,16 @@ void Wallets::del_wallet(const QString& id) {
 }
 
 QCoro::Task<> Wallets::do_del(QString id, QString pin) {
-    const PageGuard page(p_.root.page());
     QJsonObject fields;
     fields.insert(QStringLiteral("id"), id);
     fields.insert(QStringLiteral("pin"), pin);
-    const QJsonObject r = co_await p_.net.api(QStringLiteral("wallet_del"), fields);
-    if (page.gone()) co_return;
-    if (!is_ok(r)) {
-        ui::toast(&p_.root, error_text(r));
-        co_return;
-    }
-    const bool refreshed = co_await p_.net.refresh();
-    Q_UNUSED(refreshed);
-    if (page.gone()) co_return;
-    p_.router.go(QStringLiteral("wallets"));
+    co_await change(QStringLiteral("wallet_del"), fields, QString());
 }
 
 QCoro::Task<> Wallets::set_default_wallet(QString id) {
-    const PageGuard page(p_.root.page());
     QJsonObject fields;
     fields.insert(QStringLiteral("id"), id);
-    const QJsonObject r = co_await p_.net.api(QStringLiteral("wallet_default"), fields);
-    if (page.gone()) co_return;
-    if (!is_ok(r)) {
-        ui::toast(&p_.root, error_text(r));
-        co_return;
-    }
-    const bool refreshed = co_await p_.net.refresh();
-    Q_UNUSED(refreshed);
-    if (page.gone()) co_return;
-    p_.router.go(QStringLiteral("wallets"));
+    co_await change(QStringLiteral("wallet_default"), fields, QString());
 }
 
 } // namespace zarnel

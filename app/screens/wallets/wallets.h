@@ -59,6 +59,10 @@ public:
     QCoro::Task<> set_default_wallet(QString id);
 
 private:
+    // Sends one change; on success re-reads the member's records, shows
+    // `done_text` (when given) and opens the list; on failure a toast.
+    QCoro::Task<> change(QString action, QJsonObject fields, QString done_text);
+
     void wallet_card(QWidget* col, const QJsonObject& w, const QString& default_id);
 
     WalletsParts p_;
