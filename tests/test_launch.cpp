@@ -47,11 +47,7 @@ class TestLaunch : public QObject {
 
 private slots:
     void initTestCase() { QVERIFY(server.start()); }
-    void init() {
-        server.clearFaults();
-        server.setState(QJsonObject{{QStringLiteral("reset"), true}});
-        server.clearLog();
-    }
+    void init() { server.resetBetweenTests(); }
 
     void signed_out_first_run_shows_sign_in() {
         AppRun r(server);

@@ -59,11 +59,7 @@ private slots:
         QVERIFY(server.start());
         i18n::set_base();
     }
-    void init() {
-        server.clearFaults();
-        server.clearLog();
-        server.setState(QJsonObject{{QStringLiteral("reset"), true}});
-    }
+    void init() { server.resetBetweenTests(); }
 
     void envelope_is_written_last() {
         Client c(server, clock, server.caFile());

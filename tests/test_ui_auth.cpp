@@ -69,11 +69,7 @@ class TestAuth : public QObject {
 
 private slots:
     void initTestCase() { QVERIFY(server.start()); }
-    void init() {
-        server.clearFaults();
-        server.setState(QJsonObject{{QStringLiteral("reset"), true}});
-        server.clearLog();
-    }
+    void init() { server.resetBetweenTests(); }
 
     void sign_in_lands_on_home() {
         server.createAccount(QStringLiteral("in@zarnel.test"), kPw);

@@ -82,11 +82,7 @@ class TestHome : public QObject {
 
 private slots:
     void initTestCase() { QVERIFY(server.start()); }
-    void init() {
-        server.clearFaults();
-        server.setState(QJsonObject{{QStringLiteral("reset"), true}});
-        server.clearLog();
-    }
+    void init() { server.resetBetweenTests(); }
 
     void parts_in_order() {
         server.setState(

@@ -102,9 +102,7 @@ class TestWallets : public QObject {
 private slots:
     void initTestCase() { QVERIFY(server.start()); }
     void init() {
-        server.clearFaults();
-        server.setState(QJsonObject{{QStringLiteral("reset"), true}});
-        server.clearLog();
+        server.resetBetweenTests();
         i18n::apply_lang(QString());
     }
 

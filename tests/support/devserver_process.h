@@ -46,6 +46,12 @@ public:
     // `extra` adds ms, status, body, headers, count, size, chunked.
     bool fault(const QString& action, const QString& kind, const QJsonObject& extra = {}) const;
     bool clearFaults() const;
+    // Between tests: no faults, no scenario state, an empty request log.
+    void resetBetweenTests() const {
+        clearFaults();
+        setState(QJsonObject{{QStringLiteral("reset"), true}});
+        clearLog();
+    }
     QJsonArray log() const;
     bool clearLog() const;
     bool setState(const QJsonObject& state) const;
