@@ -46,6 +46,7 @@ void add_push_actions(ActionTable& table);
 void add_referral_actions(ActionTable& table);
 void add_wallet_actions(ActionTable& table);
 void add_ledger_actions(ActionTable& table);
+void add_task_actions(ActionTable& table);
 
 ActionTable all_actions();
 

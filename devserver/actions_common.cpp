@@ -38,6 +38,7 @@ ActionTable all_actions() {
     add_referral_actions(table);
     add_wallet_actions(table);
     add_ledger_actions(table);
+    add_task_actions(table);
     return table;
 }
 

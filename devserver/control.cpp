@@ -3,6 +3,8 @@
 #include "accounts.h"
 #include "totp.h"
 
+#include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <functional>
 #include <httplib.h>
@@ -81,6 +83,138 @@ json expire_sessions(Services& s, const json& body) {
     return ok_reply();
 }
 
+// ---------------------------------------------------------------- orders
+
+constexpr int kMaxPolls = 1000;
+constexpr std::int64_t kLatestTime = 32503680000; // year 3000
+constexpr const char* kNoOrder = "no such order";
+
+// A whole number of at least 0 (clamped), `fallback` when absent; nullopt when mistyped.
+std::optional<std::int64_t> count_field(const json& body, const char* key, std::int64_t fallback,
+                                        std::int64_t max) {
+    const auto it = body.find(key);
+    if (it == body.end()) return fallback;
+    if (!it->is_number() || !std::isfinite(it->get<double>())) return std::nullopt;
+    return static_cast<std::int64_t>(std::clamp(it->get<double>(), 0.0, double(max)));
+}
+
+// Dollars of at least 0, `fallback` when absent; nullopt when mistyped.
+std::optional<Micros> money_field(const json& body, const char* key, Micros fallback) {
+    const auto it = body.find(key);
+    if (it == body.end()) return fallback;
+    if (!it->is_number() || !std::isfinite(it->get<double>()) || it->get<double>() < 0 ||
+        it->get<double>() > 1e12)
+        return std::nullopt;
+    return to_micros(it->get<double>());
+}
+
+std::optional<TaskScenario> parse_task_scenario(const json& body, std::string& error) {
+    TaskScenario s;
+    s.mode = text_field(body, "mode");
+    s.outcome = body.contains("outcome") ? text_field(body, "outcome") : "done";
+    s.msg = text_field(body, "msg");
+    const auto polls = count_field(body, "polls", 2, kMaxPolls);
+    if (s.mode != "done" && s.mode != "checking" && s.mode != "review") {
+        error = "\"mode\" must be done, checking or review";
+    } else if (s.outcome != "done" && s.outcome != "failed") {
+        error = "\"outcome\" must be done or failed";
+    } else if (!polls) {
+        error = "\"polls\" must be a number";
+    } else {
+        s.polls = static_cast<int>(*polls);
+        return s;
+    }
+    return std::nullopt;
+}
+
+json set_task(Services& s, const json& body) {
+    std::string error;
+    const auto scenario = parse_task_scenario(body, error);
+    if (!scenario) return error_reply(error);
+    const auto id = body.find("id");
+    if (id != body.end() && id->is_string() && *id == "*") {
+        s.scenario.set_task_default(*scenario);
+        return ok_reply();
+    }
+    const std::int64_t order_id = id == body.end() ? 0 : id_value(*id);
+    if (!s.db.set_order_scenario(order_id, *scenario)) return error_reply(kNoOrder);
+    return ok_reply();
+}
+
+json resolve_review(Services& s, const json& body) {
+    const std::string decision = text_field(body, "decision");
+    if (decision != "approve" && decision != "reject")
+        return error_reply("\"decision\" must be approve or reject");
+    std::string reason = trimmed(text_field(body, "reason"));
+    if (reason.empty()) reason = "The payment could not be verified";
+    const auto id = body.find("id");
+    const OrderStep step = s.db.resolve_review(id == body.end() ? 0 : id_value(*id),
+                                               decision == "approve", reason, now_seconds());
+    switch (step.error) {
+    case OrderError::none:
+        return ok_reply({{"status", step.order.status}});
+    case OrderError::not_found:
+        return error_reply(kNoOrder);
+    case OrderError::wrong_status:
+        return error_reply("the order is not in review");
+    case OrderError::failed:
+        break;
+    }
+    return error_reply("the order could not be updated");
+}
+
+json set_limits(Services& s, const json& body) {
+    const auto member = s.db.member_by_email(trimmed(text_field(body, "email")));
+    if (!member) return error_reply("no such account");
+    const DailyLimits current = s.db.daily_limits(member->id);
+    const auto tasks = count_field(body, "tasks", current.tasks, 1'000'000);
+    const auto amount = money_field(body, "amount", current.amount);
+    if (!tasks || !amount)
+        return error_reply("\"tasks\" and \"amount\" must be numbers of 0 or more");
+    if (!s.db.set_daily_limits(member->id, {*tasks, *amount}))
+        return error_reply("the limits could not be stored");
+    return ok_reply();
+}
+
+std::optional<SellOrder> parse_sell(const json& item, std::int64_t now) {
+    if (!item.is_object()) return std::nullopt;
+    const auto amount = money_field(item, "amount", 0);
+    if (!amount) return std::nullopt;
+    SellOrder sell;
+    sell.method = text_field(item, "method");
+    sell.amount = *amount;
+    if (item.contains("status")) sell.status = text_field(item, "status");
+    sell.reason = text_field(item, "reason");
+    sell.txid = text_field(item, "txid");
+    sell.detail = text_field(item, "detail");
+    sell.chk_msg = text_field(item, "chk_msg");
+    if (const auto wallet = item.find("wallet"); wallet != item.end())
+        sell.wallet_json = to_json_text(*wallet);
+    const auto time = count_field(item, "time", now, kLatestTime);
+    if (!time) return std::nullopt;
+    sell.time = *time;
+    return sell;
+}
+
+json set_sells(Services& s, const json& body) {
+    const auto member = s.db.member_by_email(trimmed(text_field(body, "email")));
+    if (!member) return error_reply("no such account");
+    const auto waiting = money_field(body, "waiting", 0);
+    if (!waiting) return error_reply("\"waiting\" must be a number of 0 or more");
+    const json list = body.value("sells", json::array());
+    if (!list.is_array()) return error_reply("\"sells\" must be a list");
+    std::vector<SellOrder> sells;
+    for (const json& item : list) {
+        const auto sell = parse_sell(item, now_seconds());
+        if (!sell)
+            return error_reply("each sell must be an object with numbers for amount and time");
+        sells.push_back(*sell);
+    }
+    if (!s.db.replace_sells(member->id, *waiting, sells))
+        return error_reply("the sells could not be stored");
+    return ok_reply();
+}
+
 } // namespace
 
 void add_control_routes(httplib::Server& server, Services& services) {
@@ -91,6 +225,10 @@ void add_control_routes(httplib::Server& server, Services& services) {
     post(server, "/control/account", services, create);
     post(server, "/control/totp_code", services, totp_code);
     post(server, "/control/expire_sessions", services, expire_sessions);
+    post(server, "/control/task", services, set_task);
+    post(server, "/control/review", services, resolve_review);
+    post(server, "/control/limits", services, set_limits);
+    post(server, "/control/sells", services, set_sells);
     server.Get("/control/log", [&services](const httplib::Request&, httplib::Response& res) {
         send(res, {{"requests", services.scenario.log_json()}});
     });

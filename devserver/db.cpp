@@ -57,7 +57,49 @@ CREATE TABLE IF NOT EXISTS wallets (
     name TEXT NOT NULL,
     address TEXT NOT NULL
 );
-PRAGMA user_version = 1;
+CREATE TABLE IF NOT EXISTS orders (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    member_id INTEGER REFERENCES members(id),
+    method TEXT NOT NULL,
+    amount INTEGER NOT NULL,
+    reward INTEGER NOT NULL,
+    status TEXT NOT NULL,
+    address TEXT NOT NULL DEFAULT '',
+    minutes INTEGER NOT NULL DEFAULT 30,
+    taken_at INTEGER NOT NULL DEFAULT 0,
+    txid TEXT NOT NULL DEFAULT '',
+    reason TEXT NOT NULL DEFAULT '',
+    detail TEXT NOT NULL DEFAULT '',
+    chk_msg TEXT NOT NULL DEFAULT '',
+    mode TEXT NOT NULL DEFAULT '',
+    polls INTEGER NOT NULL DEFAULT 0,
+    outcome TEXT NOT NULL DEFAULT '',
+    fail_msg TEXT NOT NULL DEFAULT '',
+    polls_done INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX IF NOT EXISTS orders_member ON orders(member_id, taken_at);
+CREATE INDEX IF NOT EXISTS orders_status ON orders(status);
+CREATE TABLE IF NOT EXISTS sells (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    member_id INTEGER NOT NULL REFERENCES members(id),
+    method TEXT NOT NULL,
+    amount INTEGER NOT NULL,
+    status TEXT NOT NULL,
+    reason TEXT NOT NULL DEFAULT '',
+    txid TEXT NOT NULL DEFAULT '',
+    detail TEXT NOT NULL DEFAULT '',
+    chk_msg TEXT NOT NULL DEFAULT '',
+    wallet TEXT NOT NULL DEFAULT '',
+    t INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS sells_member ON sells(member_id, t);
+CREATE TABLE IF NOT EXISTS order_settings (
+    member_id INTEGER PRIMARY KEY REFERENCES members(id),
+    tasks INTEGER NOT NULL,
+    amount INTEGER NOT NULL,
+    waiting INTEGER NOT NULL DEFAULT 0
+);
+PRAGMA user_version = 2;
 )sql";
 
 constexpr const char* kMemberColumns =

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "money.h"
+#include "orders.h"
 
 #include <cstdint>
 #include <mutex>
@@ -102,6 +103,40 @@ public:
     // Removes one of the member's wallets; a default wallet stops being the default.
     bool delete_wallet(std::int64_t member_id, std::int64_t wallet_id);
     bool set_pin_hash(std::int64_t member_id, const std::string& pin_hash);
+
+    // Buy orders (orders_db.cpp). Every step of a member's order is one transaction, so two
+    // requests racing for the same order or the same credit cannot both succeed.
+    std::int64_t next_order_id();
+    // Stores the order under its id (0: a new one); nullopt when the id is taken.
+    std::optional<std::int64_t> insert_order(const BuyOrder& order);
+    std::vector<BuyOrder> open_orders(); // by amount
+    std::optional<BuyOrder> order_by_id(std::int64_t order_id);
+    // The member's orders (never open ones), newest first.
+    std::vector<BuyOrder> member_orders(std::int64_t member_id);
+    // Orders taken at or after `since` and not cancelled.
+    DayUsage usage_since(std::int64_t member_id, std::int64_t since);
+    TakeResult take_order(std::int64_t member_id, std::int64_t order_id, const TakeRules& rules);
+    // Takes the transaction hash of a pending order and moves it on by its scenario
+    // (`fallback` when it has none); a `done` scenario credits at once.
+    OrderStep confirm_order(std::int64_t member_id, std::int64_t order_id, const std::string& txid,
+                            const TaskScenario& fallback, std::int64_t now);
+    // One status poll: a `checking` order counts it and, after its polls, ends as its scenario
+    // says. Other orders are only read.
+    OrderStep poll_order(std::int64_t member_id, std::int64_t order_id, std::int64_t now);
+    OrderStep cancel_order(std::int64_t member_id, std::int64_t order_id,
+                           const std::string& reason);
+    // Approves (completes and credits) or rejects an order in review.
+    OrderStep resolve_review(std::int64_t order_id, bool approve, const std::string& reason,
+                             std::int64_t now);
+    bool set_order_scenario(std::int64_t order_id, const TaskScenario& scenario);
+
+    DailyLimits daily_limits(std::int64_t member_id);
+    bool set_daily_limits(std::int64_t member_id, const DailyLimits& limits);
+
+    // Sell orders, newest first, and the dollars waiting to be sold.
+    std::vector<SellOrder> sell_orders(std::int64_t member_id);
+    Micros sell_waiting(std::int64_t member_id);
+    bool replace_sells(std::int64_t member_id, Micros waiting, const std::vector<SellOrder>& sells);
 
 private:
     template <class Value>

@@ -3,6 +3,7 @@
 #include "accounts.h"
 #include "crypto.h"
 #include "demo_home.h"
+#include "demo_orders.h"
 
 namespace zarnel::devserver {
 
@@ -47,6 +48,11 @@ bool seed_demo(Db& db, std::int64_t now, std::string& error) {
             error = "demo account: the ledger could not be written";
             return false;
         }
+    }
+    // Also for a demo member made before there were orders.
+    if (!add_demo_orders(db, demo_id, now)) {
+        error = "demo account: the orders could not be written";
+        return false;
     }
     if (db.member_by_email(accounts[1].email)) return true;
     // The second member was invited by the first, so the referrer field has something to show.

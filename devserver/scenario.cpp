@@ -148,6 +148,7 @@ bool Scenario::apply_state(const json& body, std::string& error) {
         update_ = nullptr;
         pub_ = json::object();
         cfg_ = json::object();
+        task_default_ = TaskScenario{};
     }
     if (update != body.end()) update_ = *update;
     if (const auto pub = body.find("pub"); pub != body.end() && pub->is_object())
@@ -170,6 +171,16 @@ json Scenario::pub_overrides() const {
 json Scenario::cfg_overrides() const {
     std::lock_guard lock(mutex_);
     return cfg_;
+}
+
+void Scenario::set_task_default(TaskScenario scenario) {
+    std::lock_guard lock(mutex_);
+    task_default_ = std::move(scenario);
+}
+
+TaskScenario Scenario::task_default() const {
+    std::lock_guard lock(mutex_);
+    return task_default_;
 }
 
 } // namespace zarnel::devserver

@@ -1,8 +1,10 @@
-// In-memory test scenario: injected faults, the request log and configuration overrides.
+// In-memory test scenario: injected faults, the request log, configuration overrides and the
+// scenario of buy orders taken from now on.
 // Shared by all request threads, so every member is guarded by one mutex.
 #pragma once
 
 #include "json_util.h"
+#include "orders.h"
 
 #include <cstdint>
 #include <map>
@@ -53,6 +55,10 @@ public:
     json pub_overrides() const; // object
     json cfg_overrides() const; // object
 
+    // What orders taken from now on do once confirmed; a state reset restores the built-in one.
+    void set_task_default(TaskScenario scenario);
+    TaskScenario task_default() const;
+
 private:
     static constexpr std::size_t kMaxLog = 10000;
 
@@ -62,6 +68,7 @@ private:
     json update_ = nullptr;
     json pub_ = json::object();
     json cfg_ = json::object();
+    TaskScenario task_default_;
 };
 
 } // namespace zarnel::devserver

@@ -199,4 +199,30 @@ bool DevServer::expireSessions(const QString& email) const {
         .toBool();
 }
 
+bool DevServer::setTaskScenario(const QJsonObject& scenario) const {
+    return control(QStringLiteral("/control/task"), scenario).value(QStringLiteral("ok")).toBool();
+}
+
+bool DevServer::resolveReview(qint64 id, const QString& decision, const QString& reason) const {
+    return control(QStringLiteral("/control/review"), {{QStringLiteral("id"), id},
+                                                       {QStringLiteral("decision"), decision},
+                                                       {QStringLiteral("reason"), reason}})
+        .value(QStringLiteral("ok"))
+        .toBool();
+}
+
+bool DevServer::setLimits(const QString& email, int tasks, double amount) const {
+    return control(QStringLiteral("/control/limits"), {{QStringLiteral("email"), email},
+                                                       {QStringLiteral("tasks"), tasks},
+                                                       {QStringLiteral("amount"), amount}})
+        .value(QStringLiteral("ok"))
+        .toBool();
+}
+
+bool DevServer::setSells(const QString& email, const QJsonObject& sells) const {
+    QJsonObject body = sells;
+    body[QStringLiteral("email")] = email;
+    return control(QStringLiteral("/control/sells"), body).value(QStringLiteral("ok")).toBool();
+}
+
 } // namespace zarnel::test

@@ -60,6 +60,15 @@ public:
                               double balance = 0) const;
     QString totpCode(const QString& email) const;
     bool expireSessions(const QString& email) const;
+    // What confirmed buy orders do: {"id": N or "*", "mode", "polls", "outcome", "msg"}; "*" sets
+    // the default for orders taken from now on.
+    bool setTaskScenario(const QJsonObject& scenario) const;
+    // `decision` "approve" (completes and credits) or "reject" (with `reason`).
+    bool resolveReview(qint64 id, const QString& decision, const QString& reason = {}) const;
+    // The member's daily limits; 0 means none.
+    bool setLimits(const QString& email, int tasks, double amount) const;
+    // Replaces the member's sell orders and waiting amount: `sells` holds "waiting" and "sells".
+    bool setSells(const QString& email, const QJsonObject& sells) const;
 
 private:
     bool waitForReady();
