@@ -1,0 +1,213 @@
+#include "screens/orders/buy.h"
+
+#include "core/frame.h"
+#include "core/guard.h"
+#include "core/json.h"
+#include "core/net.h"
+#include "core/router.h"
+#include "core/session.h"
+#include "i18n/lang.h"
+#include "screens/wallets/wallets.h"
+#include "ui/builders.h"
+#include "ui/format.h"
+#include "ui/icons.h"
+#include "ui/shots.h"
+#include "ui/style.h"
+
+#include <QJsonArray>
+
+namespace zarnel {
+
+namespace {
+
+const QStringList kSizeChips = {QStringLiteral("ছোট"), QStringLiteral("মাঝারি"),
+                                QStringLiteral("বড়")};
+// Side room of the take button around its text.
+constexpr int TAKE_BTN_PAD = 60;
+
+template <class W> W* named(W* w, const QString& name) {
+    w->setObjectName(name);
+    return w;
+}
+
+// Today's limits as a `tasks` reply states them; anything but an object reads
+// as no limits at all.
+struct DayLimits {
+    qint64 tasks = 0;
+    qint64 used_tasks = 0;
+    double amount = 0;
+    double used_amount = 0;
+
+    static DayLimits of(const QJsonValue& limit) {
+        const QJsonObject o = limit.toObject();
+        return {json::integer(o, QStringLiteral("tasks")),
+                json::integer(o, QStringLiteral("used_tasks")),
+                json::num(o, QStringLiteral("amount")),
+                json::num(o, QStringLiteral("used_amount"))};
+    }
+    bool any() const { return tasks > 0 || amount > 0; }
+    bool count_reached() const { return tasks > 0 && used_tasks >= tasks; }
+    // A hair below the limit counts: the server sums amounts in its own precision.
+    bool amount_reached() const { return amount > 0 && used_amount >= amount - 0.0001; }
+};
+
+// One column of the limits card: its text over a bar, red once reached.
+void limit_column(ui::Box* row, const QString& text, double used, double limit, bool reached,
+                  const QString& name) {
+    ui::Box* c = named(ui::vb(row, 10), name);
+    row->lay()->setStretchFactor(c, 1);
+    named(ui::tl(c, text, 24, ui::SL), name + QStringLiteral("_text"));
+    named(ui::thin_bar(c, used, limit, reached ? ui::RD : ui::BL), name + QStringLiteral("_bar"));
+}
+
+QString dollars(const QJsonValue& v) {
+    return QStringLiteral("$") + fmt(v);
+}
+
+} // namespace
+
+int size_class(double amount) {
+    if (amount >= 200) return 2;
+    if (amount >= 50) return 1;
+    return 0;
+}
+
+Market::Market(OrdersParts parts, QObject* parent) : QObject(parent), p_(parts) {}
+
+void Market::buy() {
+    const QString coin = json::str(p_.session.cfg, QStringLiteral("coin"));
+    // Named here too: set_btab rebuilds the page without going through the route.
+    ui::Box* col = p_.router.screen(i18n::Tf(QStringLiteral("%s কিনুন"), {coin}),
+                                    QStringLiteral("home"), QStringLiteral("buy"));
+    ui::loading(col);
+    fill(col);
+}
+
+QCoro::Task<> Market::fill(ui::Box* col) {
+    const PageGuard<ui::Box> page(col);
+    const QJsonObject r = co_await p_.net.api(QStringLiteral("tasks"));
+    if (page.gone()) co_return;
+    if (auto* sk =
+            page->findChild<QWidget*>(QStringLiteral("skeleton"), Qt::FindDirectChildrenOnly))
+        delete sk;
+    if (!is_ok(r)) {
+        ui::toast(&p_.root, error_text(r));
+        co_return;
+    }
+    limits_card(page.get(), r.value(QStringLiteral("limit")));
+    for (const QJsonValue& v : json::list(r, QStringLiteral("mine")))
+        if (v.isObject()) mine_card(page.get(), v.toObject());
+    const int btab = p_.router.btab;
+    ui::chips(page.get(), kSizeChips, btab, [this](int i) { p_.router.set_btab(i); });
+    int shown = 0;
+    for (const QJsonValue& v : json::list(r, QStringLiteral("open"))) {
+        const QJsonObject o = v.toObject();
+        if (!v.isObject() || size_class(json::num(o, QStringLiteral("amount"))) != btab) continue;
+        open_card(page.get(), o);
+        ++shown;
+    }
+    if (shown == 0)
+        ui::empty(page.get(), QStringLiteral("inbox"),
+                  QStringLiteral("এই ক্যাটাগরিতে এখন কোনো অর্ডার নেই"));
+    ui::shot(p_.root.page(), QStringLiteral("buy"));
+}
+
+void Market::limits_card(ui::Box* col, const QJsonValue& limit) {
+    const DayLimits lim = DayLimits::of(limit);
+    if (!limit.isObject() || !lim.any()) return;
+    ui::Box* c = ui::card(col, ui::BLL, 28);
+    c->parentWidget()->setObjectName(QStringLiteral("limits_card"));
+    c->lay()->setSpacing(ui::px(20));
+    ui::Box* head = ui::hb(c, 12);
+    ui::attach(head, ui::ico(QStringLiteral("clock"), 36, ui::BL), Qt::AlignVCenter);
+    head->lay()->addWidget(ui::tl(nullptr, QStringLiteral("আজকের সীমা"), 28, ui::DK, true), 1,
+                           Qt::AlignVCenter);
+    if (lim.count_reached() || lim.amount_reached())
+        named(ui::chip(head, QStringLiteral("আজকের সীমা শেষ"), ui::RD),
+              QStringLiteral("limit_reached"));
+    ui::Box* cols = ui::hb(c, 28);
+    if (lim.tasks > 0)
+        limit_column(cols,
+                     i18n::Tf(QStringLiteral("অর্ডার %s / %s"),
+                              {fmt_n(double(lim.used_tasks)), fmt_n(double(lim.tasks))}),
+                     double(lim.used_tasks), double(lim.tasks), lim.count_reached(),
+                     QStringLiteral("limit_count"));
+    if (lim.amount > 0)
+        limit_column(cols,
+                     i18n::Tf(QStringLiteral("পরিমাণ $%s / $%s"),
+                              {fmt_n(lim.used_amount), fmt_n(lim.amount)}),
+                     lim.used_amount, lim.amount, lim.amount_reached(),
+                     QStringLiteral("limit_amount"));
+}
+
+void Market::mine_card(ui::Box* col, const QJsonObject& task) {
+    const QString method = json::str(task, QStringLiteral("method"));
+    ui::Box* c = ui::card(col, ui::GRL, 28);
+    c->parentWidget()->setObjectName(QStringLiteral("mine_card"));
+    c->parentWidget()->setProperty("order_id", json::id_text(task.value(QStringLiteral("id"))));
+    c->lay()->setSpacing(ui::px(22));
+    ui::Box* row = ui::hb(c, 20);
+    ui::attach(row, ui::mlogo(method, 84), Qt::AlignVCenter);
+    ui::Box* text = ui::vb(nullptr, 4);
+    ui::tl(text, QStringLiteral("চলমান অর্ডার"), 22, ui::GR, true);
+    named(ui::tl(text, dollars(task.value(QStringLiteral("amount"))), 34, ui::DK, true),
+          QStringLiteral("mine_amount"));
+    ui::tl(text, mname(method), 24, ui::MUT);
+    row->lay()->addWidget(text, 1, Qt::AlignVCenter);
+    named(ui::cbtn(
+              c, QStringLiteral("চালিয়ে যান"),
+              [this, task] {
+                  if (p_.router.task_detail) p_.router.task_detail(task);
+              },
+              ui::GR, Qt::white, QStringLiteral("right"), 88, 28),
+          QStringLiteral("continue_btn"));
+}
+
+void Market::open_card(ui::Box* col, const QJsonObject& order) {
+    const QString method = json::str(order, QStringLiteral("method"));
+    const QString id = json::id_text(order.value(QStringLiteral("id")));
+    const double total =
+        json::num(order, QStringLiteral("amount")) + json::num(order, QStringLiteral("reward"));
+    ui::Box* c = ui::card(col, Qt::white, 28);
+    c->parentWidget()->setObjectName(QStringLiteral("open_card"));
+    c->parentWidget()->setProperty("order_id", id);
+    ui::Box* row = ui::hb(c, 20);
+    ui::attach(row, ui::mlogo(method, 84), Qt::AlignVCenter);
+    ui::Box* text = ui::vb(nullptr, 6);
+    named(ui::tl(text, dollars(order.value(QStringLiteral("amount"))), 38, ui::DK, true),
+          QStringLiteral("open_amount"));
+    ui::Box* line = ui::hb(text, 12);
+    ui::tl(line, mname(method), 24, ui::MUT);
+    ui::Panel* reward =
+        named(ui::chip(line, QStringLiteral("+") + fmt(order.value(QStringLiteral("reward"))),
+                       ui::GR, 22),
+              QStringLiteral("open_reward"));
+    line->lay()->setAlignment(reward, Qt::AlignLeft | Qt::AlignVCenter);
+    line->lay()->addStretch(1);
+    named(ui::tl(text, i18n::Tf(QStringLiteral("মোট পাবেন $%s"), {fmt(total)}), 23, ui::MUT),
+          QStringLiteral("open_total"));
+    row->lay()->addWidget(text, 1, Qt::AlignVCenter);
+    ui::Button* take_btn = named(ui::cbtn(
+                                     nullptr, QStringLiteral("অর্ডার নিন"), [this, id] { take(id); },
+                                     ui::GR, Qt::white, {}, 84, 27, 26),
+                                 QStringLiteral("take_btn"));
+    take_btn->setMinimumWidth(take_btn->sizeHint().width() + ui::px(TAKE_BTN_PAD));
+    row->lay()->addWidget(take_btn, 0, Qt::AlignVCenter);
+}
+
+QCoro::Task<> Market::take(QString id) {
+    QJsonObject fields;
+    fields.insert(QStringLiteral("id"), id);
+    const QJsonObject r = co_await p_.net.api(QStringLiteral("task_take"), fields);
+    // No page guard: whatever the member did meanwhile, the answer decides the page.
+    if (is_ok(r) && json::has_rec(r, QStringLiteral("task")) && p_.router.task_detail) {
+        p_.router.task_detail(json::rec(r, QStringLiteral("task")));
+        co_return;
+    }
+    // A session that ended meanwhile already shows the sign-in page.
+    if (p_.session.token.isEmpty()) co_return;
+    ui::toast(&p_.root, error_text(r));
+    buy();
+}
+
+} // namespace zarnel

@@ -1,0 +1,41 @@
+#pragma once
+// The buy marketplace: today's limits, the member's orders in progress and the
+// open orders of one size class, each with a button that takes it.
+#include "screens/orders/parts.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QObject>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+namespace zarnel {
+
+namespace ui {
+class Box;
+}
+
+// Size classes of open orders by amount: 0 below 50, 1 from 50 to below 200,
+// 2 from 200 on.
+int size_class(double amount);
+
+class Market : public QObject {
+    Q_OBJECT
+public:
+    explicit Market(OrdersParts parts, QObject* parent = nullptr);
+
+    // Route `buy`; also rebuilt by Router::set_btab.
+    void buy();
+    // Asks the server to assign open order `id`, then opens it.
+    QCoro::Task<> take(QString id);
+
+private:
+    QCoro::Task<> fill(ui::Box* col);
+    void limits_card(ui::Box* col, const QJsonValue& limit);
+    void mine_card(ui::Box* col, const QJsonObject& task);
+    void open_card(ui::Box* col, const QJsonObject& order);
+
+    OrdersParts p_;
+};
+
+} // namespace zarnel

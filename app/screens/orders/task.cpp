@@ -1,0 +1,356 @@
+#include "screens/orders/task.h"
+
+#include "core/clock.h"
+#include "core/frame.h"
+#include "core/guard.h"
+#include "core/json.h"
+#include "core/net.h"
+#include "core/router.h"
+#include "core/session.h"
+#include "i18n/lang.h"
+#include "screens/wallets/wallets.h"
+#include "ui/builders.h"
+#include "ui/format.h"
+#include "ui/icons.h"
+#include "ui/shots.h"
+#include "ui/style.h"
+
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <cmath>
+#include <functional>
+
+namespace zarnel {
+
+// A repeating timer on the app's clock. It is a child of the widget whose
+// state it drives, so it ends with that widget's page.
+class RepeatTimer : public QObject {
+public:
+    RepeatTimer(Clock& clock, int ms, QObject* owner, const QString& name)
+        : QObject(owner), clock_(clock), ms_(ms) {
+        setObjectName(name);
+    }
+    void start(std::function<void()> tick) {
+        tick_ = std::move(tick);
+        set_running(true);
+        arm(++generation_);
+    }
+    void stop() {
+        ++generation_;
+        set_running(false);
+    }
+    bool running() const { return running_; }
+    // A request started by a tick is still outstanding.
+    bool waiting = false;
+
+private:
+    void arm(int generation) {
+        clock_.after(ms_, this, [this, generation] {
+            if (generation != generation_) return;
+            arm(generation);
+            tick_();
+        });
+    }
+    void set_running(bool on) {
+        running_ = on;
+        setProperty("running", on);
+    }
+
+    Clock& clock_;
+    int ms_;
+    std::function<void()> tick_;
+    int generation_ = 0;
+    bool running_ = false;
+};
+
+namespace {
+
+constexpr int COUNT_MS = 1000;
+constexpr int POLL_MS = 6000;
+constexpr int RED_BELOW_S = 300;
+// Beyond any real window; keeps the seconds within an integer.
+constexpr double MAX_LEFT_S = 1e12;
+const QColor kAmberWash{0xFE, 0xF3, 0xC7};
+const QColor kCopyGreen{0x04, 0x78, 0x57};
+const QString kReviewText =
+    QStringLiteral("আপনার ট্রানজেকশন অ্যাডমিন যাচাই করছেন। কিছুক্ষণ অপেক্ষা করুন।");
+const QString kCheckingText =
+    QStringLiteral("ট্রানজেকশন ব্লকচেইনে যাচাই হচ্ছে। এই পেজে থাকুন, স্বয়ংক্রিয়ভাবে সম্পন্ন হবে।");
+
+template <class W> W* named(W* w, const QString& name) {
+    w->setObjectName(name);
+    return w;
+}
+
+void set_colour(QLabel* l, const QColor& col) {
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, col);
+    l->setPalette(pal);
+}
+
+// A server message: translated when it is a key, hidden while empty.
+void show_message(QLabel* l, const QString& msg) {
+    l->setText(i18n::T(msg));
+    l->setVisible(!msg.isEmpty());
+}
+
+// The heading row of a pay step: the yellow numeral badge and the title.
+void step_head(ui::Box* step, const QString& numeral, const QString& title) {
+    ui::Box* head = ui::hb(step, 16);
+    auto* badge = named(new ui::Panel(nullptr, ui::sb(ui::Y, 32)), QStringLiteral("step_badge"));
+    badge->setFixedSize(ui::px(64), ui::px(64));
+    auto* l = new QHBoxLayout(badge);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(ui::tl(nullptr, numeral, 30, ui::DK, true), 0, Qt::AlignCenter);
+    head->lay()->addWidget(badge, 0, Qt::AlignVCenter);
+    head->lay()->addWidget(
+        named(ui::lbl(nullptr, title, 30, ui::DK, true), QStringLiteral("step_title")), 1,
+        Qt::AlignVCenter);
+}
+
+QString dollars(double v) {
+    return QStringLiteral("$") + fmt(v);
+}
+
+} // namespace
+
+TaskPage::TaskPage(OrdersParts parts, QObject* parent) : QObject(parent), p_(parts) {}
+
+void TaskPage::task_detail(const QJsonObject& t) {
+    const QString id = json::id_text(t.value(QStringLiteral("id")));
+    p_.router.tab = QStringLiteral("task");
+    p_.router.save_nav(QStringLiteral("task"), id);
+    ui::Box* col = p_.router.screen(i18n::T(QStringLiteral("অর্ডারের বিবরণ")), QStringLiteral("buy"),
+                                    QStringLiteral("task"));
+    header(col, t);
+    const QString status = json::str(t, QStringLiteral("status"));
+    const bool review = status == QLatin1String("review");
+    if (review || status == QLatin1String("checking")) {
+        waiting(col, t, id, review);
+        ui::shot(p_.root.page(), QStringLiteral("task_wait"));
+        return;
+    }
+    pay(col, t, id);
+    ui::shot(p_.root.page(), QStringLiteral("task"));
+}
+
+void TaskPage::header(ui::Box* col, const QJsonObject& t) {
+    const QString method = json::str(t, QStringLiteral("method"));
+    const double amount = json::num(t, QStringLiteral("amount"));
+    const double reward = json::num(t, QStringLiteral("reward"));
+    ui::Box* c = ui::card(col, Qt::white, 30);
+    c->parentWidget()->setObjectName(QStringLiteral("task_header"));
+    c->lay()->setSpacing(ui::px(22));
+    ui::Box* row = ui::hb(c, 22);
+    ui::attach(row, ui::mlogo(method, 92), Qt::AlignVCenter);
+    ui::Box* text = ui::vb(nullptr, 4);
+    named(ui::tl(text, mname(method), 26, ui::MUT), QStringLiteral("task_method"));
+    named(ui::tl(text, dollars(amount), 44, ui::DK, true), QStringLiteral("task_amount"));
+    row->lay()->addWidget(text, 1, Qt::AlignVCenter);
+    ui::Box* foot = ui::hb(c, 12);
+    ui::Panel* chip =
+        named(ui::chip(foot, i18n::Tf(QStringLiteral("পুরস্কার +%s"), {fmt(reward)}), ui::GR),
+              QStringLiteral("reward_chip"));
+    foot->lay()->setAlignment(chip, Qt::AlignLeft | Qt::AlignVCenter);
+    foot->lay()->addStretch(1);
+    foot->lay()->addWidget(
+        named(ui::tl(nullptr, i18n::Tf(QStringLiteral("মোট পাবেন  $%s"), {fmt(amount + reward)}),
+                     26, ui::GR, true),
+              QStringLiteral("task_total")),
+        0, Qt::AlignVCenter);
+}
+
+void TaskPage::waiting(ui::Box* col, const QJsonObject& t, const QString& id, bool review) {
+    ui::Box* c = ui::card(col, kAmberWash, 30);
+    c->parentWidget()->setObjectName(QStringLiteral("waiting_card"));
+    ui::Box* row = ui::hb(c, 20);
+    ui::attach(row, ui::ico(QStringLiteral("clock"), 44, ui::AM), Qt::AlignTop);
+    ui::Box* text = ui::vb(row, 10);
+    row->lay()->setStretchFactor(text, 1);
+    QLabel* msg = named(ui::lbl(text, review ? kReviewText : kCheckingText, 27, ui::DK),
+                        QStringLiteral("wait_msg"));
+    QLabel* chk = named(ui::lbl(text, QString(), 24, ui::MUT), QStringLiteral("chk_msg"));
+    show_message(chk, json::str(t, QStringLiteral("chk_msg")));
+    if (review) return; // an administrator decides; nothing to ask the server
+    auto* timer = new RepeatTimer(p_.clock, POLL_MS, msg, QStringLiteral("poll_timer"));
+    const QPointer<QLabel> wait_p(msg), chk_p(chk);
+    const QPointer<RepeatTimer> timer_p(timer);
+    timer->start([this, id, wait_p, chk_p, timer_p] {
+        if (wait_p) poll_task(id, wait_p, chk_p, timer_p);
+    });
+}
+
+void TaskPage::pay(ui::Box* col, const QJsonObject& t, const QString& id) {
+    pay_step(col, t);
+    hash_step(col, id);
+    named(ui::cbtn(
+              col, QStringLiteral("অর্ডার বাতিল করুন"), [this, id] { cancel_task(id); }, ui::RDL,
+              ui::RD),
+          QStringLiteral("cancel_btn"));
+}
+
+void TaskPage::pay_step(ui::Box* col, const QJsonObject& t) {
+    const QString address = json::str(t, QStringLiteral("address"));
+    const QString note = json::str(t, QStringLiteral("note"));
+    ui::Box* c = ui::card(col, Qt::white, 30);
+    c->parentWidget()->setObjectName(QStringLiteral("pay_step"));
+    c->lay()->setSpacing(ui::px(20));
+    step_head(c, QStringLiteral("১"),
+              i18n::Tf(QStringLiteral("এই ঠিকানায় ঠিক $%s পাঠান"),
+                       {fmt(json::num(t, QStringLiteral("amount")))}));
+    auto* box =
+        named(new ui::Panel(nullptr, ui::sb(ui::FILL, 22, 24)), QStringLiteral("address_box"));
+    new QVBoxLayout(box);
+    box->layout()->setContentsMargins(0, 0, 0, 0);
+    ui::attach(c, box);
+    named(ui::break_anywhere(ui::lbl(box, address, 28, ui::DK, true)),
+          QStringLiteral("task_address"));
+    named(ui::cbtn(
+              c, QStringLiteral("ঠিকানা কপি করুন"), [this, address] { ui::copy(&p_.root, address); },
+              kCopyGreen, Qt::white, QStringLiteral("copy"), 88, 28),
+          QStringLiteral("copy_address"));
+    if (!note.isEmpty()) {
+        ui::Box* row = named(ui::hb(c, 14), QStringLiteral("task_note"));
+        ui::attach(row, ui::ico(QStringLiteral("alert"), 32, ui::AM), Qt::AlignTop);
+        ui::lbl(row, note, 24, ui::MUT);
+    }
+    countdown(c, t);
+}
+
+void TaskPage::countdown(ui::Box* step, const QJsonObject& t) {
+    auto* strip =
+        named(new ui::Panel(nullptr, ui::sb(ui::RDL, 22, 22)), QStringLiteral("countdown_strip"));
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(ui::px(14));
+    row->addWidget(ui::ico(QStringLiteral("clock"), 34, ui::RD), 0, Qt::AlignVCenter);
+    row->addWidget(ui::tl(nullptr, QStringLiteral("সময় বাকি"), 26, ui::SL), 1, Qt::AlignVCenter);
+    QLabel* count = named(ui::tl(nullptr, QStringLiteral("--:--"), 34, ui::DK, true),
+                          QStringLiteral("countdown"));
+    row->addWidget(count, 0, Qt::AlignVCenter);
+    ui::attach(step, strip);
+
+    const double taken_at = json::num(t, QStringLiteral("taken_at"));
+    if (taken_at <= 0) {
+        // The window has not started: its length is all there is to show.
+        count->setText(i18n::Tf(QStringLiteral("%s মিনিট"),
+                                {json::text_of(t.value(QStringLiteral("minutes")))}));
+        set_colour(count, ui::RD);
+        return;
+    }
+    const double end = taken_at + json::num(t, QStringLiteral("minutes")) * 60;
+    auto* timer = new RepeatTimer(p_.clock, COUNT_MS, count, QStringLiteral("count_timer"));
+    const QPointer<QLabel> count_p(count);
+    timer->start([this, count_p, end] { upd_count(count_p, end); });
+    upd_count(count, end);
+}
+
+void TaskPage::hash_step(ui::Box* col, const QString& id) {
+    ui::Box* c = ui::card(col, Qt::white, 30);
+    c->parentWidget()->setObjectName(QStringLiteral("hash_step"));
+    c->lay()->setSpacing(ui::px(20));
+    step_head(c, QStringLiteral("২"), QStringLiteral("পাঠানোর পর ট্রানজেকশন হ্যাশ দিন"));
+    QLineEdit* hash =
+        named(ui::field(c, QString(), QStringLiteral("Transaction Hash বা এক্সপ্লোরার লিংক")),
+              QStringLiteral("hash"));
+    const QPointer<QLineEdit> hash_p(hash);
+    named(ui::cbtn(
+              c, QStringLiteral("পাঠিয়েছি, কনফার্ম করুন"),
+              [this, id, hash_p] {
+                  if (hash_p) confirm_task(id, hash_p->text());
+              },
+              ui::GR, Qt::white, QStringLiteral("check")),
+          QStringLiteral("confirm_btn"));
+}
+
+void TaskPage::upd_count(QLabel* count, double end) {
+    if (!count) return;
+    const double left = std::min(end - p_.clock.unix_now(), MAX_LEFT_S);
+    const qint64 secs = left > 0 ? qint64(std::floor(left)) : 0;
+    count->setText(QString::asprintf("%02lld:%02lld", secs / 60, secs % 60));
+    set_colour(count, secs < RED_BELOW_S ? ui::RD : ui::AM);
+}
+
+QCoro::Task<> TaskPage::poll_task(QString id, QLabel* wait_msg, QLabel* chk_msg,
+                                  RepeatTimer* timer) {
+    const PageGuard<QLabel> wait(wait_msg);
+    const QPointer<QLabel> chk(chk_msg);
+    const QPointer<RepeatTimer> tick(timer);
+    if (wait.gone() || !tick) co_return;
+    // On a slow network the previous answer may still be on its way; asking
+    // again would only pile up requests.
+    if (tick->waiting) co_return;
+    tick->waiting = true;
+    QJsonObject fields;
+    fields.insert(QStringLiteral("id"), id);
+    const QJsonObject r = co_await p_.net.api(QStringLiteral("task_status"), fields);
+    if (tick) tick->waiting = false;
+    if (wait.gone() || !is_ok(r)) co_return;
+    const QString status = json::str(r, QStringLiteral("status"));
+    const QString msg = json::str(r, QStringLiteral("msg"));
+    if (status == QLatin1String("done")) {
+        if (tick) tick->stop();
+        ui::toast(&p_.root, QStringLiteral("নিশ্চিত হয়েছে! ব্যালেন্সে যোগ হয়েছে"), true);
+        co_await refresh_and_go_home();
+    } else if (status == QLatin1String("review")) {
+        if (tick) tick->stop();
+        wait->setText(i18n::T(kReviewText));
+        if (chk) show_message(chk, msg);
+    } else if (status == QLatin1String("checking")) {
+        if (chk) show_message(chk, msg);
+    }
+}
+
+QCoro::Task<> TaskPage::refresh_and_go_home() {
+    const bool refreshed = co_await p_.net.refresh();
+    Q_UNUSED(refreshed);
+    // A session that ended meanwhile already shows the sign-in page.
+    if (p_.session.token.isEmpty()) co_return;
+    p_.router.go(QStringLiteral("home"));
+}
+
+QCoro::Task<> TaskPage::confirm_task(QString id, QString hash) {
+    QJsonObject fields;
+    fields.insert(QStringLiteral("id"), id);
+    fields.insert(QStringLiteral("txid"), hash.trimmed());
+    const QJsonObject r = co_await p_.net.api(QStringLiteral("task_confirm"), fields);
+    if (p_.session.token.isEmpty()) co_return;
+    if (!is_ok(r)) {
+        ui::toast(&p_.root, error_text(r));
+        co_return;
+    }
+    QString msg = json::str(r, QStringLiteral("msg"));
+    if (msg.isEmpty()) msg = QStringLiteral("OK");
+    if (json::str(r, QStringLiteral("state")) == QLatin1String("done")) {
+        ui::toast(&p_.root, msg, true);
+        co_await refresh_and_go_home();
+        co_return;
+    }
+    ui::toast(&p_.root, msg);
+    const QJsonObject list = co_await p_.net.api(QStringLiteral("tasks"));
+    if (p_.session.token.isEmpty()) co_return;
+    if (is_ok(list)) {
+        for (const QJsonValue& v : json::list(list, QStringLiteral("mine"))) {
+            const QJsonObject t = v.toObject();
+            if (!v.isObject() || json::id_text(t.value(QStringLiteral("id"))) != id) continue;
+            task_detail(t);
+            co_return;
+        }
+    }
+    p_.router.go(QStringLiteral("orders"));
+}
+
+QCoro::Task<> TaskPage::cancel_task(QString id) {
+    QJsonObject fields;
+    fields.insert(QStringLiteral("id"), id);
+    const QJsonObject r = co_await p_.net.api(QStringLiteral("task_cancel"), fields);
+    Q_UNUSED(r); // the marketplace follows whatever the server said
+    if (p_.session.token.isEmpty()) co_return;
+    p_.router.go(QStringLiteral("buy"));
+}
+
+} // namespace zarnel

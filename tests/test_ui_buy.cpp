@@ -1,0 +1,356 @@
+// The buy marketplace in the real app against the local server, its `tasks`
+// and `task_take` answers canned: size classes, today's limits, the orders in
+// progress, failed calls, taking an order and quick chip taps.
+#include "core/router.h"
+#include "core/session.h"
+#include "i18n/lang.h"
+#include "screens/orders/buy.h"
+#include "support/app_run.h"
+#include "ui/builders.h"
+#include "ui/style.h"
+
+#include <QAbstractButton>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QtTest>
+
+using namespace zarnel;
+using namespace zarnel::test;
+
+namespace {
+
+const QString kPw = QStringLiteral("Secret123");
+
+QString body(const QJsonObject& o) {
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+QJsonObject open_order(const QJsonValue& id, double amount, double reward = 1,
+                       const QString& method = QStringLiteral("bkash")) {
+    return {{"id", id}, {"method", method}, {"amount", amount}, {"reward", reward}};
+}
+
+QJsonObject task_record(const QJsonValue& id, double amount, const QString& status) {
+    return {{"id", id},
+            {"method", "usdt_trc20"},
+            {"amount", amount},
+            {"reward", 0.5},
+            {"status", status},
+            {"address", "TQ5Yh3bX7mWcPz2sKj8VuNa4RtLe9GfDhC"},
+            {"note", ""},
+            {"minutes", 30},
+            {"taken_at", 1700000000},
+            {"chk_msg", ""}};
+}
+
+QJsonObject tasks_reply(const QJsonArray& open, const QJsonArray& mine = {},
+                        const QJsonValue& limit = QJsonValue::Undefined) {
+    QJsonObject r{{"ok", true}, {"mine", mine}, {"open", open}};
+    if (!limit.isUndefined()) r.insert("limit", limit);
+    return r;
+}
+
+// A signed-in member's app resting on home.
+struct SignedIn {
+    explicit SignedIn(DevServer& server) : server(server), r(server) {
+        static int n = 0;
+        const QString email = QStringLiteral("buy%1@zarnel.test").arg(++n);
+        server.createAccount(email, kPw);
+        r.memory.value = server.api(QStringLiteral("login"), {{"email", email}, {"password", kPw}})
+                             .value(QStringLiteral("token"))
+                             .toString();
+        r.write_file(QStringLiteral("s.cfg"), "[a]\nref_done=true\nlang=\"en\"\n");
+        r.start();
+    }
+    bool ready() { return r.rested() && r.page() == QLatin1String("home"); }
+    void can(const QString& action, const QJsonObject& reply) {
+        server.fault(action, QStringLiteral("canned"), {{"body", body(reply)}});
+    }
+    QWidget* page() { return r.app->root().page(); }
+    QWidget* content() { return page() ? page()->findChild<QWidget*>("content") : nullptr; }
+    // The marketplace's answer has been laid out.
+    bool filled() {
+        QWidget* c = r.page() == QLatin1String("buy") ? content() : nullptr;
+        return c && !c->findChild<QWidget*>(QStringLiteral("skeleton")) &&
+               r.app->net().in_flight() == 0;
+    }
+    bool open_buy() {
+        r.app->router().go(QStringLiteral("buy"));
+        return wait_for([this] { return filled(); });
+    }
+    template <class Pred> bool wait_for(Pred done) {
+        QElapsedTimer t;
+        t.start();
+        while (!done()) {
+            if (t.elapsed() > 15000) return false;
+            QTest::qWait(5);
+        }
+        return true;
+    }
+    QStringList ids(const QString& card) {
+        QStringList out;
+        for (QWidget* w : page()->findChildren<QWidget*>(card))
+            out.append(w->property("order_id").toString());
+        return out;
+    }
+    QStringList toasts() {
+        QStringList out;
+        for (QLabel* l : r.app->root().findChildren<QLabel*>(QStringLiteral("toast_text")))
+            out.append(l->text());
+        return out;
+    }
+    int requests(const QString& action) { return int(requests_of(server.log(), action).size()); }
+    // The position of a direct part of the content column, -1 when absent.
+    int position(QWidget* w) {
+        const QList<QWidget*> parts =
+            content()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        for (int i = 0; i < parts.size(); ++i)
+            if (parts[i] == w || parts[i]->isAncestorOf(w)) return i;
+        return -1;
+    }
+    bool chip_selected(int i) {
+        auto* b = page()->findChild<ui::Button*>(QStringLiteral("chip:%1").arg(i));
+        return b && b->normal_style().bg == ui::Y;
+    }
+    DevServer& server;
+    AppRun r;
+};
+
+} // namespace
+
+class TestBuy : public QObject {
+    Q_OBJECT
+    DevServer server;
+
+private slots:
+    void initTestCase() {
+        QVERIFY(server.start());
+        // The members' language (s.cfg), already for the expected texts of the tables.
+        i18n::apply_lang(QStringLiteral("en"));
+    }
+    void init() { server.resetBetweenTests(); }
+
+    void size_chip_shows_one_class_data() {
+        QTest::addColumn<QList<double>>("amounts");
+        QTest::addColumn<int>("btab");
+        QTest::addColumn<QStringList>("shown");
+        const QList<double> edges{49.99, 50, 199.99, 200};
+        QTest::newRow("small") << edges << 0 << QStringList{"1"};
+        QTest::newRow("medium from 50 inclusive") << edges << 1 << QStringList{"2", "3"};
+        QTest::newRow("large from 200 inclusive") << edges << 2 << QStringList{"4"};
+        QTest::newRow("class without orders") << QList<double>{10, 60} << 2 << QStringList{};
+    }
+    void size_chip_shows_one_class() {
+        QFETCH(QList<double>, amounts);
+        QFETCH(int, btab);
+        QFETCH(QStringList, shown);
+        QJsonArray open;
+        for (int i = 0; i < amounts.size(); ++i)
+            open.append(open_order(i + 1, amounts[i]));
+        // An order in progress is listed whichever class is chosen.
+        const QJsonArray mine{task_record(90, 500, QStringLiteral("pending"))};
+        SignedIn s(server);
+        QVERIFY(s.ready());
+        s.can(QStringLiteral("tasks"), tasks_reply(open, mine));
+        QVERIFY(s.open_buy());
+        s.r.app->router().set_btab(btab);
+        QVERIFY(s.wait_for([&] { return s.filled(); }));
+        QCOMPARE(s.r.app->router().btab, btab);
+        QCOMPARE(s.r.app->router().tab, QStringLiteral("buy"));
+        QCOMPARE(s.ids(QStringLiteral("open_card")), shown);
+        QCOMPARE(s.ids(QStringLiteral("mine_card")), QStringList{"90"});
+        QVERIFY(s.chip_selected(btab));
+        QVERIFY(!s.chip_selected((btab + 1) % 3));
+        auto* chips = s.page()->findChild<QWidget*>(QStringLiteral("chips"));
+        QVERIFY(s.position(s.page()->findChild<QWidget*>(QStringLiteral("mine_card"))) <
+                s.position(chips));
+        auto* empty = s.page()->findChild<QWidget*>(QStringLiteral("empty"));
+        QCOMPARE(empty != nullptr, shown.isEmpty());
+        if (empty)
+            QCOMPARE(empty->findChild<QLabel*>()->text(),
+                     i18n::T(QStringLiteral("এই ক্যাটাগরিতে এখন কোনো অর্ডার নেই")));
+    }
+
+    void open_card_texts() {
+        SignedIn s(server);
+        QVERIFY(s.ready());
+        s.can(QStringLiteral("tasks"),
+              tasks_reply({open_order(5, 1234.5, 24.69, QStringLiteral("usdt_bep20"))}));
+        s.r.app->router().btab = 2;
+        QVERIFY(s.open_buy());
+        QWidget* card = s.page()->findChild<QWidget*>(QStringLiteral("open_card"));
+        QVERIFY(card);
+        QCOMPARE(card->findChild<QLabel*>(QStringLiteral("open_amount"))->text(),
+                 QStringLiteral("$1,234.50"));
+        QCOMPARE(
+            card->findChild<QWidget*>(QStringLiteral("open_reward"))->findChild<QLabel*>()->text(),
+            QStringLiteral("+24.69"));
+        QCOMPARE(card->findChild<QLabel*>(QStringLiteral("open_total"))->text(),
+                 i18n::Tf(QStringLiteral("মোট পাবেন $%s"), {QStringLiteral("1,259.19")}));
+        QVERIFY(card->findChild<QAbstractButton*>(QStringLiteral("take_btn")));
+    }
+
+    void limits_card_data() {
+        QTest::addColumn<QJsonValue>("limit");
+        QTest::addColumn<bool>("card");
+        QTest::addColumn<bool>("reached");
+        QTest::addColumn<QString>("count_text"); // empty: no count column
+        QTest::addColumn<bool>("count_red");
+        QTest::addColumn<QString>("amount_text"); // empty: no amount column
+        QTest::addColumn<bool>("amount_red");
+        const QString count_key = QStringLiteral("অর্ডার %s / %s");
+        const QString amount_key = QStringLiteral("পরিমাণ $%s / $%s");
+        QTest::newRow("5 of 5 orders")
+            << QJsonValue(QJsonObject{{"tasks", 5}, {"used_tasks", 5}}) << true << true
+            << i18n::Tf(count_key, {"5", "5"}) << true << QString() << false;
+        QTest::newRow("count limit with a fraction")
+            << QJsonValue(QJsonObject{{"tasks", 5.9}, {"used_tasks", 5}}) << true << true
+            << i18n::Tf(count_key, {"5", "5"}) << true << QString() << false;
+        QTest::newRow("99.99995 of 100 is reached")
+            << QJsonValue(QJsonObject{{"amount", 100}, {"used_amount", 99.99995}}) << true << true
+            << QString() << false << i18n::Tf(amount_key, {"100.00", "100"}) << true;
+        QTest::newRow("99.9 of 100 is not")
+            << QJsonValue(QJsonObject{{"amount", 100}, {"used_amount", 99.9}}) << true << false
+            << QString() << false << i18n::Tf(amount_key, {"99.90", "100"}) << false;
+        QTest::newRow("both, only the amount reached")
+            << QJsonValue(QJsonObject{
+                   {"tasks", 10}, {"used_tasks", 3}, {"amount", 250.5}, {"used_amount", 250.5}})
+            << true << true << i18n::Tf(count_key, {"3", "10"}) << false
+            << i18n::Tf(amount_key, {"250.50", "250.50"}) << true;
+        QTest::newRow("both limits 0")
+            << QJsonValue(QJsonObject{{"tasks", 0}, {"used_tasks", 4}, {"amount", 0}}) << false
+            << false << QString() << false << QString() << false;
+        QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << false << false << QString()
+                                 << false << QString() << false;
+        QTest::newRow("not an object") << QJsonValue(QJsonArray{5, 5}) << false << false
+                                       << QString() << false << QString() << false;
+    }
+    void limits_card() {
+        QFETCH(QJsonValue, limit);
+        QFETCH(bool, card);
+        QFETCH(bool, reached);
+        QFETCH(QString, count_text);
+        QFETCH(bool, count_red);
+        QFETCH(QString, amount_text);
+        QFETCH(bool, amount_red);
+        SignedIn s(server);
+        QVERIFY(s.ready());
+        s.can(QStringLiteral("tasks"), tasks_reply({open_order(1, 20)}, {}, limit));
+        QVERIFY(s.open_buy());
+        QWidget* c = s.page()->findChild<QWidget*>(QStringLiteral("limits_card"));
+        QCOMPARE(c != nullptr, card);
+        // The card only informs: taking stays possible.
+        QVERIFY(s.page()->findChild<QAbstractButton*>(QStringLiteral("take_btn"))->isEnabled());
+        if (!c) return;
+        QCOMPARE(c->findChild<QWidget*>(QStringLiteral("limit_reached")) != nullptr, reached);
+        const auto column = [c](const QString& name, const QString& text, bool red) {
+            QWidget* col = c->findChild<QWidget*>(name);
+            QCOMPARE(col != nullptr, !text.isEmpty());
+            if (!col) return;
+            QCOMPARE(col->findChild<QLabel*>(name + QStringLiteral("_text"))->text(), text);
+            auto* bar = col->findChild<ui::ThinBar*>(name + QStringLiteral("_bar"));
+            QCOMPARE(bar->colour(), red ? ui::RD : ui::BL);
+        };
+        column(QStringLiteral("limit_count"), count_text, count_red);
+        column(QStringLiteral("limit_amount"), amount_text, amount_red);
+    }
+
+    void failed_tasks_data() {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("with an error") << R"j({"ok":false,"error":"Server busy"})j"
+                                       << "Server busy";
+        QTest::newRow("without one") << R"j({"ok":false})j"
+                                     << "Error";
+    }
+    void failed_tasks() {
+        QFETCH(QString, reply);
+        QFETCH(QString, toast);
+        SignedIn s(server);
+        QVERIFY(s.ready());
+        server.fault(QStringLiteral("tasks"), QStringLiteral("canned"), {{"body", reply}});
+        QVERIFY(s.open_buy());
+        // Only the title row with its back button is left.
+        const auto parts =
+            s.content()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        QCOMPARE(parts.size(), 1);
+        QVERIFY(parts.first()->findChild<QAbstractButton*>(QStringLiteral("sqbtn")));
+        QCOMPARE(s.toasts(), QStringList{toast});
+    }
+
+    void failed_take_reloads_the_same_class() {
+        SignedIn s(server);
+        QVERIFY(s.ready());
+        s.can(QStringLiteral("tasks"),
+              tasks_reply({open_order(1, 20), open_order(2, 75), open_order(3, 120)}));
+        s.can(QStringLiteral("task_take"),
+              {{"ok", false}, {"error", "This order is no longer available"}});
+        QVERIFY(s.open_buy());
+        s.page()->findChild<QAbstractButton*>(QStringLiteral("chip:1"))->click();
+        QVERIFY(s.wait_for([&] { return s.filled(); }));
+        QCOMPARE(s.ids(QStringLiteral("open_card")), (QStringList{"2", "3"}));
+        server.clearLog();
+        s.page()->findChildren<QAbstractButton*>(QStringLiteral("take_btn")).at(1)->click();
+        QVERIFY(s.wait_for([&] { return s.requests(QStringLiteral("tasks")) == 1; }));
+        QVERIFY(s.wait_for([&] { return s.filled(); }));
+        const QJsonArray takes = requests_of(server.log(), QStringLiteral("task_take"));
+        QCOMPARE(takes.size(), 1);
+        QCOMPARE(takes[0]["fields"]["id"].toString(), QStringLiteral("3"));
+        QCOMPARE(s.toasts(), QStringList{"This order is no longer available"});
+        QCOMPARE(s.r.app->router().btab, 1);
+        QVERIFY(s.chip_selected(1));
+        QCOMPARE(s.ids(QStringLiteral("open_card")), (QStringList{"2", "3"}));
+    }
+
+    void take_opens_the_order() {
+        SignedIn s(server);
+        QVERIFY(s.ready());
+        s.can(QStringLiteral("tasks"), tasks_reply({open_order(8, 30)}));
+        s.can(QStringLiteral("task_take"),
+              {{"ok", true}, {"task", task_record(8, 30, QStringLiteral("pending"))}});
+        QVERIFY(s.open_buy());
+        s.page()->findChild<QAbstractButton*>(QStringLiteral("take_btn"))->click();
+        QVERIFY(s.wait_for([&] { return s.r.page() == QLatin1String("task"); }));
+        QCOMPARE(s.r.app->router().tab, QStringLiteral("task"));
+        QVERIFY(s.page()->findChild<QWidget*>(QStringLiteral("pay_step")));
+        QCOMPARE(s.page()->findChild<QLabel*>(QStringLiteral("task_amount"))->text(),
+                 QStringLiteral("$30.00"));
+    }
+
+    void continue_opens_the_record_as_received() {
+        SignedIn s(server);
+        QVERIFY(s.ready());
+        QJsonObject running = task_record(12, 80, QStringLiteral("checking"));
+        running["chk_msg"] = QStringLiteral("Waiting for confirmations (1/3)");
+        s.can(QStringLiteral("tasks"), tasks_reply({}, {running}));
+        QVERIFY(s.open_buy());
+        QWidget* card = s.page()->findChild<QWidget*>(QStringLiteral("mine_card"));
+        QCOMPARE(card->findChild<QLabel*>(QStringLiteral("mine_amount"))->text(),
+                 QStringLiteral("$80.00"));
+        server.clearLog();
+        card->findChild<QAbstractButton*>(QStringLiteral("continue_btn"))->click();
+        QCOMPARE(s.r.page(), QStringLiteral("task"));
+        QCOMPARE(s.page()->findChild<QLabel*>(QStringLiteral("chk_msg"))->text(),
+                 QStringLiteral("Waiting for confirmations (1/3)"));
+        QCOMPARE(server.log().size(), 0); // opened from the record, without a call
+    }
+
+    void quick_chip_taps_fill_only_the_last_page() {
+        SignedIn s(server);
+        QVERIFY(s.ready());
+        s.can(QStringLiteral("tasks"), tasks_reply({open_order(1, 20), open_order(2, 300)}));
+        QVERIFY(s.open_buy());
+        QPointer<QWidget> first = s.page();
+        s.r.app->router().set_btab(1);
+        QPointer<QWidget> second = s.page();
+        s.r.app->router().set_btab(2);
+        QVERIFY(s.wait_for([&] { return s.filled(); }));
+        QTRY_VERIFY(!first && !second);
+        QCOMPARE(s.page()->findChildren<QWidget*>(QStringLiteral("chips")).size(), 1);
+        QCOMPARE(s.ids(QStringLiteral("open_card")), QStringList{"2"});
+    }
+};
+
+QTEST_MAIN(TestBuy)
+#include "test_ui_buy.moc"
