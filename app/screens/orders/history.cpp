@@ -1,0 +1,348 @@
+#include "screens/orders/history.h"
+
+#include "core/frame.h"
+#include "core/guard.h"
+#include "core/json.h"
+#include "core/net.h"
+#include "core/router.h"
+#include "i18n/lang.h"
+#include "screens/orders/ledger_row.h"
+#include "screens/wallets/wallets.h"
+#include "ui/builders.h"
+#include "ui/format.h"
+#include "ui/icons.h"
+#include "ui/shots.h"
+#include "ui/style.h"
+
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <chrono>
+#include <memory>
+#include <qcoro/qcorotimer.h>
+
+namespace zarnel {
+
+namespace {
+
+const QColor kAmberWash{0xFE, 0xF3, 0xC7}; // notice of an order waiting for verification
+const QColor kFailWash{0xFD, 0xEB, 0xEC};  // the failure-reason card of an order
+
+constexpr int LIST_LOGO = 80;
+constexpr int COPY_SMALL = 56;
+constexpr int PAGE_SPACING = 26; // the spacing of the page's content column
+
+template <class W> W* named(W* w, const QString& name) {
+    w->setObjectName(name);
+    return w;
+}
+
+QString key(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+QString money(const QJsonValue& v) {
+    return QStringLiteral("$") + fmt(v);
+}
+
+// The status chip of `key`, from ST.
+ui::Panel* status_chip(QWidget* parent, const QString& key) {
+    const Status s = status_of(key);
+    ui::Panel* c = named(ui::chip(parent, s.label, s.col), QStringLiteral("status_chip"));
+    c->setProperty("status", key);
+    return c;
+}
+
+// A button with no face of its own showing `t`: the text links of a card.
+ui::Button* text_button(const QString& t, const QColor& col, ui::Action cb) {
+    ui::BoxStyle normal = ui::sb(ui::CLR, 20);
+    ui::BoxStyle pressed = ui::sb(ui::FILL, 20);
+    normal.pad = pressed.pad = QMargins(12, 8, 4, 8);
+    auto* b = new ui::Button(nullptr, normal, pressed);
+    b->setAccessibleName(i18n::T(t));
+    auto* l = new QHBoxLayout(b);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(ui::ig(ui::tl(nullptr, t, 25, col, true)), 0, Qt::AlignCenter);
+    QObject::connect(b, &QAbstractButton::clicked, b, [cb = std::move(cb)] {
+        if (cb) cb();
+    });
+    return b;
+}
+
+// A tinted card with an icon at the top left and a column of text beside it,
+// which it returns.
+ui::Box* notice_card(QWidget* parent, const QColor& wash, const QString& icon, const QColor& tint,
+                     const QString& name) {
+    ui::Box* card = ui::card(parent, wash, 28);
+    card->parentWidget()->setObjectName(name);
+    ui::Box* row = ui::hb(card, 18);
+    row->lay()->addWidget(ui::ico(icon, 40, tint), 0, Qt::AlignTop);
+    ui::Box* text = ui::vb(nullptr, 8);
+    row->lay()->addWidget(text, 1);
+    return text;
+}
+
+// A card of the buy tab earns; the sell tab never shows an income.
+void income_line(ui::Box* row, double income) {
+    ui::Box* line = named(ui::hb(nullptr, 6), QStringLiteral("order_income"));
+    line->lay()->addWidget(ui::ico(QStringLiteral("trend"), 30, ui::GR), 0, Qt::AlignVCenter);
+    ui::tl(line, i18n::Tf(key("আয় +%s"), {fmt(income)}), 24, ui::GR, true);
+    row->lay()->addWidget(line, 0, Qt::AlignVCenter);
+}
+
+void waiting_card(QWidget* col, const QJsonValue& waiting) {
+    ui::Box* card = ui::card(col, ui::YL, 28);
+    card->parentWidget()->setObjectName(QStringLiteral("waiting_card"));
+    ui::Box* row = ui::hb(card, 18);
+    row->lay()->addWidget(ui::ico(QStringLiteral("clock"), 40, ui::YD), 0, Qt::AlignVCenter);
+    row->lay()->addWidget(ui::lbl(nullptr, key("বিক্রির জন্য অপেক্ষমান"), 26, ui::YD), 1,
+                          Qt::AlignVCenter);
+    row->lay()->addWidget(
+        named(ui::tl(nullptr, fmt(waiting), 32, ui::DK, true), QStringLiteral("waiting_amount")), 0,
+        Qt::AlignVCenter);
+}
+
+void detail_header(QWidget* col, const QJsonObject& o) {
+    ui::Box* card = ui::card(col);
+    card->parentWidget()->setObjectName(QStringLiteral("detail_header"));
+    ui::Box* row = ui::hb(card, 20);
+    const QString method = json::str(o, QStringLiteral("method"));
+    row->lay()->addWidget(ui::mlogo(method), 0, Qt::AlignVCenter);
+    ui::Box* names = ui::vb(nullptr, 4);
+    ui::tl(names, mname(method), 26, ui::MUT);
+    named(ui::tl(names, money(o.value(QStringLiteral("amount"))), 40, ui::DK, true),
+          QStringLiteral("detail_amount"));
+    row->lay()->addWidget(names, 1, Qt::AlignVCenter);
+    status_chip(row, json::str(o, QStringLiteral("status")));
+}
+
+void buy_rows(QWidget* card, const QJsonObject& o) {
+    const double income = json::num(o, QStringLiteral("income"));
+    if (income > 0)
+        ui::kv(card, key("আয়"), QStringLiteral("+") + fmt(income), false, ui::GR)
+            ->setProperty("key", QStringLiteral("income"));
+    const QString address = json::str(o, QStringLiteral("address"));
+    if (!address.isEmpty())
+        ui::kv(card, key("প্রাপক ঠিকানা"), address, true)->setProperty("key", "address");
+    const QString txid = json::str(o, QStringLiteral("txid"));
+    if (!txid.isEmpty())
+        ui::kv(card, QStringLiteral("Transaction Hash"), txid, true)->setProperty("key", "txid");
+}
+
+// A missing wallet counts as an empty one; a wallet that is not an object
+// (null included) shows no wallet rows at all.
+void sell_rows(QWidget* card, const QJsonObject& o) {
+    const QJsonValue w = o.contains(QStringLiteral("wallet")) ? o.value(QStringLiteral("wallet"))
+                                                              : QJsonValue(QJsonObject());
+    if (w.isObject()) {
+        const QJsonObject wallet = w.toObject();
+        const QString shown = json::str(wallet, QStringLiteral("name")) + QStringLiteral(" · ") +
+                              i18n::T(mname(json::str(wallet, QStringLiteral("type"))));
+        ui::kv(card, key("ওয়ালেট"), shown)->setProperty("key", "wallet");
+        ui::kv(card, key("ঠিকানা"), json::str(wallet, QStringLiteral("address")), true)
+            ->setProperty("key", "wallet_address");
+    }
+    const QString txid = json::str(o, QStringLiteral("txid"));
+    if (!txid.isEmpty())
+        ui::kv(card, key("পাঠানোর রেফারেন্স"), txid, true)->setProperty("key", "reference");
+}
+
+void failure_card(QWidget* col, const QString& reason, const QString& detail) {
+    ui::Box* text = notice_card(col, kFailWash, QStringLiteral("alert"), ui::RD,
+                                QStringLiteral("failure_card"));
+    ui::lbl(text, key("ব্যর্থ হওয়ার কারণ"), 25, ui::RD, true);
+    named(ui::lbl(text, reason, 26, ui::DK), QStringLiteral("failure_reason"));
+    if (detail.isEmpty()) return;
+    ui::gap(text, 6);
+    named(ui::lbl(text, key("সর্বশেষ ত্রুটি"), 23, ui::MUT, true),
+          QStringLiteral("last_error_caption"));
+    named(ui::lbl(text, detail, 23, ui::MUT), QStringLiteral("last_error"));
+}
+
+// Every new widget posts a polish request and every new box a layout
+// request; posting one to a widget that has another pending makes Qt scan all
+// events still posted, and only the event loop clears them. Long lists are
+// therefore built in runs, with a pause for the event loop after each, or
+// their cost would grow with the square of their length.
+constexpr int ROWS_PER_TURN = 100;
+
+void remove_skeleton(QWidget* col) {
+    if (auto* sk = col->findChild<QWidget*>(QStringLiteral("skeleton"), Qt::FindDirectChildrenOnly))
+        delete sk;
+}
+
+} // namespace
+
+const QHash<QString, Status>& ST() {
+    static const QHash<QString, Status> table = {
+        {QStringLiteral("done"), {key("সফল"), ui::GR}},
+        {QStringLiteral("success"), {key("সফল"), ui::GR}},
+        {QStringLiteral("review"), {key("অ্যাডমিন যাচাই"), ui::AM}},
+        {QStringLiteral("checking"), {key("যাচাই চলছে"), ui::AM}},
+        {QStringLiteral("pending"), {key("অপেক্ষমান"), ui::AM}},
+        {QStringLiteral("processing"), {key("প্রক্রিয়াধীন"), ui::AM}},
+        {QStringLiteral("rejected"), {key("বাতিল"), ui::RD}},
+        {QStringLiteral("cancelled"), {key("বাতিল"), ui::RD}},
+        {QStringLiteral("failed"), {key("ব্যর্থ"), ui::RD}},
+    };
+    return table;
+}
+
+Status status_of(const QString& key) {
+    return ST().value(key, Status{key, ui::MUT});
+}
+
+History::History(OrdersParts parts, QObject* parent) : QObject(parent), p_(parts) {}
+
+// ---------------------------------------------------------------- history
+
+void History::orders() {
+    const bool sell = p_.router.otab == 1;
+    // Named here: set_otab rebuilds the page without going through the router.
+    ui::Box* col =
+        p_.router.screen(i18n::T(key("অর্ডারের ইতিহাস")), QString(), QStringLiteral("orders"));
+    ui::utabs(col, {key("কিনুন"), key("বিক্রি")}, sell ? 1 : 0,
+              [this](int i) { p_.router.set_otab(i); });
+    ui::loading(col);
+    fill_orders(col, sell);
+}
+
+QCoro::Task<> History::fill_orders(ui::Box* col, bool sell) {
+    const PageGuard<ui::Box> guard(col);
+    const QJsonObject r = co_await p_.net.api(QStringLiteral("orders"));
+    if (guard.gone()) co_return;
+    remove_skeleton(guard.get());
+    show_orders(guard.get(), r, sell);
+    ui::shot(p_.root.page(), sell ? QStringLiteral("orders_sell") : QStringLiteral("orders"));
+}
+
+void History::show_orders(ui::Box* col, const QJsonObject& reply, bool sell) {
+    // Filled detached and shown as a whole: cards shown one by one into a
+    // visible page would each lay out the whole page again.
+    ui::Box* list = ui::vb(nullptr, PAGE_SPACING);
+    list->setObjectName(QStringLiteral("order_list"));
+    if (sell) waiting_card(list, reply.value(QStringLiteral("waiting")));
+    int shown = 0;
+    for (const QJsonValue& v :
+         json::list(reply, sell ? QStringLiteral("sells") : QStringLiteral("buys"))) {
+        if (!v.isObject()) continue;
+        order_card(list, v.toObject(), !sell);
+        ++shown;
+    }
+    if (shown == 0) ui::empty(list, QStringLiteral("inbox"), key("কোনো অর্ডার নেই"));
+    ui::attach(col, list);
+}
+
+void History::order_card(ui::Box* col, const QJsonObject& o, bool buy) {
+    ui::Box* card = ui::card(col, Qt::white, 30);
+    QWidget* panel = card->parentWidget();
+    panel->setObjectName(QStringLiteral("order_card"));
+    const QString id = json::id_text(o.value(QStringLiteral("id")));
+    panel->setProperty("order_id", id);
+    const QString method = json::str(o, QStringLiteral("method"));
+
+    ui::Box* top = ui::hb(card, 20);
+    top->lay()->addWidget(ui::mlogo(method, LIST_LOGO), 0, Qt::AlignVCenter);
+    ui::Box* names = ui::vb(nullptr, 4);
+    ui::tl(names, mname(method), 29, ui::DK, true);
+    named(ui::tl(names, tm(o.value(QStringLiteral("time"))), 23, ui::MUT),
+          QStringLiteral("order_time"));
+    top->lay()->addWidget(names, 1, Qt::AlignVCenter);
+    ui::Box* right = ui::vb(nullptr, 8);
+    right->lay()->addWidget(
+        named(ui::tl(nullptr, money(o.value(QStringLiteral("amount"))), 31, ui::DK, true),
+              QStringLiteral("order_amount")),
+        0, Qt::AlignRight);
+    status_chip(right, json::str(o, QStringLiteral("status")));
+    top->lay()->addWidget(right, 0, Qt::AlignVCenter);
+
+    const QString reason = json::str(o, QStringLiteral("reason"));
+    if (!reason.isEmpty()) named(ui::lbl(card, reason, 24, ui::RD), QStringLiteral("order_reason"));
+    ui::hline(card);
+
+    ui::Box* foot = ui::hb(card, 14);
+    foot->lay()->addWidget(
+        named(ui::tl(nullptr, QStringLiteral("# ") + id, 24, ui::MUT), QStringLiteral("order_id")),
+        1, Qt::AlignVCenter);
+    ui::Button* copy_id =
+        named(ui::sqbtn(foot, QStringLiteral("copy"), {}, COPY_SMALL), QStringLiteral("copy_id"));
+    connect(copy_id, &QAbstractButton::clicked, copy_id, [copy_id, id] { ui::copy(copy_id, id); });
+    const double income = json::num(o, QStringLiteral("income"));
+    if (buy && income > 0) income_line(foot, income);
+    ui::Button* details =
+        text_button(key("বিস্তারিত ›"), ui::YD, [this, o, buy] { order_detail(o, buy); });
+    foot->lay()->addWidget(named(details, QStringLiteral("details_btn")), 0, Qt::AlignVCenter);
+}
+
+// ---------------------------------------------------------------- details
+
+void History::order_detail(const QJsonObject& o, bool buy) {
+    ui::Box* col = p_.router.screen(i18n::T(key("অর্ডারের বিবরণ")), QStringLiteral("orders"),
+                                    QStringLiteral("order_detail"));
+    detail_header(col, o);
+
+    ui::Box* rows = ui::card(col);
+    rows->parentWidget()->setObjectName(QStringLiteral("detail_rows"));
+    ui::kv(rows, key("অর্ডার নং"), json::id_text(o.value(QStringLiteral("id"))), true)
+        ->setProperty("key", "id");
+    ui::kv(rows, key("সময়"), tm(o.value(QStringLiteral("time"))))->setProperty("key", "time");
+    if (buy)
+        buy_rows(rows, o);
+    else
+        sell_rows(rows, o);
+
+    const QString chk = json::str(o, QStringLiteral("chk_msg"));
+    if (!chk.isEmpty()) {
+        ui::Box* text = notice_card(col, kAmberWash, QStringLiteral("alert"), ui::AM,
+                                    QStringLiteral("check_card"));
+        named(ui::lbl(text, chk, 26, ui::DK), QStringLiteral("check_message"));
+    }
+    const QString reason = json::str(o, QStringLiteral("reason"));
+    if (!reason.isEmpty()) failure_card(col, reason, json::str(o, QStringLiteral("detail")));
+    ui::shot(p_.root.page(), QStringLiteral("order_detail"));
+}
+
+// ---------------------------------------------------------------- ledger
+
+void History::ledger() {
+    ui::Box* col = p_.router.screen(i18n::T(key("লেনদেনের বিবরণ")), QStringLiteral("profile"),
+                                    QStringLiteral("ledger"));
+    ui::loading(col);
+    fill_ledger(col);
+}
+
+QCoro::Task<> History::fill_ledger(ui::Box* col) {
+    const PageGuard<ui::Box> guard(col);
+    const QJsonObject r = co_await p_.net.api(QStringLiteral("ledger"));
+    if (guard.gone()) co_return;
+    co_await show_ledger(guard.get(), r);
+    if (guard.gone()) co_return;
+    ui::shot(p_.root.page(), QStringLiteral("ledger"));
+}
+
+QCoro::Task<> History::show_ledger(ui::Box* col, QJsonObject reply) {
+    QList<QJsonObject> entries;
+    for (const QJsonValue& v : json::list(reply, QStringLiteral("ledger")))
+        if (v.isObject()) entries.append(v.toObject());
+    if (entries.isEmpty()) {
+        remove_skeleton(col);
+        ui::empty(col, QStringLiteral("file"), key("এখনো কোনো লেনদেন নেই"));
+        co_return;
+    }
+    const PageGuard<ui::Box> guard(col);
+    // Built detached and shown once complete: a card on screen would be laid
+    // out again on every pause.
+    std::unique_ptr<QWidget> card_panel;
+    ui::Box* card = ui::card(nullptr, Qt::white, 30);
+    card_panel.reset(card->parentWidget());
+    card_panel->setObjectName(QStringLiteral("ledger_card"));
+    for (int i = 0; i < entries.size(); ++i) {
+        ledger_row(card, entries[i], i == entries.size() - 1);
+        if ((i + 1) % ROWS_PER_TURN != 0 || i + 1 == entries.size()) continue;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (guard.gone()) co_return;
+    }
+    remove_skeleton(guard.get());
+    ui::attach(guard.get(), card_panel.release());
+}
+
+} // namespace zarnel

@@ -1,0 +1,57 @@
+#pragma once
+// Following money after the fact: the order history with its buy and sell
+// tabs, the details of one order, and the full ledger.
+#include "screens/orders/parts.h"
+
+#include <QColor>
+#include <QHash>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+namespace zarnel {
+
+namespace ui {
+class Box;
+}
+
+// Order status key to its label key (shown through T) and colour.
+struct Status {
+    QString label;
+    QColor col;
+};
+const QHash<QString, Status>& ST();
+// The status of `key`; an unknown key shows itself in the muted colour.
+Status status_of(const QString& key);
+
+class History : public QObject {
+    Q_OBJECT
+public:
+    explicit History(OrdersParts parts, QObject* parent = nullptr);
+
+    // Route `orders`, on the tab Router::otab names; also rebuilt by set_otab.
+    void orders();
+    // The details of order record `o` (no server call); not a route.
+    void order_detail(const QJsonObject& o, bool buy);
+    // Route `ledger`.
+    void ledger();
+
+    // What a build does once its reply is in. show_orders appends the sell
+    // tab's waiting card and the order cards (or the empty state) of an
+    // `orders` reply to `col`. show_ledger replaces the loading skeleton of
+    // `col` with the ledger card (or the empty state) of a `ledger` reply; a
+    // long ledger is built in runs between turns of the event loop, and
+    // nothing is added when `col` goes meanwhile.
+    void show_orders(ui::Box* col, const QJsonObject& reply, bool sell);
+    QCoro::Task<> show_ledger(ui::Box* col, QJsonObject reply);
+
+private:
+    QCoro::Task<> fill_orders(ui::Box* col, bool sell);
+    QCoro::Task<> fill_ledger(ui::Box* col);
+    void order_card(ui::Box* col, const QJsonObject& o, bool buy);
+
+    OrdersParts p_;
+};
+
+} // namespace zarnel
