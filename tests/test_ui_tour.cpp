@@ -3,8 +3,12 @@
 // be saved for the visual tour.
 #include "screens/account/auth.h"
 #include "screens/account/lang_choice.h"
+#include "core/router.h"
+#include "i18n/lang.h"
 #include "support/app_run.h"
 
+#include <QAbstractButton>
+#include <QDateTime>
 #include <QtTest>
 
 using namespace zarnel;
@@ -16,6 +20,15 @@ class TestTour : public QObject {
 
     static void linger() {
         if (!qEnvironmentVariableIsEmpty("ZARNEL_SHOTS")) QTest::qWait(450);
+    }
+
+    // The visible button reading the translation of `key`, the `nth` of them.
+    static QAbstractButton* button_for(QWidget* root, const QString& key, int nth = 0) {
+        const QString shown = i18n::T(key);
+        for (QAbstractButton* b : root ? root->findChildren<QAbstractButton*>()
+                                       : QList<QAbstractButton*>{})
+            if (b->accessibleName() == shown && b->isVisible() && nth-- == 0) return b;
+        return nullptr;
     }
 
 private slots:
@@ -43,6 +56,47 @@ private slots:
         linger();
         r.app->lang().lang_sheet();
         QVERIFY(r.app->root().findChild<QWidget*>(QStringLiteral("lang_sheet")));
+        linger();
+    }
+
+    // The demo member's order pages: the marketplace with an order in
+    // progress, that order's page, both history tabs, one order's details and
+    // the ledger. The clock starts at the real time, so the countdown runs.
+    void order_pages() {
+        AppRun r(server, nullptr, double(QDateTime::currentSecsSinceEpoch()));
+        const QJsonObject login = server.api(
+            QStringLiteral("login"), {{QStringLiteral("email"), QStringLiteral("demo@zarnel.test")},
+                                      {QStringLiteral("password"), QStringLiteral("Demo1234")}});
+        r.memory.value = login.value(QStringLiteral("token")).toString();
+        r.write_file(QStringLiteral("s.cfg"), "[a]\nref_done=true\nlang=\"en\"\n");
+        r.start();
+        QVERIFY(r.rested());
+        auto page = [&r] { return r.app->root().page(); };
+        r.app->router().go(QStringLiteral("buy"));
+        QVERIFY(r.settle([&] { return button_for(page(), QStringLiteral("চালিয়ে যান")); }));
+        linger();
+        button_for(page(), QStringLiteral("চালিয়ে যান"))->click();
+        QCOMPARE(r.page(), QStringLiteral("task"));
+        linger();
+        for (int tab : {1, 0}) {
+            r.app->router().otab = tab;
+            r.app->router().go(QStringLiteral("orders"));
+            QVERIFY(r.settle([&] { return button_for(page(), QStringLiteral("বিস্তারিত ›")); }));
+            linger();
+        }
+        // The failed order of the demo history: its reason and last error.
+        for (QWidget* card : page()->findChildren<QWidget*>(QStringLiteral("order_card"))) {
+            if (!card->findChild<QWidget*>(QStringLiteral("order_reason"))) continue;
+            card->findChild<QAbstractButton*>(QStringLiteral("details_btn"))->click();
+            break;
+        }
+        QCOMPARE(r.page(), QStringLiteral("order_detail"));
+        linger();
+        r.app->router().go(QStringLiteral("ledger"));
+        QVERIFY(r.settle([&] {
+            return page() && !page()->findChild<QWidget*>(QStringLiteral("skeleton")) &&
+                   page()->findChild<QWidget*>(QStringLiteral("ledger_row"));
+        }));
         linger();
     }
 };

@@ -14,7 +14,10 @@
 #include "platform/keyboard.h"
 #include "screens/account/auth.h"
 #include "screens/account/lang_choice.h"
+#include "screens/orders/buy.h"
+#include "screens/orders/history.h"
 #include "screens/orders/home.h"
+#include "screens/orders/task.h"
 #include "screens/team/invite.h"
 #include "screens/wallets/wallets.h"
 #include "ui/builders.h"
@@ -85,6 +88,14 @@ void App::build_parts() {
     router_->set_builder(QStringLiteral("addw"), [this] { wallets_->add_wallet(); });
     home_ = std::make_unique<Home>(HomeParts{*router_, *session_, *net_, *clock_});
     router_->set_builder(QStringLiteral("home"), [this] { home_->home(); });
+    const OrdersParts orders{*root_, *router_, *session_, *net_, *clock_};
+    market_ = std::make_unique<Market>(orders);
+    router_->set_builder(QStringLiteral("buy"), [this] { market_->buy(); });
+    task_ = std::make_unique<TaskPage>(orders);
+    router_->task_detail = [this](const QJsonObject& t) { task_->task_detail(t); };
+    history_ = std::make_unique<History>(orders);
+    router_->set_builder(QStringLiteral("orders"), [this] { history_->orders(); });
+    router_->set_builder(QStringLiteral("ledger"), [this] { history_->ledger(); });
     lang_->rebuild_signed_out = [this] { auth_->rebuild_page(); };
     router_->close_announce = [] { pending::close_announce(); };
     router_->quit = [] { QCoreApplication::quit(); };

@@ -12,16 +12,19 @@ namespace zarnel {
 class Busy;
 class Clock;
 class Auth;
+class History;
 class Home;
 class Invite;
 class KeyboardSource;
 class LangChoice;
+class Market;
 class Launch;
 class Net;
 class Platform;
 class Root;
 class Router;
 class Session;
+class TaskPage;
 class TokenStore;
 class Updater;
 class Wallets;
@@ -64,6 +67,9 @@ public:
     Invite& invite() { return *invite_; }
     Wallets& wallets() { return *wallets_; }
     Home& home() { return *home_; }
+    Market& market() { return *market_; }
+    TaskPage& task_page() { return *task_; }
+    History& history() { return *history_; }
     const QString& dev_name() const { return dev_name_; }
 
 signals:
@@ -94,6 +100,9 @@ private:
     std::unique_ptr<Auth> auth_;
     std::unique_ptr<Wallets> wallets_;
     std::unique_ptr<Home> home_;
+    std::unique_ptr<Market> market_;
+    std::unique_ptr<TaskPage> task_;
+    std::unique_ptr<History> history_;
 };
 
 } // namespace zarnel

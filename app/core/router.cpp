@@ -37,15 +37,9 @@ struct Placeholder {
 
 // Routes whose screens arrive with later work open a page with their title.
 constexpr Placeholder kPlaceholders[] = {
-    {"home", "হোম", ""},
-    {"orders", "অর্ডারের ইতিহাস", ""},
     {"team", "আমার টিম", ""},
     {"profile", "প্রোফাইল", ""},
-    {"buy", "%s কিনুন", ""},
-    {"wallets", "আমার ওয়ালেট", ""},
-    {"addw", "ওয়ালেট যোগ করুন", ""},
     {"pin", "লেনদেন পিন", ""},
-    {"ledger", "লেনদেনের বিবরণ", ""},
     {"notifs", "নোটিফিকেশন", "profile"},
     {"pass", "লগইন পাসওয়ার্ড", ""},
     {"referrer", "আমার রেফারকারী", ""},
@@ -101,10 +95,7 @@ QString Router::nav_file() const {
 void Router::titled(const QString& route) {
     for (const Placeholder& ph : kPlaceholders) {
         if (route != QLatin1String(ph.route)) continue;
-        const QString coin = json::str(p_.session.cfg, QStringLiteral("coin"));
-        const QString key = QString::fromUtf8(ph.title);
-        const QString title = key.contains(QLatin1String("%s")) ? i18n::Tf(key, {coin}) : key;
-        ui::shot(screen(title, QString::fromLatin1(ph.back)), route);
+        ui::shot(screen(QString::fromUtf8(ph.title), QString::fromLatin1(ph.back)), route);
         return;
     }
 }
@@ -210,14 +201,15 @@ void Router::show_page(QScrollArea* sc, QWidget* spacer, const QString& back) {
     ui::fade_in(sc);
 }
 
-ui::Box* Router::screen(const QString& title, const QString& back) {
+ui::Box* Router::screen(const QString& title, const QString& back, const QString& name) {
     auto* holder = new QWidget;
     auto* hold = new QVBoxLayout(holder);
     hold->setContentsMargins(ui::px(side_margin()), ui::px(safe_top + 22), ui::px(side_margin()),
                              ui::px(56));
     QWidget* spacer = nullptr;
-    QScrollArea* sc =
-        page_area(page_name_.isEmpty() ? QStringLiteral("page") : page_name_, holder, spacer);
+    const QString page_name =
+        !name.isEmpty() ? name : page_name_.isEmpty() ? QStringLiteral("page") : page_name_;
+    QScrollArea* sc = page_area(page_name, holder, spacer);
     mreg(holder);
     ui::Box* column = ui::vb(holder, 26);
     column->setObjectName(QStringLiteral("content"));

@@ -49,7 +49,8 @@ public:
     void set_builder(const QString& route, Builder b);
 
     void shell(bool show_nav);
-    ui::Box* screen(const QString& title = {}, const QString& back = {});
+    // A fresh standard page; `name` names it when it is not the route being built.
+    ui::Box* screen(const QString& title = {}, const QString& back = {}, const QString& name = {});
     // A page's scroll area (no bar, no dragging of its own) holding `body`
     // above the keyboard spacer, which it returns in `spacer`.
     QScrollArea* page_area(const QString& name, QWidget* body, QWidget*& spacer);

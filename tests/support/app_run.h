@@ -38,8 +38,11 @@ public:
 };
 
 struct AppRun {
-    explicit AppRun(const DevServer& server, TokenStore* tokens = nullptr)
-        : run{server.baseUrl(), server.siteUrl(), dir.path(), server.caFile()},
+    // `unix_start`: where the manual clock's Unix time begins (pages that show
+    // times the server stamped with its real clock want the real time).
+    explicit AppRun(const DevServer& server, TokenStore* tokens = nullptr,
+                    double unix_start = 1700000000.0)
+        : run{server.baseUrl(), server.siteUrl(), dir.path(), server.caFile()}, clock(unix_start),
           tokens(tokens ? tokens : &memory) {}
 
     void start() {

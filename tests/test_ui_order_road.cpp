@@ -1,0 +1,201 @@
+// The road of one buy order, end to end: the real app against the local
+// server takes an open order, confirms a hash, follows verification or review
+// to the end, and shows the reward in the balance, the history and the ledger;
+// or cancels. Nothing is canned: every reply is the server's own.
+#include "core/router.h"
+#include "core/session.h"
+#include "i18n/lang.h"
+#include "screens/orders/history.h"
+#include "support/app_run.h"
+#include "support/await.h"
+#include "ui/format.h"
+
+#include <QAbstractButton>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QtTest>
+
+using namespace zarnel;
+using namespace zarnel::test;
+
+namespace {
+
+const QString kPw = QStringLiteral("Secret123");
+const QString kHash = QStringLiteral("0x") + QString(64, QLatin1Char('a'));
+
+// The button on `root` whose visible text is the translation of `key`.
+QAbstractButton* button_for(QWidget* root, const QString& key) {
+    if (!root) return nullptr;
+    const QString shown = i18n::T(key);
+    for (QAbstractButton* b : root->findChildren<QAbstractButton*>())
+        if (b->accessibleName() == shown && b->isVisible()) return b;
+    return nullptr;
+}
+
+bool shows_text(QWidget* root, const QString& text) {
+    if (!root) return false;
+    for (QLabel* l : root->findChildren<QLabel*>())
+        if (l->text() == text && l->isVisible()) return true;
+    return false;
+}
+
+// A member with a starting balance, signed in and resting on home.
+struct Member {
+    Member(DevServer& server, const QString& email, double balance) : server(server), r(server) {
+        server.createAccount(email, kPw, false, balance);
+        const QJsonObject login =
+            server.api(QStringLiteral("login"),
+                       {{QStringLiteral("email"), email}, {QStringLiteral("password"), kPw}});
+        token = login.value(QStringLiteral("token")).toString();
+        r.memory.value = token;
+        r.write_file(QStringLiteral("s.cfg"), "[a]\nref_done=true\nlang=\"\"\n");
+        r.start();
+    }
+    QWidget* page() { return r.app->root().page(); }
+    double balance() { return r.app->session().me.value(QStringLiteral("balance")).toDouble(); }
+    // The member's own view of the order pool, from the server.
+    QJsonObject tasks() {
+        return server.api(QStringLiteral("tasks"), {{QStringLiteral("_t"), token}});
+    }
+    // Opens the marketplace, takes its first open order and waits for the
+    // order page; the order's record as the server now has it.
+    QJsonObject take_first() {
+        r.app->router().go(QStringLiteral("buy"));
+        if (!r.settle([this] { return button_for(page(), QStringLiteral("অর্ডার নিন")); }))
+            return {};
+        button_for(page(), QStringLiteral("অর্ডার নিন"))->click();
+        if (!r.settle([this] { return r.page() == QLatin1String("task"); })) return {};
+        const QJsonArray mine = tasks().value(QStringLiteral("mine")).toArray();
+        return mine.isEmpty() ? QJsonObject() : mine.first().toObject();
+    }
+    // Types the hash on the order page and presses confirm.
+    bool confirm(const QString& hash) {
+        auto* field = page() ? page()->findChild<QLineEdit*>() : nullptr;
+        QAbstractButton* b = button_for(page(), QStringLiteral("পাঠিয়েছি, কনফার্ম করুন"));
+        if (!field || !b) return false;
+        field->setText(hash);
+        b->click();
+        return true;
+    }
+    // The first order card of the history tab now shown.
+    QJsonObject first_buy() {
+        const QJsonObject all =
+            server.api(QStringLiteral("orders"), {{QStringLiteral("_t"), token}});
+        const QJsonArray buys = all.value(QStringLiteral("buys")).toArray();
+        return buys.isEmpty() ? QJsonObject() : buys.first().toObject();
+    }
+    bool history_shows(const QString& status_key, const QString& id) {
+        r.app->router().otab = 0;
+        r.app->router().go(QStringLiteral("orders"));
+        return r.settle([&] {
+            return shows_text(page(), QStringLiteral("# ") + id) &&
+                   shows_text(page(), i18n::T(status_of(status_key).label));
+        });
+    }
+    bool ledger_shows(const QString& amount_text) {
+        r.app->router().go(QStringLiteral("ledger"));
+        return r.settle([&] { return shows_text(page(), amount_text); });
+    }
+
+    DevServer& server;
+    AppRun r;
+    QString token;
+};
+
+double money(const QJsonObject& o, const char* key) {
+    return o.value(QLatin1String(key)).toDouble();
+}
+
+} // namespace
+
+class TestOrderRoad : public QObject {
+    Q_OBJECT
+    DevServer server;
+    int seq = 0;
+    QString fresh_email() { return QStringLiteral("road%1@zarnel.test").arg(++seq); }
+
+private slots:
+    void initTestCase() { QVERIFY(server.start()); }
+    void init() { server.resetBetweenTests(); }
+
+    // Taken, paid, verified on the chain over a few polls, credited.
+    void checking_to_done() {
+        Member m(server, fresh_email(), 10);
+        QVERIFY(m.r.rested());
+        const QJsonObject task = m.take_first();
+        QVERIFY(!task.isEmpty());
+        const QString id = json_id(task);
+        const double credit = money(task, "amount") + money(task, "reward");
+        QVERIFY(m.confirm(QStringLiteral("  ") + kHash + QStringLiteral(" ")));
+        // The confirm reopens the order in its waiting state, which polls to the end.
+        QVERIFY(m.r.settle([&] { return m.r.page() == QLatin1String("home"); }));
+        QCOMPARE(m.balance(), 10 + credit);
+        const QJsonArray confirms = requests_of(server.log(), QStringLiteral("task_confirm"));
+        QCOMPARE(confirms.size(), 1);
+        QCOMPARE(confirms.first()[QStringLiteral("fields")][QStringLiteral("txid")].toString(),
+                 kHash);
+        QVERIFY(requests_of(server.log(), QStringLiteral("task_status")).size() >= 2);
+        QVERIFY(m.history_shows(QStringLiteral("done"), id));
+        QCOMPARE(json_id(m.first_buy()), id);
+        QVERIFY(m.ledger_shows(QStringLiteral("+") + fmt(credit)));
+    }
+
+    // Sent for review: the page waits without asking; an administrator approves.
+    void review_then_approved() {
+        QVERIFY(server
+                    .control(QStringLiteral("/control/task"),
+                             {{QStringLiteral("id"), QStringLiteral("*")},
+                              {QStringLiteral("mode"), QStringLiteral("review")}})
+                    .value(QStringLiteral("ok"))
+                    .toBool());
+        Member m(server, fresh_email(), 0);
+        QVERIFY(m.r.rested());
+        const QJsonObject task = m.take_first();
+        QVERIFY(!task.isEmpty());
+        const QString id = json_id(task);
+        QVERIFY(m.confirm(kHash));
+        const QString reviewing =
+            i18n::T(QStringLiteral("আপনার ট্রানজেকশন অ্যাডমিন যাচাই করছেন। কিছুক্ষণ অপেক্ষা করুন।"));
+        QVERIFY(m.r.settle([&] { return shows_text(m.page(), reviewing); }));
+        QCOMPARE(m.r.page(), QStringLiteral("task"));
+        server.clearLog();
+        m.r.clock.advance(60000);
+        QTest::qWait(50);
+        QVERIFY(requests_of(server.log(), QStringLiteral("task_status")).isEmpty());
+        QVERIFY(server
+                    .control(QStringLiteral("/control/review"),
+                             {{QStringLiteral("id"), id},
+                              {QStringLiteral("decision"), QStringLiteral("approve")}})
+                    .value(QStringLiteral("ok"))
+                    .toBool());
+        QVERIFY(m.history_shows(QStringLiteral("done"), id));
+        // The member's records catch up on their next read.
+        QVERIFY(await_sync(m.r.app->net().refresh()));
+        QCOMPARE(m.balance(), money(task, "amount") + money(task, "reward"));
+    }
+
+    // Cancelled at once: back to the marketplace, nothing credited.
+    void cancel() {
+        Member m(server, fresh_email(), 5);
+        QVERIFY(m.r.rested());
+        const QJsonObject task = m.take_first();
+        QVERIFY(!task.isEmpty());
+        QAbstractButton* cancel = button_for(m.page(), QStringLiteral("অর্ডার বাতিল করুন"));
+        QVERIFY(cancel);
+        cancel->click();
+        QVERIFY(m.r.settle([&] { return m.r.page() == QLatin1String("buy"); }));
+        QVERIFY(m.tasks().value(QStringLiteral("mine")).toArray().isEmpty());
+        QVERIFY(m.history_shows(QStringLiteral("cancelled"), json_id(task)));
+        QCOMPARE(m.balance(), 5.0);
+    }
+
+private:
+    static QString json_id(const QJsonObject& o) {
+        const QJsonValue v = o.value(QStringLiteral("id"));
+        return v.isString() ? v.toString() : QString::number(v.toInteger());
+    }
+};
+
+QTEST_MAIN(TestOrderRoad)
+#include "test_ui_order_road.moc"
