@@ -1,10 +1,10 @@
 // The signed-out pages and the language sheet in both languages, with the
 // demo's sign-up bonus. With ZARNEL_SHOTS set, each stays up long enough to
 // be saved for the visual tour.
-#include "screens/account/auth.h"
-#include "screens/account/lang_choice.h"
 #include "core/router.h"
 #include "i18n/lang.h"
+#include "screens/account/auth.h"
+#include "screens/account/lang_choice.h"
 #include "support/app_run.h"
 
 #include <QAbstractButton>
@@ -25,8 +25,8 @@ class TestTour : public QObject {
     // The visible button reading the translation of `key`, the `nth` of them.
     static QAbstractButton* button_for(QWidget* root, const QString& key, int nth = 0) {
         const QString shown = i18n::T(key);
-        for (QAbstractButton* b : root ? root->findChildren<QAbstractButton*>()
-                                       : QList<QAbstractButton*>{})
+        for (QAbstractButton* b :
+             root ? root->findChildren<QAbstractButton*>() : QList<QAbstractButton*>{})
             if (b->accessibleName() == shown && b->isVisible() && nth-- == 0) return b;
         return nullptr;
     }

@@ -207,8 +207,9 @@ ui::Box* Router::screen(const QString& title, const QString& back, const QString
     hold->setContentsMargins(ui::px(side_margin()), ui::px(safe_top + 22), ui::px(side_margin()),
                              ui::px(56));
     QWidget* spacer = nullptr;
-    const QString page_name =
-        !name.isEmpty() ? name : page_name_.isEmpty() ? QStringLiteral("page") : page_name_;
+    const QString page_name = !name.isEmpty()        ? name
+                              : page_name_.isEmpty() ? QStringLiteral("page")
+                                                     : page_name_;
     QScrollArea* sc = page_area(page_name, holder, spacer);
     mreg(holder);
     ui::Box* column = ui::vb(holder, 26);
