@@ -500,9 +500,10 @@ private slots:
         QCOMPARE(empty != nullptr, rows == 0);
         if (empty) QCOMPARE(empty->findChild<QLabel*>()->text(), i18n::T("এখনো কোনো লেনদেন নেই"));
         if (rows > 0) {
-            const auto amounts = s.page()->findChildren<QLabel*>(QStringLiteral("ledger_amount"));
-            QCOMPARE(amounts.first()->text(), QStringLiteral("+2.50"));
-            if (rows > 1) QCOMPARE(amounts.at(1)->text(), QStringLiteral("-40.00"));
+            const auto amounts = s.all(QStringLiteral("ledger_row"));
+            QCOMPARE(amounts.first()->property("amount").toString(), QStringLiteral("+2.50"));
+            if (rows > 1)
+                QCOMPARE(amounts.at(1)->property("amount").toString(), QStringLiteral("-40.00"));
         }
     }
 

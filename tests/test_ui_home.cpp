@@ -252,15 +252,14 @@ private slots:
         QCOMPARE(list->findChildren<QWidget*>(QStringLiteral("ledger_sep")).size(), seps);
         QVERIFY(!list->findChild<QWidget*>(QStringLiteral("recent_empty")));
         QWidget* first = row_widgets.first();
-        QCOMPARE(first->findChild<QLabel*>(QStringLiteral("ledger_label"))->text(), first_label);
-        auto* amount = first->findChild<QLabel*>(QStringLiteral("ledger_amount"));
-        QCOMPARE(amount->text(), first_amount);
+        QCOMPARE(first->property("label").toString(), first_label);
+        QCOMPARE(first->property("amount").toString(), first_amount);
         const bool credit = !first_amount.startsWith(QLatin1Char('-'));
         QCOMPARE(first->property("credit").toBool(), credit);
         QCOMPARE(first->findChild<ui::Icon*>()->name(),
                  credit ? QStringLiteral("down") : QStringLiteral("up"));
-        QCOMPARE(first->findChild<QLabel*>(QStringLiteral("ledger_time"))->text(),
-                 QStringLiteral("2023-11-14 22:13:20"));
+        QCOMPARE(first->property("time").toString(), QStringLiteral("2023-11-14 22:13:20"));
+        QVERIFY(first->accessibleName().contains(first_amount));
     }
 
     void empty_text_data() {

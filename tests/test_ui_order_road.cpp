@@ -95,7 +95,11 @@ struct Member {
     }
     bool ledger_shows(const QString& amount_text) {
         r.app->router().go(QStringLiteral("ledger"));
-        return r.settle([&] { return shows_text(page(), amount_text); });
+        return r.settle([&] {
+            for (QWidget* row : page()->findChildren<QWidget*>(QStringLiteral("ledger_row")))
+                if (row->property("amount").toString() == amount_text) return true;
+            return false;
+        });
     }
 
     DevServer& server;

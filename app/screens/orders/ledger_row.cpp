@@ -6,6 +6,8 @@
 #include "ui/format.h"
 #include "ui/icons.h"
 
+#include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace zarnel {
@@ -13,16 +15,94 @@ namespace zarnel {
 namespace {
 
 constexpr int TILE = 76;
+constexpr int TILE_ICON = 38;
+constexpr int GAP = 22;     // between the tile, the texts and the amount
+constexpr int LINE_GAP = 4; // between the type and the time
+constexpr int LABEL_FS = 27;
+constexpr int TIME_FS = 22;
+constexpr int AMOUNT_FS = 28;
 
-ui::Panel* round_tile(const QString& icon, const QColor& wash, const QColor& tint) {
-    auto* tile = new ui::Panel(nullptr, ui::sbx(wash, TILE / 2));
-    tile->setObjectName(QStringLiteral("ledger_tile"));
-    tile->setFixedSize(ui::px(TILE), ui::px(TILE));
-    auto* l = new QHBoxLayout(tile);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(ui::ico(icon, 38, tint), 0, Qt::AlignCenter);
-    return ui::ig(tile);
-}
+// One movement painted by one widget: ledgers run to thousands of rows, and a
+// row of labels and layouts costs several times the time and memory. Only
+// the icon stays a widget of its own, so a brand's replacement icon shows here
+// too. The texts are kept as properties ("label", "time", "amount") and in
+// the accessible name.
+class LedgerRow : public QWidget {
+public:
+    LedgerRow(const QString& label, const QString& time, const QString& amount, bool credit)
+        : label_(label), time_(time), amount_(amount), tint_(credit ? ui::GR : ui::RD),
+          wash_(credit ? ui::GRL : ui::RDL) {
+        setObjectName(QStringLiteral("ledger_row"));
+        setProperty("credit", credit);
+        setProperty("label", label);
+        setProperty("time", time);
+        setProperty("amount", amount);
+        setAccessibleName(label + QStringLiteral(", ") + time + QStringLiteral(", ") + amount);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        icon_ = ui::ico(credit ? QStringLiteral("down") : QStringLiteral("up"), TILE_ICON, tint_);
+        icon_->setParent(this);
+    }
+
+    QSize sizeHint() const override {
+        const int texts = std::max(label_w(), time_w());
+        return {ui::px(TILE + 2 * GAP) + texts + amount_w(), row_h()};
+    }
+    QSize minimumSizeHint() const override {
+        return {ui::px(TILE + 2 * GAP) + amount_w(), row_h()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        const int tile = ui::px(TILE);
+        icon_->move((tile - icon_->width()) / 2, (height() - icon_->height()) / 2);
+    }
+
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const int tile = ui::px(TILE);
+        p.setPen(Qt::NoPen);
+        p.setBrush(wash_);
+        p.drawEllipse(QRectF(0, (height() - tile) / 2.0, tile, tile));
+
+        const int aw = amount_w();
+        const int left = tile + ui::px(GAP);
+        const int text_w = std::max(0, width() - left - ui::px(GAP) - aw);
+        const QFont lf = ui::font(LABEL_FS, true), tf = ui::font(TIME_FS);
+        const int lh = QFontMetrics(lf).height(), th = QFontMetrics(tf).height();
+        const int top = (height() - (lh + ui::px(LINE_GAP) + th)) / 2;
+        draw_line(p, lf, ui::DK, QRect(left, top, text_w, lh), label_, Qt::AlignLeft);
+        draw_line(p, tf, ui::MUT, QRect(left, top + lh + ui::px(LINE_GAP), text_w, th), time_,
+                  Qt::AlignLeft);
+        draw_line(p, ui::font(AMOUNT_FS, true), tint_, QRect(width() - aw, 0, aw, height()),
+                  amount_, Qt::AlignRight);
+    }
+
+private:
+    static void draw_line(QPainter& p, const QFont& f, const QColor& col, const QRect& r,
+                          const QString& t, Qt::Alignment al) {
+        p.setFont(f);
+        p.setPen(col);
+        const QString shown = QFontMetrics(f).elidedText(t, Qt::ElideRight, r.width());
+        p.drawText(r, int(al | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
+    }
+    static int text_w(const QFont& f, const QString& t) {
+        return QFontMetrics(f).horizontalAdvance(t) + 1;
+    }
+    int label_w() const { return text_w(ui::font(LABEL_FS, true), label_); }
+    int time_w() const { return text_w(ui::font(TIME_FS), time_); }
+    int amount_w() const { return text_w(ui::font(AMOUNT_FS, true), amount_); }
+    int row_h() const {
+        const int texts = QFontMetrics(ui::font(LABEL_FS, true)).height() + ui::px(LINE_GAP) +
+                          QFontMetrics(ui::font(TIME_FS)).height();
+        return std::max({ui::px(TILE), texts, QFontMetrics(ui::font(AMOUNT_FS, true)).height()});
+    }
+
+    QString label_, time_, amount_;
+    QColor tint_, wash_;
+    QWidget* icon_;
+};
 
 } // namespace
 
@@ -44,26 +124,10 @@ QString lt_label(const QString& type) {
 void ledger_row(QWidget* parent, const QJsonObject& entry, bool last) {
     const double amount = json::num(entry, QStringLiteral("amount"));
     const bool credit = amount > 0;
-    const QColor tint = credit ? ui::GR : ui::RD;
-    ui::Box* row = ui::hb(parent, 22);
-    row->setObjectName(QStringLiteral("ledger_row"));
-    row->setProperty("credit", credit);
-    row->lay()->addWidget(round_tile(credit ? QStringLiteral("down") : QStringLiteral("up"),
-                                     credit ? ui::GRL : ui::RDL, tint),
-                          0, Qt::AlignVCenter);
-    ui::Box* mid = ui::vb(nullptr, 4);
-    ui::tl(mid,
-           LT().value(json::str(entry, QStringLiteral("type")),
-                      json::str(entry, QStringLiteral("type"))),
-           27, ui::DK, true)
-        ->setObjectName(QStringLiteral("ledger_label"));
-    ui::tl(mid, tm(entry.value(QStringLiteral("t"))), 22, ui::MUT)
-        ->setObjectName(QStringLiteral("ledger_time"));
-    row->lay()->addWidget(mid, 1, Qt::AlignVCenter);
     const QString sign = credit ? QStringLiteral("+") : QStringLiteral("-");
-    ui::Label* value = ui::tl(nullptr, sign + fmt(std::fabs(amount)), 28, tint, true);
-    value->setObjectName(QStringLiteral("ledger_amount"));
-    row->lay()->addWidget(value, 0, Qt::AlignVCenter);
+    ui::attach(parent, new LedgerRow(lt_label(json::str(entry, QStringLiteral("type"))),
+                                     tm(entry.value(QStringLiteral("t"))),
+                                     sign + fmt(std::fabs(amount)), credit));
     if (!last) ui::hline(parent)->setObjectName(QStringLiteral("ledger_sep"));
 }
 
