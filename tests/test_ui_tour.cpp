@@ -78,6 +78,12 @@ private slots:
         button_for(page(), QStringLiteral("চালিয়ে যান"))->click();
         QCOMPARE(r.page(), QStringLiteral("task"));
         linger();
+        // The third order in progress waits for an administrator.
+        r.app->router().go(QStringLiteral("buy"));
+        QVERIFY(r.settle([&] { return button_for(page(), QStringLiteral("চালিয়ে যান"), 2); }));
+        button_for(page(), QStringLiteral("চালিয়ে যান"), 2)->click();
+        QVERIFY(page()->findChild<QWidget*>(QStringLiteral("waiting_card")));
+        linger();
         for (int tab : {1, 0}) {
             r.app->router().otab = tab;
             r.app->router().go(QStringLiteral("orders"));
