@@ -54,6 +54,29 @@ private slots:
         QCOMPARE(filled, !replace);
         QCOMPARE(stopped, replace);
     }
+
+    // A reply handled in the same pass of the event loop as the replacement,
+    // before the old page is deleted, still finds its page gone.
+    void replaced_but_not_yet_deleted_data() {
+        QTest::addColumn<bool>("frame");
+        QTest::newRow("new page") << false;
+        QTest::newRow("frame rebuilt") << true;
+    }
+    void replaced_but_not_yet_deleted() {
+        QFETCH(bool, frame);
+        AppRun r(server);
+        r.start();
+        QVERIFY(r.rested());
+        ui::Box* column = r.app->router().screen(QStringLiteral("হোম"));
+        const PageGuard guard(column);
+        QVERIFY(!guard.gone());
+        if (frame)
+            r.app->router().shell(false);
+        else
+            r.app->router().screen(QStringLiteral("হোম"));
+        QVERIFY(guard.get()); // deleted only when the event loop gets there
+        QVERIFY(guard.gone());
+    }
 };
 
 QTEST_MAIN(TestGuard)

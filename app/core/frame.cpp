@@ -1,5 +1,6 @@
 #include "core/frame.h"
 
+#include "core/guard.h"
 #include "ui/style.h"
 
 #include <QKeyEvent>
@@ -19,9 +20,9 @@ Root::Root(QWidget* parent) : QWidget(parent) {
 
 void Root::set_frame(QWidget* frame, QWidget* body, QWidget* bar) {
     for (auto& t : transients_)
-        if (t) t->deleteLater();
+        retire(t);
     transients_.clear();
-    if (frame_) frame_->deleteLater();
+    retire(frame_);
     page_ = nullptr;
     frame->setParent(this);
     frame_ = frame;
@@ -34,10 +35,7 @@ void Root::set_frame(QWidget* frame, QWidget* body, QWidget* bar) {
 }
 
 void Root::set_page(QWidget* page) {
-    if (page_) {
-        page_->hide();
-        page_->deleteLater();
-    }
+    retire(page_);
     page_ = page;
     if (!page || !body_) return;
     page->setParent(body_);
