@@ -22,13 +22,6 @@ namespace {
 
 const QString kPw = QStringLiteral("Secret123");
 
-QStringList toast_texts(Root& root) {
-    QStringList out;
-    for (QLabel* l : root.findChildren<QLabel*>(QStringLiteral("toast_text")))
-        out.append(l->text());
-    return out;
-}
-
 // One signed-out app on its sign-in page. The first-run invite detection is
 // marked done so that only what a test asks for talks to the server.
 struct SignedOut {

@@ -20,8 +20,6 @@ using namespace zarnel::test;
 
 namespace {
 
-const QString kPw = QStringLiteral("Secret123");
-
 QString body(const QJsonObject& o) {
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
@@ -56,11 +54,8 @@ struct SignedIn {
     explicit SignedIn(DevServer& server) : server(server), r(server) {
         static int n = 0;
         const QString email = QStringLiteral("buy%1@zarnel.test").arg(++n);
-        server.createAccount(email, kPw);
-        r.memory.value = server.api(QStringLiteral("login"), {{"email", email}, {"password", kPw}})
-                             .value(QStringLiteral("token"))
-                             .toString();
-        r.write_file(QStringLiteral("s.cfg"), "[a]\nref_done=true\nlang=\"en\"\n");
+        r.memory.value = member_token(server, email);
+        r.write_file(QStringLiteral("s.cfg"), member_cfg(QStringLiteral("en")));
         r.start();
     }
     bool ready() { return r.rested() && r.page() == QLatin1String("home"); }
@@ -79,27 +74,14 @@ struct SignedIn {
         r.app->router().go(QStringLiteral("buy"));
         return wait_for([this] { return filled(); });
     }
-    template <class Pred> bool wait_for(Pred done) {
-        QElapsedTimer t;
-        t.start();
-        while (!done()) {
-            if (t.elapsed() > 15000) return false;
-            QTest::qWait(5);
-        }
-        return true;
-    }
+    template <class Pred> bool wait_for(Pred done) { return wait_real(done); }
     QStringList ids(const QString& card) {
         QStringList out;
         for (QWidget* w : page()->findChildren<QWidget*>(card))
             out.append(w->property("order_id").toString());
         return out;
     }
-    QStringList toasts() {
-        QStringList out;
-        for (QLabel* l : r.app->root().findChildren<QLabel*>(QStringLiteral("toast_text")))
-            out.append(l->text());
-        return out;
-    }
+    QStringList toasts() { return toast_texts(r.app->root()); }
     int requests(const QString& action) { return int(requests_of(server.log(), action).size()); }
     // The position of a direct part of the content column, -1 when absent.
     int position(QWidget* w) {

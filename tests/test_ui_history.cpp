@@ -22,8 +22,6 @@ using namespace zarnel::test;
 
 namespace {
 
-const QString kPw = QStringLiteral("Secret123");
-
 QString body_of(const QJsonObject& reply) {
     return QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact));
 }
@@ -59,11 +57,8 @@ struct SignedIn {
     explicit SignedIn(DevServer& server) : r(server) {
         static int n = 0;
         const QString email = QStringLiteral("history%1@zarnel.test").arg(++n);
-        server.createAccount(email, kPw);
-        r.memory.value = server.api(QStringLiteral("login"), {{"email", email}, {"password", kPw}})
-                             .value(QStringLiteral("token"))
-                             .toString();
-        r.write_file(QStringLiteral("s.cfg"), "[a]\nref_done=true\nlang=\"\"\n");
+        r.memory.value = member_token(server, email);
+        r.write_file(QStringLiteral("s.cfg"), member_cfg());
         r.start();
     }
     bool ready() { return r.rested() && r.page() == QLatin1String("home"); }

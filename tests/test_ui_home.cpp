@@ -19,8 +19,6 @@ using namespace zarnel::test;
 
 namespace {
 
-const QString kPw = QStringLiteral("Secret123");
-
 QJsonObject entry(double amount, const QString& type, qint64 t = 1700000000) {
     return {{QStringLiteral("amount"), amount},
             {QStringLiteral("type"), type},
@@ -41,12 +39,8 @@ QJsonObject banner_item(const QString& title, const QString& link = {}) {
 // A signed-in member's app, resting on the home page with its ledger answered.
 struct SignedIn {
     SignedIn(DevServer& server, const QString& email) : r(server) {
-        server.createAccount(email, kPw, false, 42.5);
-        const QJsonObject login =
-            server.api(QStringLiteral("login"),
-                       {{QStringLiteral("email"), email}, {QStringLiteral("password"), kPw}});
-        r.memory.value = login.value(QStringLiteral("token")).toString();
-        r.write_file(QStringLiteral("s.cfg"), "[a]\nref_done=true\nlang=\"\"\n");
+        r.memory.value = member_token(server, email, 42.5);
+        r.write_file(QStringLiteral("s.cfg"), member_cfg());
         r.start();
     }
     bool ready() {

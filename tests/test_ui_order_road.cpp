@@ -21,7 +21,6 @@ using namespace zarnel::test;
 
 namespace {
 
-const QString kPw = QStringLiteral("Secret123");
 const QString kHash = QStringLiteral("0x") + QString(64, QLatin1Char('a'));
 
 // The button on `root` whose visible text is the translation of `key`.
@@ -43,13 +42,9 @@ bool shows_text(QWidget* root, const QString& text) {
 // A member with a starting balance, signed in and resting on home.
 struct Member {
     Member(DevServer& server, const QString& email, double balance) : server(server), r(server) {
-        server.createAccount(email, kPw, false, balance);
-        const QJsonObject login =
-            server.api(QStringLiteral("login"),
-                       {{QStringLiteral("email"), email}, {QStringLiteral("password"), kPw}});
-        token = login.value(QStringLiteral("token")).toString();
+        token = member_token(server, email, balance);
         r.memory.value = token;
-        r.write_file(QStringLiteral("s.cfg"), "[a]\nref_done=true\nlang=\"\"\n");
+        r.write_file(QStringLiteral("s.cfg"), member_cfg());
         r.start();
     }
     QWidget* page() { return r.app->root().page(); }
@@ -65,7 +60,12 @@ struct Member {
         if (!r.settle([this] { return button_for(page(), QStringLiteral("অর্ডার নিন")); }))
             return {};
         button_for(page(), QStringLiteral("অর্ডার নিন"))->click();
-        if (!r.settle([this] { return r.page() == QLatin1String("task"); })) return {};
+        // Widgets added to a page on screen show once the event loop gets to them.
+        if (!r.settle([this] {
+                return r.page() == QLatin1String("task") &&
+                       button_for(page(), QStringLiteral("অর্ডার বাতিল করুন"));
+            }))
+            return {};
         const QJsonArray mine = tasks().value(QStringLiteral("mine")).toArray();
         return mine.isEmpty() ? QJsonObject() : mine.first().toObject();
     }

@@ -35,12 +35,7 @@ class TestRouter : public QObject {
     Q_OBJECT
     DevServer server;
 
-    QString token_for(const QString& email) {
-        server.createAccount(email, QStringLiteral("Secret123"));
-        return server.api("login", {{"email", email}, {"password", "Secret123"}})
-            .value("token")
-            .toString();
-    }
+    QString token_for(const QString& email) { return member_token(server, email); }
     // A signed-in app resting on home.
     void signed_in(AppRun& r, const QString& email) {
         r.write_file(QStringLiteral("pub.json"), kCachedConfig);

@@ -23,7 +23,6 @@ using namespace zarnel::test;
 
 namespace {
 
-const QString kPw = QStringLiteral("Secret123");
 const QString kReviewText =
     QStringLiteral("আপনার ট্রানজেকশন অ্যাডমিন যাচাই করছেন। কিছুক্ষণ অপেক্ষা করুন।");
 const QString kCheckingText =
@@ -56,14 +55,10 @@ struct SignedIn {
         if (!data_dir.isEmpty()) r.run.data_dir = data_dir;
         if (token.isEmpty()) {
             QFile cfg(r.run.data_dir + QStringLiteral("/s.cfg"));
-            if (cfg.open(QIODevice::WriteOnly)) cfg.write("[a]\nref_done=true\nlang=\"en\"\n");
+            if (cfg.open(QIODevice::WriteOnly)) cfg.write(member_cfg(QStringLiteral("en")));
             static int n = 0;
             const QString email = QStringLiteral("task%1@zarnel.test").arg(++n);
-            server.createAccount(email, kPw);
-            r.memory.value =
-                server.api(QStringLiteral("login"), {{"email", email}, {"password", kPw}})
-                    .value(QStringLiteral("token"))
-                    .toString();
+            r.memory.value = member_token(server, email);
         } else {
             r.memory.value = token;
         }
@@ -99,15 +94,7 @@ struct SignedIn {
     bool idle() {
         return wait_for([this] { return r.app->net().in_flight() == 0; });
     }
-    template <class Pred> bool wait_for(Pred done) {
-        QElapsedTimer t;
-        t.start();
-        while (!done()) {
-            if (t.elapsed() > 15000) return false;
-            QTest::qWait(5);
-        }
-        return true;
-    }
+    template <class Pred> bool wait_for(Pred done) { return wait_real(done); }
     // Moves the clock and lets the requests it started come back.
     bool advance(qint64 ms) {
         r.clock.advance(ms);

@@ -19,8 +19,6 @@ using namespace zarnel::test;
 
 namespace {
 
-const QString kPw = QStringLiteral("Secret123");
-
 QJsonObject wallet(const QJsonValue& id, const QString& type) {
     return {{"id", id},
             {"type", type},
@@ -36,13 +34,9 @@ struct SignedIn {
         : r(server) {
         static int n = 0;
         email = QStringLiteral("wallets%1@zarnel.test").arg(++n);
-        server.createAccount(email, kPw);
-        r.memory.value = server.api(QStringLiteral("login"), {{"email", email}, {"password", kPw}})
-                             .value(QStringLiteral("token"))
-                             .toString();
+        r.memory.value = member_token(server, email);
         if (before) before(r.memory.value);
-        r.write_file(QStringLiteral("s.cfg"),
-                     QStringLiteral("[a]\nref_done=true\nlang=\"%1\"\n").arg(lang).toUtf8());
+        r.write_file(QStringLiteral("s.cfg"), member_cfg(lang));
         r.start();
     }
     bool ready() { return r.rested() && r.page() == QLatin1String("home"); }
@@ -83,12 +77,7 @@ struct SignedIn {
             if (c->property("wallet_id").toString() == id) return c;
         return nullptr;
     }
-    QStringList toasts() {
-        QStringList out;
-        for (QLabel* l : r.app->root().findChildren<QLabel*>(QStringLiteral("toast_text")))
-            out.append(l->text());
-        return out;
-    }
+    QStringList toasts() { return toast_texts(r.app->root()); }
     AppRun r;
     QString email;
 };

@@ -14,6 +14,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -87,5 +88,41 @@ struct AppRun {
     std::unique_ptr<App> app;
     std::optional<QCoro::Task<>> task;
 };
+
+// A new member of `server`, signed in there: its session token.
+inline QString member_token(const DevServer& server, const QString& email, double balance = 0) {
+    const QString password = QStringLiteral("Secret123");
+    server.createAccount(email, password, false, balance);
+    return server
+        .api(QStringLiteral("login"),
+             {{QStringLiteral("email"), email}, {QStringLiteral("password"), password}})
+        .value(QStringLiteral("token"))
+        .toString();
+}
+
+// The settings of a member past the first-run steps, in `lang` ("" for the
+// build's default language).
+inline QByteArray member_cfg(const QString& lang = {}) {
+    return QStringLiteral("[a]\nref_done=true\nlang=\"%1\"\n").arg(lang).toUtf8();
+}
+
+// Lets events run, without moving the clock, until `done` holds (false after `ms`).
+template <typename Pred> bool wait_real(Pred done, int ms = 15000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms) return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+// The texts of the toasts showing on `root`.
+inline QStringList toast_texts(const QWidget& root) {
+    QStringList out;
+    for (QLabel* l : root.findChildren<QLabel*>(QStringLiteral("toast_text")))
+        out.append(l->text());
+    return out;
+}
 
 } // namespace zarnel::test
