@@ -82,7 +82,7 @@ bool strong_colour(const QColor& c) {
     // Compared in thousandths so that "alpha 0.9" stays exactly at the limit.
     if (std::lround(c.alphaF() * 1000) <= 900) return false;
     const QRgb rgb = c.rgb() & 0xFFFFFF;
-    for (const QColor& s : {GR, DK, Y, QColor(0x04, 0x78, 0x57)})
+    for (const QColor& s : {GR, DK, Y, COPY_GREEN})
         if ((s.rgb() & 0xFFFFFF) == rgb) return true;
     return false;
 }

@@ -99,6 +99,10 @@ Box* skeleton(QWidget* parent, int n, bool cards) {
     return block;
 }
 
+void drop_skeleton(QWidget* parent) {
+    delete parent->findChild<QWidget*>(QStringLiteral("skeleton"), Qt::FindDirectChildrenOnly);
+}
+
 Box* loading(QWidget* parent) {
     return skeleton(parent, 3, true);
 }

@@ -41,6 +41,12 @@ using IndexAction = std::function<void(int)>;
 
 // ---------------------------------------------------------------- layout
 
+// Names `w` (the name tests and the tour find it by) and returns it.
+template <class W> W* named(W* w, const QString& name) {
+    w->setObjectName(name);
+    return w;
+}
+
 // A plain widget laid out as a row or a column; builders append to it.
 class Box : public QWidget {
     Q_OBJECT
@@ -241,6 +247,8 @@ Box* utabs(QWidget* parent, const QStringList& items, int sel, IndexAction cb);
 
 // A pulsing stand-in for content still loading; the caller removes it.
 Box* skeleton(QWidget* parent, int n = 3, bool cards = true);
+// Removes the skeleton placed directly in `parent`, if there is one.
+void drop_skeleton(QWidget* parent);
 Box* loading(QWidget* parent);
 Box* empty(QWidget* parent, const QString& icon, const QString& t);
 

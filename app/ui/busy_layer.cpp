@@ -1,8 +1,8 @@
 #include "ui/busy_layer.h"
-#include "ui/shots.h"
 
 #include "core/frame.h"
 #include "ui/builders.h"
+#include "ui/shots.h"
 #include "ui/spinner.h"
 #include "ui/style.h"
 

@@ -109,4 +109,12 @@ QString mask_email(const QString& email) {
     return masked;
 }
 
+QString dollars(const QJsonValue& v) {
+    return QStringLiteral("$") + fmt(v);
+}
+
+QString dollars(double x) {
+    return QStringLiteral("$") + fmt(x);
+}
+
 } // namespace zarnel

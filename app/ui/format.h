@@ -10,6 +10,9 @@ namespace zarnel {
 // Money: |x| with two decimals, integer digits grouped by commas, "-" when x < 0.
 QString fmt(const QJsonValue& v);
 QString fmt(double x);
+// Dollars: "$" and the amount as `fmt` writes it.
+QString dollars(const QJsonValue& v);
+QString dollars(double x);
 
 // Counts and limits: whole numbers without decimals, others with two; never grouped.
 QString fmt_n(const QJsonValue& v);

@@ -68,7 +68,7 @@ void layout_text(QWidget* col) {
 void buttons(QWidget* col) {
     cbtn(col, S("সেভ করুন"), noop);
     cbtn(col, S("অর্ডার নিন"), noop, Y, DK, S("down"));
-    cbtn(col, S("ঠিকানা কপি করুন"), noop, QColor(0x04, 0x78, 0x57), Qt::white, S("copy"), 88);
+    cbtn(col, S("ঠিকানা কপি করুন"), noop, COPY_GREEN, Qt::white, S("copy"), 88);
     Box* row = hb(col, 16);
     fill_h(cbtn(row, S("মুছুন"), noop, RD, Qt::white, S("trash"), 88, 28));
     fill_h(cbtn(row, S("অর্ডার বাতিল করুন"), noop, RDL, RD, {}, 88, 28));

@@ -30,6 +30,10 @@ inline const QColor NV1{0x0F, 0x17, 0x2A};  // navy, top of the dark gradient
 inline const QColor NV2{0x1E, 0x29, 0x3B};  // navy, bottom of the dark gradient
 inline const QColor SLT{0xCB, 0xD5, 0xE1};  // light slate on dark surfaces
 inline const QColor SLM{0x94, 0xA3, 0xB8};  // mid slate on dark surfaces; hint grey
+// Colours with one meaning each.
+inline const QColor COPY_GREEN{0x04, 0x78, 0x57}; // the button copying a payment address
+inline const QColor AMBER_WASH{0xFE, 0xF3, 0xC7}; // an order waiting for review or a check
+inline const QColor FAIL_WASH{0xFD, 0xEB, 0xEC};  // the failure reason of an order
 
 // Ink at the given opacity: the dim layers behind modal surfaces.
 inline QColor ink(double alpha) {

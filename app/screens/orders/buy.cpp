@@ -25,11 +25,6 @@ const QStringList kSizeChips = {QStringLiteral("ছোট"), QStringLiteral("ম
 // Side room of the take button around its text.
 constexpr int TAKE_BTN_PAD = 60;
 
-template <class W> W* named(W* w, const QString& name) {
-    w->setObjectName(name);
-    return w;
-}
-
 // Today's limits as a `tasks` reply states them; anything but an object reads
 // as no limits at all.
 struct DayLimits {
@@ -54,14 +49,11 @@ struct DayLimits {
 // One column of the limits card: its text over a bar, red once reached.
 void limit_column(ui::Box* row, const QString& text, double used, double limit, bool reached,
                   const QString& name) {
-    ui::Box* c = named(ui::vb(row, 10), name);
+    ui::Box* c = ui::named(ui::vb(row, 10), name);
     row->lay()->setStretchFactor(c, 1);
-    named(ui::tl(c, text, 24, ui::SL), name + QStringLiteral("_text"));
-    named(ui::thin_bar(c, used, limit, reached ? ui::RD : ui::BL), name + QStringLiteral("_bar"));
-}
-
-QString dollars(const QJsonValue& v) {
-    return QStringLiteral("$") + fmt(v);
+    ui::named(ui::tl(c, text, 24, ui::SL), name + QStringLiteral("_text"));
+    ui::named(ui::thin_bar(c, used, limit, reached ? ui::RD : ui::BL),
+              name + QStringLiteral("_bar"));
 }
 
 } // namespace
@@ -87,9 +79,7 @@ QCoro::Task<> Market::fill(ui::Box* col) {
     const PageGuard<ui::Box> page(col);
     const QJsonObject r = co_await p_.net.api(QStringLiteral("tasks"));
     if (page.gone()) co_return;
-    if (auto* sk =
-            page->findChild<QWidget*>(QStringLiteral("skeleton"), Qt::FindDirectChildrenOnly))
-        delete sk;
+    ui::drop_skeleton(page.get());
     if (!is_ok(r)) {
         ui::toast(&p_.root, error_text(r));
         co_return;
@@ -123,8 +113,8 @@ void Market::limits_card(ui::Box* col, const QJsonValue& limit) {
     head->lay()->addWidget(ui::tl(nullptr, QStringLiteral("আজকের সীমা"), 28, ui::DK, true), 1,
                            Qt::AlignVCenter);
     if (lim.count_reached() || lim.amount_reached())
-        named(ui::chip(head, QStringLiteral("আজকের সীমা শেষ"), ui::RD),
-              QStringLiteral("limit_reached"));
+        ui::named(ui::chip(head, QStringLiteral("আজকের সীমা শেষ"), ui::RD),
+                  QStringLiteral("limit_reached"));
     ui::Box* cols = ui::hb(c, 28);
     if (lim.tasks > 0)
         limit_column(cols,
@@ -150,17 +140,17 @@ void Market::mine_card(ui::Box* col, const QJsonObject& task) {
     ui::attach(row, ui::mlogo(method, 84), Qt::AlignVCenter);
     ui::Box* text = ui::vb(nullptr, 4);
     ui::tl(text, QStringLiteral("চলমান অর্ডার"), 22, ui::GR, true);
-    named(ui::tl(text, dollars(task.value(QStringLiteral("amount"))), 34, ui::DK, true),
-          QStringLiteral("mine_amount"));
+    ui::named(ui::tl(text, dollars(task.value(QStringLiteral("amount"))), 34, ui::DK, true),
+              QStringLiteral("mine_amount"));
     ui::tl(text, mname(method), 24, ui::MUT);
     row->lay()->addWidget(text, 1, Qt::AlignVCenter);
-    named(ui::cbtn(
-              c, QStringLiteral("চালিয়ে যান"),
-              [this, task] {
-                  if (p_.router.task_detail) p_.router.task_detail(task);
-              },
-              ui::GR, Qt::white, QStringLiteral("right"), 88, 28),
-          QStringLiteral("continue_btn"));
+    ui::named(ui::cbtn(
+                  c, QStringLiteral("চালিয়ে যান"),
+                  [this, task] {
+                      if (p_.router.task_detail) p_.router.task_detail(task);
+                  },
+                  ui::GR, Qt::white, QStringLiteral("right"), 88, 28),
+              QStringLiteral("continue_btn"));
 }
 
 void Market::open_card(ui::Box* col, const QJsonObject& order) {
@@ -174,23 +164,24 @@ void Market::open_card(ui::Box* col, const QJsonObject& order) {
     ui::Box* row = ui::hb(c, 20);
     ui::attach(row, ui::mlogo(method, 84), Qt::AlignVCenter);
     ui::Box* text = ui::vb(nullptr, 6);
-    named(ui::tl(text, dollars(order.value(QStringLiteral("amount"))), 38, ui::DK, true),
-          QStringLiteral("open_amount"));
+    ui::named(ui::tl(text, dollars(order.value(QStringLiteral("amount"))), 38, ui::DK, true),
+              QStringLiteral("open_amount"));
     ui::Box* line = ui::hb(text, 12);
     ui::tl(line, mname(method), 24, ui::MUT);
     ui::Panel* reward =
-        named(ui::chip(line, QStringLiteral("+") + fmt(order.value(QStringLiteral("reward"))),
-                       ui::GR, 22),
-              QStringLiteral("open_reward"));
+        ui::named(ui::chip(line, QStringLiteral("+") + fmt(order.value(QStringLiteral("reward"))),
+                           ui::GR, 22),
+                  QStringLiteral("open_reward"));
     line->lay()->setAlignment(reward, Qt::AlignLeft | Qt::AlignVCenter);
     line->lay()->addStretch(1);
-    named(ui::tl(text, i18n::Tf(QStringLiteral("মোট পাবেন $%s"), {fmt(total)}), 23, ui::MUT),
-          QStringLiteral("open_total"));
+    ui::named(ui::tl(text, i18n::Tf(QStringLiteral("মোট পাবেন $%s"), {fmt(total)}), 23, ui::MUT),
+              QStringLiteral("open_total"));
     row->lay()->addWidget(text, 1, Qt::AlignVCenter);
-    ui::Button* take_btn = named(ui::cbtn(
-                                     nullptr, QStringLiteral("অর্ডার নিন"), [this, id] { take(id); },
-                                     ui::GR, Qt::white, {}, 84, 27, 26),
-                                 QStringLiteral("take_btn"));
+    ui::Button* take_btn =
+        ui::named(ui::cbtn(
+                      nullptr, QStringLiteral("অর্ডার নিন"), [this, id] { take(id); }, ui::GR,
+                      Qt::white, {}, 84, 27, 26),
+                  QStringLiteral("take_btn"));
     take_btn->setMinimumWidth(take_btn->sizeHint().width() + ui::px(TAKE_BTN_PAD));
     row->lay()->addWidget(take_btn, 0, Qt::AlignVCenter);
 }

@@ -24,30 +24,18 @@ namespace zarnel {
 
 namespace {
 
-const QColor kAmberWash{0xFE, 0xF3, 0xC7}; // notice of an order waiting for verification
-const QColor kFailWash{0xFD, 0xEB, 0xEC};  // the failure-reason card of an order
-
 constexpr int LIST_LOGO = 80;
 constexpr int COPY_SMALL = 56;
 constexpr int PAGE_SPACING = 26; // the spacing of the page's content column
-
-template <class W> W* named(W* w, const QString& name) {
-    w->setObjectName(name);
-    return w;
-}
 
 QString key(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-QString money(const QJsonValue& v) {
-    return QStringLiteral("$") + fmt(v);
-}
-
 // The status chip of `key`, from ST.
 ui::Panel* status_chip(QWidget* parent, const QString& key) {
     const Status s = status_of(key);
-    ui::Panel* c = named(ui::chip(parent, s.label, s.col), QStringLiteral("status_chip"));
+    ui::Panel* c = ui::named(ui::chip(parent, s.label, s.col), QStringLiteral("status_chip"));
     c->setProperty("status", key);
     return c;
 }
@@ -83,7 +71,7 @@ ui::Box* notice_card(QWidget* parent, const QColor& wash, const QString& icon, c
 
 // A card of the buy tab earns; the sell tab never shows an income.
 void income_line(ui::Box* row, double income) {
-    ui::Box* line = named(ui::hb(nullptr, 6), QStringLiteral("order_income"));
+    ui::Box* line = ui::named(ui::hb(nullptr, 6), QStringLiteral("order_income"));
     line->lay()->addWidget(ui::ico(QStringLiteral("trend"), 30, ui::GR), 0, Qt::AlignVCenter);
     ui::tl(line, i18n::Tf(key("আয় +%s"), {fmt(income)}), 24, ui::GR, true);
     row->lay()->addWidget(line, 0, Qt::AlignVCenter);
@@ -96,9 +84,9 @@ void waiting_card(QWidget* col, const QJsonValue& waiting) {
     row->lay()->addWidget(ui::ico(QStringLiteral("clock"), 40, ui::YD), 0, Qt::AlignVCenter);
     row->lay()->addWidget(ui::lbl(nullptr, key("বিক্রির জন্য অপেক্ষমান"), 26, ui::YD), 1,
                           Qt::AlignVCenter);
-    row->lay()->addWidget(
-        named(ui::tl(nullptr, fmt(waiting), 32, ui::DK, true), QStringLiteral("waiting_amount")), 0,
-        Qt::AlignVCenter);
+    row->lay()->addWidget(ui::named(ui::tl(nullptr, fmt(waiting), 32, ui::DK, true),
+                                    QStringLiteral("waiting_amount")),
+                          0, Qt::AlignVCenter);
 }
 
 void detail_header(QWidget* col, const QJsonObject& o) {
@@ -109,8 +97,8 @@ void detail_header(QWidget* col, const QJsonObject& o) {
     row->lay()->addWidget(ui::mlogo(method), 0, Qt::AlignVCenter);
     ui::Box* names = ui::vb(nullptr, 4);
     ui::tl(names, mname(method), 26, ui::MUT);
-    named(ui::tl(names, money(o.value(QStringLiteral("amount"))), 40, ui::DK, true),
-          QStringLiteral("detail_amount"));
+    ui::named(ui::tl(names, dollars(o.value(QStringLiteral("amount"))), 40, ui::DK, true),
+              QStringLiteral("detail_amount"));
     row->lay()->addWidget(names, 1, Qt::AlignVCenter);
     status_chip(row, json::str(o, QStringLiteral("status")));
 }
@@ -147,15 +135,15 @@ void sell_rows(QWidget* card, const QJsonObject& o) {
 }
 
 void failure_card(QWidget* col, const QString& reason, const QString& detail) {
-    ui::Box* text = notice_card(col, kFailWash, QStringLiteral("alert"), ui::RD,
+    ui::Box* text = notice_card(col, ui::FAIL_WASH, QStringLiteral("alert"), ui::RD,
                                 QStringLiteral("failure_card"));
     ui::lbl(text, key("ব্যর্থ হওয়ার কারণ"), 25, ui::RD, true);
-    named(ui::lbl(text, reason, 26, ui::DK), QStringLiteral("failure_reason"));
+    ui::named(ui::lbl(text, reason, 26, ui::DK), QStringLiteral("failure_reason"));
     if (detail.isEmpty()) return;
     ui::gap(text, 6);
-    named(ui::lbl(text, key("সর্বশেষ ত্রুটি"), 23, ui::MUT, true),
-          QStringLiteral("last_error_caption"));
-    named(ui::lbl(text, detail, 23, ui::MUT), QStringLiteral("last_error"));
+    ui::named(ui::lbl(text, key("সর্বশেষ ত্রুটি"), 23, ui::MUT, true),
+              QStringLiteral("last_error_caption"));
+    ui::named(ui::lbl(text, detail, 23, ui::MUT), QStringLiteral("last_error"));
 }
 
 // Every new widget posts a polish request and every new box a layout
@@ -164,11 +152,6 @@ void failure_card(QWidget* col, const QString& reason, const QString& detail) {
 // therefore built in runs, with a pause for the event loop after each, or
 // their cost would grow with the square of their length.
 constexpr int ROWS_PER_TURN = 100;
-
-void remove_skeleton(QWidget* col) {
-    if (auto* sk = col->findChild<QWidget*>(QStringLiteral("skeleton"), Qt::FindDirectChildrenOnly))
-        delete sk;
-}
 
 } // namespace
 
@@ -210,7 +193,7 @@ QCoro::Task<> History::fill_orders(ui::Box* col, bool sell) {
     const PageGuard<ui::Box> guard(col);
     const QJsonObject r = co_await p_.net.api(QStringLiteral("orders"));
     if (guard.gone()) co_return;
-    remove_skeleton(guard.get());
+    ui::drop_skeleton(guard.get());
     show_orders(guard.get(), r, sell);
     ui::shot(p_.root.page(), sell ? QStringLiteral("orders_sell") : QStringLiteral("orders"));
 }
@@ -244,33 +227,34 @@ void History::order_card(ui::Box* col, const QJsonObject& o, bool buy) {
     top->lay()->addWidget(ui::mlogo(method, LIST_LOGO), 0, Qt::AlignVCenter);
     ui::Box* names = ui::vb(nullptr, 4);
     ui::tl(names, mname(method), 29, ui::DK, true);
-    named(ui::tl(names, tm(o.value(QStringLiteral("time"))), 23, ui::MUT),
-          QStringLiteral("order_time"));
+    ui::named(ui::tl(names, tm(o.value(QStringLiteral("time"))), 23, ui::MUT),
+              QStringLiteral("order_time"));
     top->lay()->addWidget(names, 1, Qt::AlignVCenter);
     ui::Box* right = ui::vb(nullptr, 8);
     right->lay()->addWidget(
-        named(ui::tl(nullptr, money(o.value(QStringLiteral("amount"))), 31, ui::DK, true),
-              QStringLiteral("order_amount")),
+        ui::named(ui::tl(nullptr, dollars(o.value(QStringLiteral("amount"))), 31, ui::DK, true),
+                  QStringLiteral("order_amount")),
         0, Qt::AlignRight);
     status_chip(right, json::str(o, QStringLiteral("status")));
     top->lay()->addWidget(right, 0, Qt::AlignVCenter);
 
     const QString reason = json::str(o, QStringLiteral("reason"));
-    if (!reason.isEmpty()) named(ui::lbl(card, reason, 24, ui::RD), QStringLiteral("order_reason"));
+    if (!reason.isEmpty())
+        ui::named(ui::lbl(card, reason, 24, ui::RD), QStringLiteral("order_reason"));
     ui::hline(card);
 
     ui::Box* foot = ui::hb(card, 14);
-    foot->lay()->addWidget(
-        named(ui::tl(nullptr, QStringLiteral("# ") + id, 24, ui::MUT), QStringLiteral("order_id")),
-        1, Qt::AlignVCenter);
-    ui::Button* copy_id =
-        named(ui::sqbtn(foot, QStringLiteral("copy"), {}, COPY_SMALL), QStringLiteral("copy_id"));
+    foot->lay()->addWidget(ui::named(ui::tl(nullptr, QStringLiteral("# ") + id, 24, ui::MUT),
+                                     QStringLiteral("order_id")),
+                           1, Qt::AlignVCenter);
+    ui::Button* copy_id = ui::named(ui::sqbtn(foot, QStringLiteral("copy"), {}, COPY_SMALL),
+                                    QStringLiteral("copy_id"));
     connect(copy_id, &QAbstractButton::clicked, copy_id, [copy_id, id] { ui::copy(copy_id, id); });
     const double income = json::num(o, QStringLiteral("income"));
     if (buy && income > 0) income_line(foot, income);
     ui::Button* details =
         text_button(key("বিস্তারিত ›"), ui::YD, [this, o, buy] { order_detail(o, buy); });
-    foot->lay()->addWidget(named(details, QStringLiteral("details_btn")), 0, Qt::AlignVCenter);
+    foot->lay()->addWidget(ui::named(details, QStringLiteral("details_btn")), 0, Qt::AlignVCenter);
 }
 
 // ---------------------------------------------------------------- details
@@ -292,9 +276,9 @@ void History::order_detail(const QJsonObject& o, bool buy) {
 
     const QString chk = json::str(o, QStringLiteral("chk_msg"));
     if (!chk.isEmpty()) {
-        ui::Box* text = notice_card(col, kAmberWash, QStringLiteral("alert"), ui::AM,
+        ui::Box* text = notice_card(col, ui::AMBER_WASH, QStringLiteral("alert"), ui::AM,
                                     QStringLiteral("check_card"));
-        named(ui::lbl(text, chk, 26, ui::DK), QStringLiteral("check_message"));
+        ui::named(ui::lbl(text, chk, 26, ui::DK), QStringLiteral("check_message"));
     }
     const QString reason = json::str(o, QStringLiteral("reason"));
     if (!reason.isEmpty()) failure_card(col, reason, json::str(o, QStringLiteral("detail")));
@@ -324,7 +308,7 @@ QCoro::Task<> History::show_ledger(ui::Box* col, QJsonObject reply) {
     for (const QJsonValue& v : json::list(reply, QStringLiteral("ledger")))
         if (v.isObject()) entries.append(v.toObject());
     if (entries.isEmpty()) {
-        remove_skeleton(col);
+        ui::drop_skeleton(col);
         ui::empty(col, QStringLiteral("file"), key("এখনো কোনো লেনদেন নেই"));
         co_return;
     }
@@ -341,7 +325,7 @@ QCoro::Task<> History::show_ledger(ui::Box* col, QJsonObject reply) {
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         if (guard.gone()) co_return;
     }
-    remove_skeleton(guard.get());
+    ui::drop_skeleton(guard.get());
     ui::attach(guard.get(), card_panel.release());
 }
 

@@ -369,9 +369,7 @@ QCoro::Task<> Home::fill_recent(ui::Box* list) {
     const PageGuard<ui::Box> guard(list);
     const QJsonObject r = co_await p_.net.api(QStringLiteral("ledger"));
     if (guard.gone()) co_return;
-    if (auto* sk =
-            guard->findChild<QWidget*>(QStringLiteral("skeleton"), Qt::FindDirectChildrenOnly))
-        delete sk;
+    ui::drop_skeleton(guard.get());
     const QJsonArray entries = json::list(r, QStringLiteral("ledger"));
     if (entries.isEmpty()) {
         ui::lbl(guard.get(), QStringLiteral("এখনো কোনো লেনদেন নেই"), 26, ui::MUT, false,

@@ -74,17 +74,10 @@ constexpr int POLL_MS = 6000;
 constexpr int RED_BELOW_S = 300;
 // Beyond any real window; keeps the seconds within an integer.
 constexpr double MAX_LEFT_S = 1e12;
-const QColor kAmberWash{0xFE, 0xF3, 0xC7};
-const QColor kCopyGreen{0x04, 0x78, 0x57};
 const QString kReviewText =
     QStringLiteral("আপনার ট্রানজেকশন অ্যাডমিন যাচাই করছেন। কিছুক্ষণ অপেক্ষা করুন।");
 const QString kCheckingText =
     QStringLiteral("ট্রানজেকশন ব্লকচেইনে যাচাই হচ্ছে। এই পেজে থাকুন, স্বয়ংক্রিয়ভাবে সম্পন্ন হবে।");
-
-template <class W> W* named(W* w, const QString& name) {
-    w->setObjectName(name);
-    return w;
-}
 
 void set_colour(QLabel* l, const QColor& col) {
     QPalette pal = l->palette();
@@ -101,19 +94,16 @@ void show_message(QLabel* l, const QString& msg) {
 // The heading row of a pay step: the yellow numeral badge and the title.
 void step_head(ui::Box* step, const QString& numeral, const QString& title) {
     ui::Box* head = ui::hb(step, 16);
-    auto* badge = named(new ui::Panel(nullptr, ui::sb(ui::Y, 32)), QStringLiteral("step_badge"));
+    auto* badge =
+        ui::named(new ui::Panel(nullptr, ui::sb(ui::Y, 32)), QStringLiteral("step_badge"));
     badge->setFixedSize(ui::px(64), ui::px(64));
     auto* l = new QHBoxLayout(badge);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(ui::tl(nullptr, numeral, 30, ui::DK, true), 0, Qt::AlignCenter);
     head->lay()->addWidget(badge, 0, Qt::AlignVCenter);
     head->lay()->addWidget(
-        named(ui::lbl(nullptr, title, 30, ui::DK, true), QStringLiteral("step_title")), 1,
+        ui::named(ui::lbl(nullptr, title, 30, ui::DK, true), QStringLiteral("step_title")), 1,
         Qt::AlignVCenter);
-}
-
-QString dollars(double v) {
-    return QStringLiteral("$") + fmt(v);
 }
 
 } // namespace
@@ -148,32 +138,33 @@ void TaskPage::header(ui::Box* col, const QJsonObject& t) {
     ui::Box* row = ui::hb(c, 22);
     ui::attach(row, ui::mlogo(method, 92), Qt::AlignVCenter);
     ui::Box* text = ui::vb(nullptr, 4);
-    named(ui::tl(text, mname(method), 26, ui::MUT), QStringLiteral("task_method"));
-    named(ui::tl(text, dollars(amount), 44, ui::DK, true), QStringLiteral("task_amount"));
+    ui::named(ui::tl(text, mname(method), 26, ui::MUT), QStringLiteral("task_method"));
+    ui::named(ui::tl(text, dollars(amount), 44, ui::DK, true), QStringLiteral("task_amount"));
     row->lay()->addWidget(text, 1, Qt::AlignVCenter);
     ui::Box* foot = ui::hb(c, 12);
     ui::Panel* chip =
-        named(ui::chip(foot, i18n::Tf(QStringLiteral("পুরস্কার +%s"), {fmt(reward)}), ui::GR),
-              QStringLiteral("reward_chip"));
+        ui::named(ui::chip(foot, i18n::Tf(QStringLiteral("পুরস্কার +%s"), {fmt(reward)}), ui::GR),
+                  QStringLiteral("reward_chip"));
     foot->lay()->setAlignment(chip, Qt::AlignLeft | Qt::AlignVCenter);
     foot->lay()->addStretch(1);
     foot->lay()->addWidget(
-        named(ui::tl(nullptr, i18n::Tf(QStringLiteral("মোট পাবেন  $%s"), {fmt(amount + reward)}),
-                     26, ui::GR, true),
-              QStringLiteral("task_total")),
+        ui::named(ui::tl(nullptr,
+                         i18n::Tf(QStringLiteral("মোট পাবেন  $%s"), {fmt(amount + reward)}), 26,
+                         ui::GR, true),
+                  QStringLiteral("task_total")),
         0, Qt::AlignVCenter);
 }
 
 void TaskPage::waiting(ui::Box* col, const QJsonObject& t, const QString& id, bool review) {
-    ui::Box* c = ui::card(col, kAmberWash, 30);
+    ui::Box* c = ui::card(col, ui::AMBER_WASH, 30);
     c->parentWidget()->setObjectName(QStringLiteral("waiting_card"));
     ui::Box* row = ui::hb(c, 20);
     ui::attach(row, ui::ico(QStringLiteral("clock"), 44, ui::AM), Qt::AlignTop);
     ui::Box* text = ui::vb(row, 10);
     row->lay()->setStretchFactor(text, 1);
-    QLabel* msg = named(ui::lbl(text, review ? kReviewText : kCheckingText, 27, ui::DK),
-                        QStringLiteral("wait_msg"));
-    QLabel* chk = named(ui::lbl(text, QString(), 24, ui::MUT), QStringLiteral("chk_msg"));
+    QLabel* msg = ui::named(ui::lbl(text, review ? kReviewText : kCheckingText, 27, ui::DK),
+                            QStringLiteral("wait_msg"));
+    QLabel* chk = ui::named(ui::lbl(text, QString(), 24, ui::MUT), QStringLiteral("chk_msg"));
     show_message(chk, json::str(t, QStringLiteral("chk_msg")));
     if (review) return; // an administrator decides; nothing to ask the server
     auto* timer = new RepeatTimer(p_.clock, POLL_MS, msg, QStringLiteral("poll_timer"));
@@ -187,10 +178,10 @@ void TaskPage::waiting(ui::Box* col, const QJsonObject& t, const QString& id, bo
 void TaskPage::pay(ui::Box* col, const QJsonObject& t, const QString& id) {
     pay_step(col, t);
     hash_step(col, id);
-    named(ui::cbtn(
-              col, QStringLiteral("অর্ডার বাতিল করুন"), [this, id] { cancel_task(id); }, ui::RDL,
-              ui::RD),
-          QStringLiteral("cancel_btn"));
+    ui::named(ui::cbtn(
+                  col, QStringLiteral("অর্ডার বাতিল করুন"), [this, id] { cancel_task(id); }, ui::RDL,
+                  ui::RD),
+              QStringLiteral("cancel_btn"));
 }
 
 void TaskPage::pay_step(ui::Box* col, const QJsonObject& t) {
@@ -203,18 +194,19 @@ void TaskPage::pay_step(ui::Box* col, const QJsonObject& t) {
               i18n::Tf(QStringLiteral("এই ঠিকানায় ঠিক $%s পাঠান"),
                        {fmt(json::num(t, QStringLiteral("amount")))}));
     auto* box =
-        named(new ui::Panel(nullptr, ui::sb(ui::FILL, 22, 24)), QStringLiteral("address_box"));
+        ui::named(new ui::Panel(nullptr, ui::sb(ui::FILL, 22, 24)), QStringLiteral("address_box"));
     new QVBoxLayout(box);
     box->layout()->setContentsMargins(0, 0, 0, 0);
     ui::attach(c, box);
-    named(ui::break_anywhere(ui::lbl(box, address, 28, ui::DK, true)),
-          QStringLiteral("task_address"));
-    named(ui::cbtn(
-              c, QStringLiteral("ঠিকানা কপি করুন"), [this, address] { ui::copy(&p_.root, address); },
-              kCopyGreen, Qt::white, QStringLiteral("copy"), 88, 28),
-          QStringLiteral("copy_address"));
+    ui::named(ui::break_anywhere(ui::lbl(box, address, 28, ui::DK, true)),
+              QStringLiteral("task_address"));
+    ui::named(ui::cbtn(
+                  c, QStringLiteral("ঠিকানা কপি করুন"),
+                  [this, address] { ui::copy(&p_.root, address); }, ui::COPY_GREEN, Qt::white,
+                  QStringLiteral("copy"), 88, 28),
+              QStringLiteral("copy_address"));
     if (!note.isEmpty()) {
-        ui::Box* row = named(ui::hb(c, 14), QStringLiteral("task_note"));
+        ui::Box* row = ui::named(ui::hb(c, 14), QStringLiteral("task_note"));
         ui::attach(row, ui::ico(QStringLiteral("alert"), 32, ui::AM), Qt::AlignTop);
         ui::lbl(row, note, 24, ui::MUT);
     }
@@ -222,15 +214,15 @@ void TaskPage::pay_step(ui::Box* col, const QJsonObject& t) {
 }
 
 void TaskPage::countdown(ui::Box* step, const QJsonObject& t) {
-    auto* strip =
-        named(new ui::Panel(nullptr, ui::sb(ui::RDL, 22, 22)), QStringLiteral("countdown_strip"));
+    auto* strip = ui::named(new ui::Panel(nullptr, ui::sb(ui::RDL, 22, 22)),
+                            QStringLiteral("countdown_strip"));
     auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(ui::px(14));
     row->addWidget(ui::ico(QStringLiteral("clock"), 34, ui::RD), 0, Qt::AlignVCenter);
     row->addWidget(ui::tl(nullptr, QStringLiteral("সময় বাকি"), 26, ui::SL), 1, Qt::AlignVCenter);
-    QLabel* count = named(ui::tl(nullptr, QStringLiteral("--:--"), 34, ui::DK, true),
-                          QStringLiteral("countdown"));
+    QLabel* count = ui::named(ui::tl(nullptr, QStringLiteral("--:--"), 34, ui::DK, true),
+                              QStringLiteral("countdown"));
     row->addWidget(count, 0, Qt::AlignVCenter);
     ui::attach(step, strip);
 
@@ -255,16 +247,16 @@ void TaskPage::hash_step(ui::Box* col, const QString& id) {
     c->lay()->setSpacing(ui::px(20));
     step_head(c, QStringLiteral("২"), QStringLiteral("পাঠানোর পর ট্রানজেকশন হ্যাশ দিন"));
     QLineEdit* hash =
-        named(ui::field(c, QString(), QStringLiteral("Transaction Hash বা এক্সপ্লোরার লিংক")),
-              QStringLiteral("hash"));
+        ui::named(ui::field(c, QString(), QStringLiteral("Transaction Hash বা এক্সপ্লোরার লিংক")),
+                  QStringLiteral("hash"));
     const QPointer<QLineEdit> hash_p(hash);
-    named(ui::cbtn(
-              c, QStringLiteral("পাঠিয়েছি, কনফার্ম করুন"),
-              [this, id, hash_p] {
-                  if (hash_p) confirm_task(id, hash_p->text());
-              },
-              ui::GR, Qt::white, QStringLiteral("check")),
-          QStringLiteral("confirm_btn"));
+    ui::named(ui::cbtn(
+                  c, QStringLiteral("পাঠিয়েছি, কনফার্ম করুন"),
+                  [this, id, hash_p] {
+                      if (hash_p) confirm_task(id, hash_p->text());
+                  },
+                  ui::GR, Qt::white, QStringLiteral("check")),
+              QStringLiteral("confirm_btn"));
 }
 
 void TaskPage::upd_count(QLabel* count, double end) {

@@ -25,11 +25,6 @@ namespace {
 const QString kPhoneHint = QStringLiteral("01XXXXXXXXX");
 constexpr int GRID_COLUMNS = 2;
 
-template <class W> W* named(W* w, const QString& name) {
-    w->setObjectName(name);
-    return w;
-}
-
 // One button of the type grid: logo and display name, the selected one pale
 // yellow with a yellow border.
 ui::Button* type_button(const QString& key, bool selected) {
@@ -125,11 +120,11 @@ void Wallets::wallet_card(QWidget* col, const QJsonObject& w, const QString& def
     ui::attach(head, ui::mlogo(json::str(w, QStringLiteral("type"))), Qt::AlignVCenter);
     ui::Box* names = ui::vb(head, 4);
     head->lay()->setStretchFactor(names, 1);
-    named(ui::tl(names, mname(json::str(w, QStringLiteral("type"))), 25, ui::MUT),
-          QStringLiteral("wallet_type"));
+    ui::named(ui::tl(names, mname(json::str(w, QStringLiteral("type"))), 25, ui::MUT),
+              QStringLiteral("wallet_type"));
     ui::Box* name_row = ui::hb(names, 12);
-    named(ui::lbl(name_row, json::str(w, QStringLiteral("name")), 30, ui::DK, true),
-          QStringLiteral("wallet_name"));
+    ui::named(ui::lbl(name_row, json::str(w, QStringLiteral("name")), 30, ui::DK, true),
+              QStringLiteral("wallet_name"));
     if (is_default)
         ui::chip(name_row, QStringLiteral("ডিফল্ট"), ui::GR)
             ->setObjectName(QStringLiteral("default_chip"));
@@ -139,7 +134,8 @@ void Wallets::wallet_card(QWidget* col, const QJsonObject& w, const QString& def
     new QVBoxLayout(box);
     box->layout()->setContentsMargins(0, 0, 0, 0);
     ui::attach(c, box);
-    named(ui::break_anywhere(ui::lbl(box, address, 26, ui::SL)), QStringLiteral("wallet_address"));
+    ui::named(ui::break_anywhere(ui::lbl(box, address, 26, ui::SL)),
+              QStringLiteral("wallet_address"));
 
     ui::Box* buttons = ui::hb(c, 12);
     QPointer<ui::Box> anchor(buttons);
@@ -175,16 +171,16 @@ void Wallets::add_wallet() {
     gl->setSpacing(ui::px(14));
     ui::attach(c, grid);
     QLineEdit* name =
-        named(ui::field(c, QStringLiteral("নাম"), QStringLiteral("যেমন: আমার ওয়ালেট")),
-              QStringLiteral("name"));
-    QLineEdit* address =
-        named(ui::field(c, QStringLiteral("ঠিকানা / নাম্বার"), QStringLiteral("ওয়ালেট ঠিকানা লিখুন")),
-              QStringLiteral("address"));
+        ui::named(ui::field(c, QStringLiteral("নাম"), QStringLiteral("যেমন: আমার ওয়ালেট")),
+                  QStringLiteral("name"));
+    QLineEdit* address = ui::named(
+        ui::field(c, QStringLiteral("ঠিকানা / নাম্বার"), QStringLiteral("ওয়ালেট ঠিকানা লিখুন")),
+        QStringLiteral("address"));
     *address_holder = address;
     if (!keys.isEmpty()) address->setPlaceholderText(wallet_hint(keys.first()));
-    QLineEdit* pin = named(ui::field(c, QStringLiteral("লেনদেন পিন"), QStringLiteral("৪-৬ সংখ্যা"),
-                                     true, {}, ui::Kb::Number),
-                           QStringLiteral("pin"));
+    QLineEdit* pin = ui::named(ui::field(c, QStringLiteral("লেনদেন পিন"),
+                                         QStringLiteral("৪-৬ সংখ্যা"), true, {}, ui::Kb::Number),
+                               QStringLiteral("pin"));
     fill_grid(grid, keys, sel, address_holder);
 
     if (!json::flag(p_.session.me, QStringLiteral("pin_set"))) {
@@ -276,9 +272,9 @@ void Wallets::del_wallet(const QString& id) {
     col->parentWidget()->setProperty("wallet_id", id);
     ui::Box* c = ui::card(col);
     ui::lbl(c, QStringLiteral("ওয়ালেট মুছতে আপনার লেনদেন পিন দিন।"), 27, ui::SL);
-    QLineEdit* pin = named(ui::field(c, QStringLiteral("লেনদেন পিন"), QStringLiteral("পিন লিখুন"),
-                                     true, {}, ui::Kb::Number),
-                           QStringLiteral("del_pin"));
+    QLineEdit* pin = ui::named(ui::field(c, QStringLiteral("লেনদেন পিন"),
+                                         QStringLiteral("পিন লিখুন"), true, {}, ui::Kb::Number),
+                               QStringLiteral("del_pin"));
     QPointer<QLineEdit> pw(pin);
     ui::cbtn(
         col, QStringLiteral("মুছুন"),
