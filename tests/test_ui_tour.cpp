@@ -62,13 +62,15 @@ private slots:
     // The demo member's order pages: the marketplace with an order in
     // progress, that order's page, both history tabs, one order's details and
     // the ledger. The clock starts at the real time, so the countdown runs.
+    void order_pages_data() { signed_out_pages_data(); }
     void order_pages() {
+        QFETCH(QString, lang);
         AppRun r(server, nullptr, double(QDateTime::currentSecsSinceEpoch()));
         const QJsonObject login = server.api(
             QStringLiteral("login"), {{QStringLiteral("email"), QStringLiteral("demo@zarnel.test")},
                                       {QStringLiteral("password"), QStringLiteral("Demo1234")}});
         r.memory.value = login.value(QStringLiteral("token")).toString();
-        r.write_file(QStringLiteral("s.cfg"), "[a]\nref_done=true\nlang=\"en\"\n");
+        r.write_file(QStringLiteral("s.cfg"), member_cfg(lang));
         r.start();
         QVERIFY(r.rested());
         auto page = [&r] { return r.app->root().page(); };
