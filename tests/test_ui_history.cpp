@@ -147,6 +147,12 @@ private slots:
         SignedIn s(server);
         QVERIFY(s.ready());
         QVERIFY(s.open_history(tab));
+        // The card paints its chip; the details page builds one.
+        QWidget* head = s.page()->findChild<QWidget*>(QStringLiteral("order_head"));
+        QVERIFY(head);
+        QCOMPARE(head->property("status_label").toString(), i18n::T(label));
+        QCOMPARE(head->property("status_colour").value<QColor>(), colour);
+        s.page()->findChild<QAbstractButton*>(QStringLiteral("details_btn"))->click();
         auto* chip = s.page()->findChild<ui::Panel*>(QStringLiteral("status_chip"));
         QVERIFY(chip);
         auto* text = chip->findChild<QLabel*>();
@@ -246,7 +252,8 @@ private slots:
         QWidget* card = s.all(QStringLiteral("order_card")).first();
         QCOMPARE(label_text(card, QStringLiteral("order_id")),
                  QStringLiteral("# ") + rows.first().mid(3));
-        QCOMPARE(label_text(card, QStringLiteral("order_amount")), QStringLiteral("$120.50"));
+        QCOMPARE(card->findChild<QWidget*>(QStringLiteral("order_head"))->property("amount"),
+                 QStringLiteral("$120.50"));
         auto* income_line = card->findChild<QWidget*>(QStringLiteral("order_income"));
         QCOMPARE(income_line ? income_line->findChild<QLabel*>()->text() : QString(),
                  income.isEmpty() ? QString() : i18n::Tf("আয় +%s", {income}));
@@ -449,7 +456,7 @@ private slots:
             QVERIFY(s.open_history(tab));
             QCOMPARE(s.all(QStringLiteral("order_card")).size(),
                      tab == 0 ? buys.size() : sells.size());
-            QCOMPARE(s.all(QStringLiteral("status_chip")).size(),
+            QCOMPARE(s.all(QStringLiteral("order_head")).size(),
                      tab == 0 ? buys.size() : sells.size());
             pause();
             s.all(QStringLiteral("order_card"))[tab == 0 ? 3 : 0]

@@ -5,7 +5,6 @@
 #include "core/router.h"
 #include "core/session.h"
 #include "i18n/lang.h"
-#include "screens/orders/history.h"
 #include "support/app_run.h"
 #include "support/await.h"
 #include "ui/format.h"
@@ -89,8 +88,13 @@ struct Member {
         r.app->router().otab = 0;
         r.app->router().go(QStringLiteral("orders"));
         return r.settle([&] {
-            return shows_text(page(), QStringLiteral("# ") + id) &&
-                   shows_text(page(), i18n::T(status_of(status_key).label));
+            for (QWidget* card : page()->findChildren<QWidget*>(QStringLiteral("order_card"))) {
+                auto* head = card->findChild<QWidget*>(QStringLiteral("order_head"));
+                if (card->property("order_id").toString() == id && head &&
+                    head->property("status").toString() == status_key)
+                    return true;
+            }
+            return false;
         });
     }
     bool ledger_shows(const QString& amount_text) {

@@ -2,6 +2,7 @@
 #include "i18n/lang.h"
 #include "ui/builders.h"
 #include "ui/icons.h"
+#include "ui/paint.h"
 
 #include <QGridLayout>
 #include <QPainter>
@@ -133,11 +134,7 @@ Button* menu_row(QWidget* parent, const QString& icon, const QString& t, Action 
 // ---------------------------------------------------------------- chip
 
 Panel* chip(QWidget* parent, const QString& t, const QColor& col, int fs) {
-    QColor wash = col;
-    wash.setAlphaF(0.1f);
-    BoxStyle st = sb(wash, 26);
-    st.pad = QMargins(20, 8, 20, 8);
-    auto* c = new Panel(nullptr, st);
+    auto* c = new Panel(nullptr, chip_style(col));
     c->setObjectName(QStringLiteral("chip"));
     c->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* l = new QHBoxLayout(c);

@@ -133,16 +133,31 @@ Picture* logo_tex(const QString& n, int sz) {
     return pic;
 }
 
+BoxStyle mlogo_style(int sz) {
+    return sb(Qt::white, int(sz * 0.3), mlogo_pad(sz), LINE);
+}
+
+int mlogo_pad(int sz) {
+    return int(sz * 0.2);
+}
+
+QImage mlogo_image(const QString& m) {
+    const bool chain_fallback = m.startsWith(QLatin1String("usdt")) && tex(m).isNull();
+    const QImage own = tex(chain_fallback ? QStringLiteral("usdt") : m);
+    return own.isNull() ? tex(QStringLiteral("logo")) : own;
+}
+
 Panel* mlogo(const QString& m, int sz) {
-    const int p = int(sz * 0.2);
-    auto* tile = new Panel(nullptr, sb(Qt::white, int(sz * 0.3), p, LINE));
+    auto* tile = new Panel(nullptr, mlogo_style(sz));
     tile->setObjectName(QStringLiteral("mlogo"));
     fix_size(tile, sz);
-    const bool chain_fallback = m.startsWith(QLatin1String("usdt")) && tex(m).isNull();
+    auto* pic = new Picture(nullptr, Picture::Fit::Contain);
+    pic->setObjectName(QStringLiteral("logo_tex"));
+    fix_size(pic, sz - 2 * mlogo_pad(sz));
+    pic->set_image(mlogo_image(m));
     auto* lay = new QHBoxLayout(tile);
     lay->setContentsMargins(0, 0, 0, 0); // the panel keeps the inner margin itself
-    lay->addWidget(logo_tex(chain_fallback ? QStringLiteral("usdt") : m, sz - 2 * p), 0,
-                   Qt::AlignCenter);
+    lay->addWidget(pic, 0, Qt::AlignCenter);
     return tile;
 }
 

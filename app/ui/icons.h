@@ -1,6 +1,7 @@
 #pragma once
 // Icons and logos: packaged images by name, the brand's replacement icons,
 // tinting, logo tiles of payment methods.
+#include "ui/box.h"
 #include "ui/images.h"
 #include "ui/style.h"
 
@@ -52,5 +53,10 @@ void icol(QWidget* r, const QColor& col, bool on = true);
 Picture* logo_tex(const QString& n, int sz);
 // The logo tile of payment method `m` (a key such as "bkash" or "usdt_trc20").
 Panel* mlogo(const QString& m, int sz = 92);
+// The parts of that tile: its box, its inner margin in units, and its picture
+// (the method's own, USDT's for a chain without one, else the app's logo).
+BoxStyle mlogo_style(int sz);
+int mlogo_pad(int sz);
+QImage mlogo_image(const QString& m);
 
 } // namespace zarnel::ui

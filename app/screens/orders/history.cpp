@@ -11,11 +11,13 @@
 #include "ui/builders.h"
 #include "ui/format.h"
 #include "ui/icons.h"
+#include "ui/paint.h"
 #include "ui/shots.h"
 #include "ui/style.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
+#include <QPainter>
 #include <chrono>
 #include <memory>
 #include <qcoro/qcorotimer.h>
@@ -25,6 +27,9 @@ namespace zarnel {
 namespace {
 
 constexpr int LIST_LOGO = 80;
+constexpr int HEAD_GAP = 20; // between the logo, the names and the amount
+constexpr int NAMES_GAP = 4; // between the name and the time
+constexpr int RIGHT_GAP = 8; // between the amount and the status chip
 constexpr int COPY_SMALL = 56;
 constexpr int PAGE_SPACING = 26; // the spacing of the page's content column
 
@@ -39,6 +44,82 @@ ui::Panel* status_chip(QWidget* parent, const QString& key) {
     c->setProperty("status", key);
     return c;
 }
+
+// The top of an order card, painted by one widget (histories run to
+// thousands of cards): the method's logo tile, its name over the time, and
+// the amount over the status chip. Its texts are kept as properties
+// ("method", "time", "amount", "status", "status_label", "status_colour")
+// and in its accessible name.
+class OrderHead : public QWidget {
+public:
+    OrderHead(const QString& method, const QString& time, const QString& amount,
+              const QString& status)
+        : method_(method), name_(i18n::T(mname(method))), time_(time), amount_(amount),
+          status_(status_of(status)) {
+        setObjectName(QStringLiteral("order_head"));
+        setProperty("method", method);
+        setProperty("time", time);
+        setProperty("amount", amount);
+        setProperty("status", status);
+        setProperty("status_label", i18n::T(status_.label));
+        setProperty("status_colour", status_.col);
+        setAccessibleName(
+            QStringList{name_, time, amount, i18n::T(status_.label)}.join(QStringLiteral(", ")));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override {
+        const int names =
+            std::max(ui::line_width(name_font(), name_), ui::line_width(time_font(), time_));
+        return {ui::px(LIST_LOGO + 2 * HEAD_GAP) + names + right_w(), row_h()};
+    }
+    QSize minimumSizeHint() const override {
+        return {ui::px(LIST_LOGO + 2 * HEAD_GAP) + right_w(), row_h()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        ui::paint_mlogo(p, QPoint(0, (height() - ui::px(LIST_LOGO)) / 2), method_, LIST_LOGO,
+                        devicePixelRatioF());
+        const int rw = right_w();
+        const int left = ui::px(LIST_LOGO + HEAD_GAP);
+        const int names_w = std::max(0, width() - left - ui::px(HEAD_GAP) - rw);
+        const int nh = line_h(name_font()), th = line_h(time_font());
+        const int top = (height() - (nh + ui::px(NAMES_GAP) + th)) / 2;
+        ui::paint_line(p, name_font(), ui::DK, QRect(left, top, names_w, nh), name_);
+        ui::paint_line(p, time_font(), ui::MUT,
+                       QRect(left, top + nh + ui::px(NAMES_GAP), names_w, th), time_);
+        const int ah = line_h(amount_font());
+        const QSize chip = ui::chip_size(status_.label);
+        const int rtop = (height() - (ah + ui::px(RIGHT_GAP) + chip.height())) / 2;
+        ui::paint_line(p, amount_font(), ui::DK, QRect(width() - rw, rtop, rw, ah), amount_,
+                       Qt::AlignRight);
+        ui::paint_chip(p, QPoint(width() - chip.width(), rtop + ah + ui::px(RIGHT_GAP)),
+                       status_.label, status_.col);
+    }
+
+private:
+    static QFont name_font() { return ui::font(29, true); }
+    static QFont time_font() { return ui::font(23); }
+    static QFont amount_font() { return ui::font(31, true); }
+    static int line_h(const QFont& f) { return QFontMetrics(f).height(); }
+    int right_w() const {
+        return std::max(ui::line_width(amount_font(), amount_),
+                        ui::chip_size(status_.label).width());
+    }
+    int row_h() const {
+        const int names = line_h(name_font()) + ui::px(NAMES_GAP) + line_h(time_font());
+        const int right =
+            line_h(amount_font()) + ui::px(RIGHT_GAP) + ui::chip_size(status_.label).height();
+        return std::max({ui::px(LIST_LOGO), names, right});
+    }
+
+    QString method_, name_, time_, amount_;
+    Status status_;
+};
 
 // A button with no face of its own showing `t`: the text links of a card.
 ui::Button* text_button(const QString& t, const QColor& col, ui::Action cb) {
@@ -223,20 +304,9 @@ void History::order_card(ui::Box* col, const QJsonObject& o, bool buy) {
     panel->setProperty("order_id", id);
     const QString method = json::str(o, QStringLiteral("method"));
 
-    ui::Box* top = ui::hb(card, 20);
-    top->lay()->addWidget(ui::mlogo(method, LIST_LOGO), 0, Qt::AlignVCenter);
-    ui::Box* names = ui::vb(nullptr, 4);
-    ui::tl(names, mname(method), 29, ui::DK, true);
-    ui::named(ui::tl(names, tm(o.value(QStringLiteral("time"))), 23, ui::MUT),
-              QStringLiteral("order_time"));
-    top->lay()->addWidget(names, 1, Qt::AlignVCenter);
-    ui::Box* right = ui::vb(nullptr, 8);
-    right->lay()->addWidget(
-        ui::named(ui::tl(nullptr, dollars(o.value(QStringLiteral("amount"))), 31, ui::DK, true),
-                  QStringLiteral("order_amount")),
-        0, Qt::AlignRight);
-    status_chip(right, json::str(o, QStringLiteral("status")));
-    top->lay()->addWidget(right, 0, Qt::AlignVCenter);
+    ui::attach(card, new OrderHead(method, tm(o.value(QStringLiteral("time"))),
+                                   dollars(o.value(QStringLiteral("amount"))),
+                                   json::str(o, QStringLiteral("status"))));
 
     const QString reason = json::str(o, QStringLiteral("reason"));
     if (!reason.isEmpty())

@@ -5,6 +5,7 @@
 #include "ui/builders.h"
 #include "ui/format.h"
 #include "ui/icons.h"
+#include "ui/paint.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -72,27 +73,17 @@ protected:
         const QFont lf = ui::font(LABEL_FS, true), tf = ui::font(TIME_FS);
         const int lh = QFontMetrics(lf).height(), th = QFontMetrics(tf).height();
         const int top = (height() - (lh + ui::px(LINE_GAP) + th)) / 2;
-        draw_line(p, lf, ui::DK, QRect(left, top, text_w, lh), label_, Qt::AlignLeft);
-        draw_line(p, tf, ui::MUT, QRect(left, top + lh + ui::px(LINE_GAP), text_w, th), time_,
-                  Qt::AlignLeft);
-        draw_line(p, ui::font(AMOUNT_FS, true), tint_, QRect(width() - aw, 0, aw, height()),
-                  amount_, Qt::AlignRight);
+        ui::paint_line(p, lf, ui::DK, QRect(left, top, text_w, lh), label_, Qt::AlignLeft);
+        ui::paint_line(p, tf, ui::MUT, QRect(left, top + lh + ui::px(LINE_GAP), text_w, th), time_,
+                       Qt::AlignLeft);
+        ui::paint_line(p, ui::font(AMOUNT_FS, true), tint_, QRect(width() - aw, 0, aw, height()),
+                       amount_, Qt::AlignRight);
     }
 
 private:
-    static void draw_line(QPainter& p, const QFont& f, const QColor& col, const QRect& r,
-                          const QString& t, Qt::Alignment al) {
-        p.setFont(f);
-        p.setPen(col);
-        const QString shown = QFontMetrics(f).elidedText(t, Qt::ElideRight, r.width());
-        p.drawText(r, int(al | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
-    }
-    static int text_w(const QFont& f, const QString& t) {
-        return QFontMetrics(f).horizontalAdvance(t) + 1;
-    }
-    int label_w() const { return text_w(ui::font(LABEL_FS, true), label_); }
-    int time_w() const { return text_w(ui::font(TIME_FS), time_); }
-    int amount_w() const { return text_w(ui::font(AMOUNT_FS, true), amount_); }
+    int label_w() const { return ui::line_width(ui::font(LABEL_FS, true), label_); }
+    int time_w() const { return ui::line_width(ui::font(TIME_FS), time_); }
+    int amount_w() const { return ui::line_width(ui::font(AMOUNT_FS, true), amount_); }
     int row_h() const {
         const int texts = QFontMetrics(ui::font(LABEL_FS, true)).height() + ui::px(LINE_GAP) +
                           QFontMetrics(ui::font(TIME_FS)).height();
