@@ -340,9 +340,12 @@ private slots:
         if (tab == 1) {
             QCOMPARE(label_text(s.page(), QStringLiteral("waiting_amount")), waiting);
             // The empty state stands under the waiting card.
-            if (empty)
-                QVERIFY(s.page()->findChild<QWidget*>(QStringLiteral("waiting_card"))->y() <
-                        empty->y());
+            if (empty) {
+                QWidget* card = s.page()->findChild<QWidget*>(QStringLiteral("waiting_card"));
+                QLayout* list = empty->parentWidget()->layout();
+                QVERIFY(list->indexOf(card) >= 0);
+                QVERIFY(list->indexOf(card) < list->indexOf(empty));
+            }
         }
     }
 
