@@ -1,6 +1,5 @@
 #pragma once
-// Small pieces shared by the handlers that answer with chosen bytes, and the
-// bounded request logs of the control interface.
+// Small pieces shared by the handlers that answer with chosen bytes.
 #include <algorithm>
 #include <cctype>
 #include <optional>
@@ -27,12 +26,6 @@ template <class Map> typename Map::mapped_type take_counted(Map& map, typename M
     auto entry = it->second;
     if (it->second.count && --*it->second.count <= 0) map.erase(it);
     return entry;
-}
-
-// Appends to a log that keeps at most `max` entries, dropping the oldest tenth when full.
-template <class T> void append_bounded(std::vector<T>& log, T entry, std::size_t max) {
-    if (log.size() >= max) log.erase(log.begin(), log.begin() + std::ptrdiff_t(max / 10));
-    log.push_back(std::move(entry));
 }
 
 } // namespace zarnel::devserver

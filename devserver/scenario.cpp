@@ -109,20 +109,14 @@ std::optional<Fault> Scenario::take_fault(const std::string& action) {
 }
 
 void Scenario::log_request(LoggedRequest request) {
-    std::lock_guard lock(mutex_);
-    append_bounded(log_, std::move(request), kMaxLog);
+    log_.add(std::move(request));
 }
 
 json Scenario::log_json() const {
-    std::lock_guard lock(mutex_);
-    json requests = json::array();
-    for (const auto& r : log_)
-        requests.push_back(logged_json(r));
-    return requests;
+    return log_.to_json(logged_json);
 }
 
 void Scenario::clear_log() {
-    std::lock_guard lock(mutex_);
     log_.clear();
 }
 

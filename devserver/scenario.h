@@ -1,10 +1,11 @@
 // In-memory test scenario: injected faults, the request log, configuration overrides and the
 // scenario of buy orders taken from now on.
-// Shared by all request threads, so every member is guarded by one mutex.
+// Shared by all request threads: its state is guarded by one mutex, the log by its own.
 #pragma once
 
 #include "json_util.h"
 #include "orders.h"
+#include "request_log.h"
 
 #include <cstdint>
 #include <map>
@@ -60,11 +61,9 @@ public:
     TaskScenario task_default() const;
 
 private:
-    static constexpr std::size_t kMaxLog = 10000;
-
     mutable std::mutex mutex_;
     std::map<std::string, Fault> faults_;
-    std::vector<LoggedRequest> log_;
+    RequestLog<LoggedRequest> log_;
     json update_ = nullptr;
     json pub_ = json::object();
     json cfg_ = json::object();

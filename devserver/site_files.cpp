@@ -286,20 +286,14 @@ std::optional<Blob> SiteFiles::take_blob(const std::string& path) {
 }
 
 void SiteFiles::log_request(SiteRequest request) {
-    std::lock_guard lock(mutex_);
-    append_bounded(log_, std::move(request), kMaxLog);
+    log_.add(std::move(request));
 }
 
 json SiteFiles::log_json() const {
-    std::lock_guard lock(mutex_);
-    json requests = json::array();
-    for (const auto& r : log_)
-        requests.push_back(site_request_json(r));
-    return requests;
+    return log_.to_json(site_request_json);
 }
 
 void SiteFiles::clear_log() {
-    std::lock_guard lock(mutex_);
     log_.clear();
 }
 

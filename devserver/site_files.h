@@ -4,6 +4,7 @@
 #pragma once
 
 #include "json_util.h"
+#include "request_log.h"
 
 #include <cstdint>
 #include <map>
@@ -46,7 +47,7 @@ struct SiteRequest {
     std::int64_t t_ms = 0;
 };
 
-// Shared by all request threads, so every member is guarded by one mutex.
+// Shared by all request threads: the answers are guarded by one mutex, the log by its own.
 class SiteFiles {
 public:
     void set_blob(const std::string& path, Blob blob);
@@ -59,11 +60,9 @@ public:
     void clear_log();
 
 private:
-    static constexpr std::size_t kMaxLog = 10000;
-
     mutable std::mutex mutex_;
     std::map<std::string, Blob> blobs_;
-    std::vector<SiteRequest> log_;
+    RequestLog<SiteRequest> log_;
 };
 
 struct Services;
