@@ -22,15 +22,6 @@ namespace {
 
 const QString kHash = QStringLiteral("0x") + QString(64, QLatin1Char('a'));
 
-// The button on `root` whose visible text is the translation of `key`.
-QAbstractButton* button_for(QWidget* root, const QString& key) {
-    if (!root) return nullptr;
-    const QString shown = i18n::T(key);
-    for (QAbstractButton* b : root->findChildren<QAbstractButton*>())
-        if (b->accessibleName() == shown && b->isVisible()) return b;
-    return nullptr;
-}
-
 bool shows_text(QWidget* root, const QString& text) {
     if (!root) return false;
     for (QLabel* l : root->findChildren<QLabel*>())
@@ -151,12 +142,8 @@ private slots:
 
     // Sent for review: the page waits without asking; an administrator approves.
     void review_then_approved() {
-        QVERIFY(server
-                    .control(QStringLiteral("/control/task"),
-                             {{QStringLiteral("id"), QStringLiteral("*")},
-                              {QStringLiteral("mode"), QStringLiteral("review")}})
-                    .value(QStringLiteral("ok"))
-                    .toBool());
+        QVERIFY(server.setTaskScenario({{QStringLiteral("id"), QStringLiteral("*")},
+                                        {QStringLiteral("mode"), QStringLiteral("review")}}));
         Member m(server, fresh_email(), 0);
         QVERIFY(m.r.rested());
         const QJsonObject task = m.take_first();
@@ -171,12 +158,7 @@ private slots:
         m.r.clock.advance(60000);
         QTest::qWait(50);
         QVERIFY(requests_of(server.log(), QStringLiteral("task_status")).isEmpty());
-        QVERIFY(server
-                    .control(QStringLiteral("/control/review"),
-                             {{QStringLiteral("id"), id},
-                              {QStringLiteral("decision"), QStringLiteral("approve")}})
-                    .value(QStringLiteral("ok"))
-                    .toBool());
+        QVERIFY(server.resolveReview(id.toLongLong(), QStringLiteral("approve")));
         QVERIFY(m.history_shows(QStringLiteral("done"), id));
         // The member's records catch up on their next read.
         QVERIFY(await_sync(m.r.app->net().refresh()));

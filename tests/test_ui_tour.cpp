@@ -22,15 +22,6 @@ class TestTour : public QObject {
         if (!qEnvironmentVariableIsEmpty("ZARNEL_SHOTS")) QTest::qWait(450);
     }
 
-    // The visible button reading the translation of `key`, the `nth` of them.
-    static QAbstractButton* button_for(QWidget* root, const QString& key, int nth = 0) {
-        const QString shown = i18n::T(key);
-        for (QAbstractButton* b :
-             root ? root->findChildren<QAbstractButton*>() : QList<QAbstractButton*>{})
-            if (b->accessibleName() == shown && b->isVisible() && nth-- == 0) return b;
-        return nullptr;
-    }
-
 private slots:
     void initTestCase() { QVERIFY(server.start(true, true)); }
 

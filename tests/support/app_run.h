@@ -9,9 +9,11 @@
 #include "core/net.h"
 #include "core/session.h"
 #include "core/token_store.h"
+#include "i18n/lang.h"
 #include "platform/desktop.h"
 #include "support/devserver_process.h"
 
+#include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -115,6 +117,15 @@ template <typename Pred> bool wait_real(Pred done, int ms = 15000) {
         QTest::qWait(5);
     }
     return true;
+}
+
+// The `nth` visible button on `root` whose text is the translation of `key`.
+inline QAbstractButton* button_for(QWidget* root, const QString& key, int nth = 0) {
+    if (!root) return nullptr;
+    const QString shown = i18n::T(key);
+    for (QAbstractButton* b : root->findChildren<QAbstractButton*>())
+        if (b->accessibleName() == shown && b->isVisible() && nth-- == 0) return b;
+    return nullptr;
 }
 
 // The texts of the toasts showing on `root`.
