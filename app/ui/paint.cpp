@@ -75,7 +75,8 @@ void paint_chip(QPainter& p, const QPoint& at, const QString& t, const QColor& c
     paint_line(p, font(fs, true), shade(col, 0.84), box.marginsRemoved(pad_px(st)), i18n::T(t));
 }
 
-void paint_mlogo(QPainter& p, const QPoint& at, const QString& m, int sz, qreal dpr) {
+void paint_mlogo(QPainter& p, const QPoint& at, const QString& m, int sz) {
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
     const QRect tile(at, QSize(px(sz), px(sz)));
     paint_box(p, QRectF(tile), mlogo_style(sz));
     const int inner = px(sz - 2 * mlogo_pad(sz));

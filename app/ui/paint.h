@@ -31,6 +31,6 @@ void paint_chip(QPainter& p, const QPoint& at, const QString& t, const QColor& c
 // The logo tile `mlogo` builds for payment method `m`, `sz` units square,
 // painted with its top-left corner at `at`. Scaled logos are cached per
 // method and size, so a thousand tiles share one picture.
-void paint_mlogo(QPainter& p, const QPoint& at, const QString& m, int sz, qreal dpr);
+void paint_mlogo(QPainter& p, const QPoint& at, const QString& m, int sz);
 
 } // namespace zarnel::ui

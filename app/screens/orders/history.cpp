@@ -82,8 +82,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        ui::paint_mlogo(p, QPoint(0, (height() - ui::px(LIST_LOGO)) / 2), method_, LIST_LOGO,
-                        devicePixelRatioF());
+        ui::paint_mlogo(p, QPoint(0, (height() - ui::px(LIST_LOGO)) / 2), method_, LIST_LOGO);
         const int rw = right_w();
         const int left = ui::px(LIST_LOGO + HEAD_GAP);
         const int names_w = std::max(0, width() - left - ui::px(HEAD_GAP) - rw);
