@@ -3,6 +3,7 @@
 // of buy and sell orders. A member only ever reaches their own orders: any other id is
 // "Order not found".
 #include "actions.h"
+#include "http_util.h"
 #include "order_pool.h"
 
 #include <algorithm>
@@ -23,11 +24,6 @@ constexpr const char* kCancelReason = "Cancelled by member";
 
 std::int64_t day_start(std::int64_t now) {
     return now - now % kDaySeconds;
-}
-
-std::int64_t order_id(const json& fields) {
-    const auto it = fields.find("id");
-    return it == fields.end() ? 0 : id_value(*it);
 }
 
 // ---------------------------------------------------------------- replies
@@ -108,10 +104,7 @@ bool all_hex(std::string_view text) {
 }
 
 bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-    return true;
+    return equal_ignoring_case(text.substr(0, prefix.size()), prefix);
 }
 
 bool bare_hash(std::string_view text) {
@@ -218,7 +211,7 @@ json action_tasks(ActionContext& ctx, const json&, const Envelope& envelope) {
 json action_task_take(ActionContext& ctx, const json& fields, const Envelope& envelope) {
     const auto member = signed_in_member(ctx, envelope);
     if (!member) return error_reply(kAuthError);
-    const std::int64_t id = order_id(fields);
+    const std::int64_t id = id_field(fields);
     const TakeRules rules{ctx.now, day_start(ctx.now), ctx.db.daily_limits(member->id),
                           kMaxInProgress, ctx.scenario.task_default()};
     const TakeResult result = ctx.db.take_order(member->id, id, rules);
@@ -232,7 +225,7 @@ json action_task_take(ActionContext& ctx, const json& fields, const Envelope& en
 json action_task_status(ActionContext& ctx, const json& fields, const Envelope& envelope) {
     const auto member = signed_in_member(ctx, envelope);
     if (!member) return error_reply(kAuthError);
-    const OrderStep step = ctx.db.poll_order(member->id, order_id(fields), ctx.now);
+    const OrderStep step = ctx.db.poll_order(member->id, id_field(fields), ctx.now);
     if (step.error != OrderError::none) return error_reply(step_error(step.error, ""));
     return ok_reply({{"status", step.order.status}, {"msg", status_message(step.order)}});
 }
@@ -240,7 +233,7 @@ json action_task_status(ActionContext& ctx, const json& fields, const Envelope& 
 json action_task_confirm(ActionContext& ctx, const json& fields, const Envelope& envelope) {
     const auto member = signed_in_member(ctx, envelope);
     if (!member) return error_reply(kAuthError);
-    const std::int64_t id = order_id(fields);
+    const std::int64_t id = id_field(fields);
     const auto order = ctx.db.order_by_id(id);
     if (!order || order->member_id != member->id) return error_reply(kNotFound);
     const std::string txid = trimmed(text_field(fields, "txid"));
@@ -259,7 +252,7 @@ json action_task_confirm(ActionContext& ctx, const json& fields, const Envelope&
 json action_task_cancel(ActionContext& ctx, const json& fields, const Envelope& envelope) {
     const auto member = signed_in_member(ctx, envelope);
     if (!member) return error_reply(kAuthError);
-    const OrderStep step = ctx.db.cancel_order(member->id, order_id(fields), kCancelReason);
+    const OrderStep step = ctx.db.cancel_order(member->id, id_field(fields), kCancelReason);
     if (step.error != OrderError::none)
         return error_reply(step_error(step.error, "This order cannot be cancelled now"));
     return ok_reply();

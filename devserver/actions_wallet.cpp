@@ -59,17 +59,6 @@ std::string address_error(const std::string& type, const std::string& address) {
     return "Unknown wallet type";
 }
 
-// Wallet ids arrive as numbers or as their text.
-std::int64_t wallet_id(const json& fields) {
-    const auto it = fields.find("id");
-    if (it == fields.end()) return 0;
-    if (it->is_number_integer()) return it->get<std::int64_t>();
-    if (!it->is_string()) return 0;
-    const std::string text = it->get<std::string>();
-    if (text.empty() || text.size() > 18 || !all_of(text, isdigit)) return 0;
-    return std::stoll(text);
-}
-
 // Empty when the PIN is the member's; a member without one takes this PIN when `adopt`.
 std::string check_pin(ActionContext& ctx, const Member& m, const std::string& pin, bool adopt) {
     if (!acceptable_pin(pin)) return "The PIN must be 4-6 digits";
@@ -103,15 +92,14 @@ json action_wallet_del(ActionContext& ctx, const json& fields, const Envelope& e
     if (!member) return error_reply(kAuthError);
     if (const std::string e = check_pin(ctx, *member, text_field(fields, "pin"), false); !e.empty())
         return error_reply(e);
-    if (!ctx.db.delete_wallet(member->id, wallet_id(fields)))
-        return error_reply("Wallet not found");
+    if (!ctx.db.delete_wallet(member->id, id_field(fields))) return error_reply("Wallet not found");
     return ok_reply();
 }
 
 json action_wallet_default(ActionContext& ctx, const json& fields, const Envelope& envelope) {
     const auto member = signed_in_member(ctx, envelope);
     if (!member) return error_reply(kAuthError);
-    if (!ctx.db.set_default_wallet(member->id, wallet_id(fields)))
+    if (!ctx.db.set_default_wallet(member->id, id_field(fields)))
         return error_reply("Wallet not found");
     return ok_reply();
 }

@@ -136,8 +136,7 @@ json set_task(Services& s, const json& body) {
         s.scenario.set_task_default(*scenario);
         return ok_reply();
     }
-    const std::int64_t order_id = id == body.end() ? 0 : id_value(*id);
-    if (!s.db.set_order_scenario(order_id, *scenario)) return error_reply(kNoOrder);
+    if (!s.db.set_order_scenario(id_field(body), *scenario)) return error_reply(kNoOrder);
     return ok_reply();
 }
 
@@ -147,9 +146,8 @@ json resolve_review(Services& s, const json& body) {
         return error_reply("\"decision\" must be approve or reject");
     std::string reason = trimmed(text_field(body, "reason"));
     if (reason.empty()) reason = "The payment could not be verified";
-    const auto id = body.find("id");
-    const OrderStep step = s.db.resolve_review(id == body.end() ? 0 : id_value(*id),
-                                               decision == "approve", reason, now_seconds());
+    const OrderStep step =
+        s.db.resolve_review(id_field(body), decision == "approve", reason, now_seconds());
     switch (step.error) {
     case OrderError::none:
         return ok_reply({{"status", step.order.status}});

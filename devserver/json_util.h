@@ -2,6 +2,8 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -72,6 +74,30 @@ inline json parse_body(std::string_view text) {
 // Text that is always valid UTF-8 JSON, whatever bytes came in.
 inline std::string to_json_text(const json& value) {
     return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+// Ids (of orders, wallets) arrive as numbers or as their text; anything else
+// reads as 0, which names nothing.
+inline std::int64_t id_value(const json& value) {
+    if (value.is_number_unsigned())
+        return value.get<std::uint64_t>() >
+                       static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
+                   ? 0
+                   : value.get<std::int64_t>();
+    if (value.is_number_integer()) return value.get<std::int64_t>();
+    if (!value.is_string()) return 0;
+    const std::string text = value.get<std::string>();
+    if (text.empty() || text.size() > 18) return 0;
+    for (const char c : text)
+        if (c < '0' || c > '9') return 0;
+    return std::stoll(text);
+}
+
+// The id in the "id" field of a request; 0 when there is none.
+inline std::int64_t id_field(const json& fields) {
+    if (!fields.is_object()) return 0;
+    const auto it = fields.find("id");
+    return it == fields.end() ? 0 : id_value(*it);
 }
 
 } // namespace zarnel::devserver

@@ -7,7 +7,6 @@
 #include "money.h"
 
 #include <cstdint>
-#include <limits>
 #include <string>
 
 namespace zarnel::devserver {
@@ -84,22 +83,6 @@ struct OrderStep {
 
 inline bool in_progress(const std::string& status) {
     return status == "pending" || status == "checking" || status == "review";
-}
-
-// Order ids arrive as numbers or as their text; anything else reads as 0 (no order).
-inline std::int64_t id_value(const json& value) {
-    if (value.is_number_unsigned())
-        return value.get<std::uint64_t>() >
-                       static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
-                   ? 0
-                   : value.get<std::int64_t>();
-    if (value.is_number_integer()) return value.get<std::int64_t>();
-    if (!value.is_string()) return 0;
-    const std::string text = value.get<std::string>();
-    if (text.empty() || text.size() > 18) return 0;
-    for (const char c : text)
-        if (c < '0' || c > '9') return 0;
-    return std::stoll(text);
 }
 
 } // namespace zarnel::devserver

@@ -99,7 +99,7 @@ DayUsage usage_locked(sqlite3* db, std::int64_t member_id, std::int64_t since) {
 
 // Only unpaid orders count: the cap stops a member from holding orders back
 // from others, and a paid one waiting for its check holds nothing back.
-std::int64_t count_in_progress(sqlite3* db, std::int64_t member_id) {
+std::int64_t count_unpaid(sqlite3* db, std::int64_t member_id) {
     Statement q(db, "SELECT COUNT(*) FROM orders WHERE member_id = ?1 AND status = 'pending'");
     q.bind(1, member_id);
     return q.next() ? q.integer(0) : 0;
@@ -227,7 +227,7 @@ TakeResult Db::take_order(std::int64_t member_id, std::int64_t order_id, const T
     if (rules.limits.tasks > 0 && used.tasks >= rules.limits.tasks) return TakeResult::count_limit;
     if (rules.limits.amount > 0 && used.amount + order->amount > rules.limits.amount)
         return TakeResult::amount_limit;
-    if (count_in_progress(db_, member_id) >= rules.max_in_progress)
+    if (count_unpaid(db_, member_id) >= rules.max_in_progress)
         return TakeResult::too_many_in_progress;
     order->member_id = member_id;
     order->status = "pending";
