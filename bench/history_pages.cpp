@@ -121,7 +121,7 @@ public:
     void ledger(const QJsonObject& reply) {
         ui::Box* col = router.screen(i18n::T(QStringLiteral("লেনদেনের বিবরণ")),
                                      QStringLiteral("profile"), QStringLiteral("ledger"));
-        QCoro::waitFor(history.show_ledger(col, reply));
+        history.show_ledger(col, reply);
     }
 
     void orders(const QJsonObject& reply) {

@@ -18,9 +18,6 @@
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QPainter>
-#include <chrono>
-#include <memory>
-#include <qcoro/qcorotimer.h>
 
 namespace zarnel {
 
@@ -226,13 +223,6 @@ void failure_card(QWidget* col, const QString& reason, const QString& detail) {
     ui::named(ui::lbl(text, detail, 23, ui::MUT), QStringLiteral("last_error"));
 }
 
-// Every new widget posts a polish request and every new box a layout
-// request; posting one to a widget that has another pending makes Qt scan all
-// events still posted, and only the event loop clears them. Long lists are
-// therefore built in runs, with a pause for the event loop after each, or
-// their cost would grow with the square of their length.
-constexpr int ROWS_PER_TURN = 100;
-
 } // namespace
 
 const QHash<QString, Status>& ST() {
@@ -367,35 +357,26 @@ QCoro::Task<> History::fill_ledger(ui::Box* col) {
     const PageGuard<ui::Box> guard(col);
     const QJsonObject r = co_await p_.net.api(QStringLiteral("ledger"));
     if (guard.gone()) co_return;
-    co_await show_ledger(guard.get(), r);
-    if (guard.gone()) co_return;
+    show_ledger(guard.get(), r);
     ui::shot(p_.root.page(), QStringLiteral("ledger"));
 }
 
-QCoro::Task<> History::show_ledger(ui::Box* col, QJsonObject reply) {
+void History::show_ledger(ui::Box* col, const QJsonObject& reply) {
+    ui::drop_skeleton(col);
     QList<QJsonObject> entries;
     for (const QJsonValue& v : json::list(reply, QStringLiteral("ledger")))
         if (v.isObject()) entries.append(v.toObject());
     if (entries.isEmpty()) {
-        ui::drop_skeleton(col);
         ui::empty(col, QStringLiteral("file"), key("এখনো কোনো লেনদেন নেই"));
-        co_return;
+        return;
     }
-    const PageGuard<ui::Box> guard(col);
-    // Built detached and shown once complete: a card on screen would be laid
-    // out again on every pause.
-    std::unique_ptr<QWidget> card_panel;
+    // Built detached and shown once complete: rows added to a card on screen
+    // would each be shown, and the page laid out, on their own.
     ui::Box* card = ui::card(nullptr, Qt::white, 30);
-    card_panel.reset(card->parentWidget());
-    card_panel->setObjectName(QStringLiteral("ledger_card"));
-    for (int i = 0; i < entries.size(); ++i) {
+    card->parentWidget()->setObjectName(QStringLiteral("ledger_card"));
+    for (int i = 0; i < entries.size(); ++i)
         ledger_row(card, entries[i], i == entries.size() - 1);
-        if ((i + 1) % ROWS_PER_TURN != 0 || i + 1 == entries.size()) continue;
-        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-        if (guard.gone()) co_return;
-    }
-    ui::drop_skeleton(guard.get());
-    ui::attach(guard.get(), card_panel.release());
+    ui::attach(col, card->parentWidget());
 }
 
 } // namespace zarnel

@@ -40,11 +40,9 @@ public:
     // What a build does once its reply is in. show_orders appends the sell
     // tab's waiting card and the order cards (or the empty state) of an
     // `orders` reply to `col`. show_ledger replaces the loading skeleton of
-    // `col` with the ledger card (or the empty state) of a `ledger` reply; a
-    // long ledger is built in runs between turns of the event loop, and
-    // nothing is added when `col` goes meanwhile.
+    // `col` with the ledger card (or the empty state) of a `ledger` reply.
     void show_orders(ui::Box* col, const QJsonObject& reply, bool sell);
-    QCoro::Task<> show_ledger(ui::Box* col, QJsonObject reply);
+    void show_ledger(ui::Box* col, const QJsonObject& reply);
 
 private:
     QCoro::Task<> fill_orders(ui::Box* col, bool sell);
