@@ -72,9 +72,8 @@ struct SignedIn {
     }
     bool open_buy() {
         r.app->router().go(QStringLiteral("buy"));
-        return wait_for([this] { return filled(); });
+        return wait_real([this] { return filled(); });
     }
-    template <class Pred> bool wait_for(Pred done) { return wait_real(done); }
     QStringList ids(const QString& card) {
         QStringList out;
         for (QWidget* w : page()->findChildren<QWidget*>(card))
@@ -137,7 +136,7 @@ private slots:
         s.can(QStringLiteral("tasks"), tasks_reply(open, mine));
         QVERIFY(s.open_buy());
         s.r.app->router().set_btab(btab);
-        QVERIFY(s.wait_for([&] { return s.filled(); }));
+        QVERIFY(wait_real([&] { return s.filled(); }));
         QCOMPARE(s.r.app->router().btab, btab);
         QCOMPARE(s.r.app->router().tab, QStringLiteral("buy"));
         QCOMPARE(s.ids(QStringLiteral("open_card")), shown);
@@ -270,12 +269,12 @@ private slots:
               {{"ok", false}, {"error", "This order is no longer available"}});
         QVERIFY(s.open_buy());
         s.page()->findChild<QAbstractButton*>(QStringLiteral("chip:1"))->click();
-        QVERIFY(s.wait_for([&] { return s.filled(); }));
+        QVERIFY(wait_real([&] { return s.filled(); }));
         QCOMPARE(s.ids(QStringLiteral("open_card")), (QStringList{"2", "3"}));
         server.clearLog();
         s.page()->findChildren<QAbstractButton*>(QStringLiteral("take_btn")).at(1)->click();
-        QVERIFY(s.wait_for([&] { return s.requests(QStringLiteral("tasks")) == 1; }));
-        QVERIFY(s.wait_for([&] { return s.filled(); }));
+        QVERIFY(wait_real([&] { return s.requests(QStringLiteral("tasks")) == 1; }));
+        QVERIFY(wait_real([&] { return s.filled(); }));
         const QJsonArray takes = requests_of(server.log(), QStringLiteral("task_take"));
         QCOMPARE(takes.size(), 1);
         QCOMPARE(takes[0]["fields"]["id"].toString(), QStringLiteral("3"));
@@ -293,7 +292,7 @@ private slots:
               {{"ok", true}, {"task", task_record(8, 30, QStringLiteral("pending"))}});
         QVERIFY(s.open_buy());
         s.page()->findChild<QAbstractButton*>(QStringLiteral("take_btn"))->click();
-        QVERIFY(s.wait_for([&] { return s.r.page() == QLatin1String("task"); }));
+        QVERIFY(wait_real([&] { return s.r.page() == QLatin1String("task"); }));
         QCOMPARE(s.r.app->router().tab, QStringLiteral("task"));
         QVERIFY(s.page()->findChild<QWidget*>(QStringLiteral("pay_step")));
         QCOMPARE(s.page()->findChild<QLabel*>(QStringLiteral("task_amount"))->text(),
@@ -327,7 +326,7 @@ private slots:
         s.r.app->router().set_btab(1);
         QPointer<QWidget> second = s.page();
         s.r.app->router().set_btab(2);
-        QVERIFY(s.wait_for([&] { return s.filled(); }));
+        QVERIFY(wait_real([&] { return s.filled(); }));
         QTRY_VERIFY(!first && !second);
         QCOMPARE(s.page()->findChildren<QWidget*>(QStringLiteral("chips")).size(), 1);
         QCOMPARE(s.ids(QStringLiteral("open_card")), QStringList{"2"});

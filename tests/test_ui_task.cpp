@@ -92,9 +92,8 @@ struct SignedIn {
     }
     // Waits (without moving the clock) until every request has its answer.
     bool idle() {
-        return wait_for([this] { return r.app->net().in_flight() == 0; });
+        return wait_real([this] { return r.app->net().in_flight() == 0; });
     }
-    template <class Pred> bool wait_for(Pred done) { return wait_real(done); }
     // Moves the clock and lets the requests it started come back.
     bool advance(qint64 ms) {
         r.clock.advance(ms);
@@ -331,7 +330,7 @@ private slots:
         s.open(task_record(QStringLiteral("checking"), s.r.clock.unix_now()));
         server.clearLog();
         s.r.clock.advance(6000);
-        QVERIFY(s.wait_for([&] { return s.r.page() == QLatin1String("home"); }));
+        QVERIFY(wait_real([&] { return s.r.page() == QLatin1String("home"); }));
         QCOMPARE(s.requests(QStringLiteral("me")), 1);
         const QPair<QString, bool> done{i18n::T(QStringLiteral("নিশ্চিত হয়েছে! ব্যালেন্সে যোগ হয়েছে")),
                                         true};
@@ -430,7 +429,7 @@ private slots:
         s.part<QLineEdit>(QStringLiteral("hash"))->setText(typed);
         server.clearLog();
         s.click(QStringLiteral("confirm_btn"));
-        QVERIFY(s.wait_for([&] { return s.requests(QStringLiteral("task_confirm")) == 1; }));
+        QVERIFY(wait_real([&] { return s.requests(QStringLiteral("task_confirm")) == 1; }));
         QVERIFY(s.idle());
         QTest::qWait(20);
         QVERIFY(s.idle());
@@ -471,7 +470,7 @@ private slots:
         s.open(task_record(QStringLiteral("pending"), s.r.clock.unix_now()));
         server.clearLog();
         s.click(QStringLiteral("cancel_btn"));
-        QVERIFY(s.wait_for([&] { return s.r.page() == QLatin1String("buy"); }));
+        QVERIFY(wait_real([&] { return s.r.page() == QLatin1String("buy"); }));
         QVERIFY(s.idle());
         const QJsonArray sent = requests_of(server.log(), QStringLiteral("task_cancel"));
         QCOMPARE(sent.size(), 1);
