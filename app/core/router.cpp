@@ -161,11 +161,7 @@ void Router::light(const QString& route) {
         if (auto* pill = qobject_cast<ui::Panel*>(it->pill.data()))
             pill->set_box(ui::sbx(on ? ui::YL : ui::CLR, 28));
         if (it->icon) ui::icol(it->icon, col, on);
-        if (auto* label = qobject_cast<QLabel*>(it->label.data())) {
-            QPalette pal = label->palette();
-            pal.setColor(QPalette::WindowText, col);
-            label->setPalette(pal);
-        }
+        if (auto* label = qobject_cast<QLabel*>(it->label.data())) ui::set_text_colour(label, col);
     }
 }
 

@@ -185,17 +185,20 @@ void Label::changeEvent(QEvent* e) {
     QLabel::changeEvent(e);
 }
 
+void set_text_colour(QLabel* l, const QColor& col) {
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, col);
+    l->setPalette(pal);
+    l->setForegroundRole(QPalette::WindowText);
+}
+
 namespace {
 
 Label* make_label(const QString& t, int sz, const QColor& col, bool bold,
                   QTextOption::WrapMode wrap) {
     auto* l = new Label(nullptr, i18n::T(t), wrap);
     l->setFont(font(sz, bold));
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, col);
-    l->setPalette(pal);
-    // Inside a button the inherited role would be ButtonText.
-    l->setForegroundRole(QPalette::WindowText);
+    set_text_colour(l, col);
     return l;
 }
 

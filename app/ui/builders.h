@@ -142,6 +142,9 @@ Label* break_anywhere(Label* l);
 // `f` without the optional shaping of Latin text (ligatures, alternates);
 // scripts that need shaping keep it.
 QFont unshaped(QFont f);
+// Draws `l`'s text in `col` (also inside a button, whose inherited role would
+// be ButtonText).
+void set_text_colour(QLabel* l, const QColor& col);
 // A group heading: bold, 27, muted.
 Label* section(QWidget* parent, const QString& t);
 

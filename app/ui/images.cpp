@@ -4,6 +4,7 @@
 #include "core/net.h"
 #include "core/session.h"
 #include "ui/box.h"
+#include "ui/builders.h"
 #include "ui/style.h"
 
 #include <QBuffer>
@@ -276,9 +277,7 @@ Panel* avatar_box(int sz, int rad, const QString& url, const QString& letter, in
     l->setTextFormat(Qt::PlainText);
     l->setAlignment(Qt::AlignCenter);
     l->setFont(font(lsz, true));
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, fg);
-    l->setPalette(pal);
+    set_text_colour(l, fg);
     l->setAttribute(Qt::WA_TransparentForMouseEvents);
     lay->addWidget(l);
     return box;

@@ -71,10 +71,7 @@ ui::Button* LangChoice::lang_btn(QWidget* parent) {
     auto* l = new QHBoxLayout(b);
     auto* text = new ui::Label(nullptr, name, QTextOption::NoWrap);
     text->setFont(ui::font(26, true));
-    QPalette pal = text->palette();
-    pal.setColor(QPalette::WindowText, Qt::white);
-    text->setPalette(pal);
-    text->setForegroundRole(QPalette::WindowText);
+    ui::set_text_colour(text, Qt::white);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(ui::ig(text), 0, Qt::AlignCenter);
     connect(b, &QAbstractButton::clicked, this, [this] { lang_sheet(); });

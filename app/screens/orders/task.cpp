@@ -79,12 +79,6 @@ const QString kReviewText =
 const QString kCheckingText =
     QStringLiteral("ট্রানজেকশন ব্লকচেইনে যাচাই হচ্ছে। এই পেজে থাকুন, স্বয়ংক্রিয়ভাবে সম্পন্ন হবে।");
 
-void set_colour(QLabel* l, const QColor& col) {
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, col);
-    l->setPalette(pal);
-}
-
 // A server message: translated when it is a key, hidden while empty.
 void show_message(QLabel* l, const QString& msg) {
     l->setText(i18n::T(msg));
@@ -231,7 +225,7 @@ void TaskPage::countdown(ui::Box* step, const QJsonObject& t) {
         // The window has not started: its length is all there is to show.
         count->setText(i18n::Tf(QStringLiteral("%s মিনিট"),
                                 {json::text_of(t.value(QStringLiteral("minutes")))}));
-        set_colour(count, ui::RD);
+        ui::set_text_colour(count, ui::RD);
         return;
     }
     const double end = taken_at + json::num(t, QStringLiteral("minutes")) * 60;
@@ -264,7 +258,7 @@ void TaskPage::upd_count(QLabel* count, double end) {
     const double left = std::min(end - p_.clock.unix_now(), MAX_LEFT_S);
     const qint64 secs = left > 0 ? qint64(std::floor(left)) : 0;
     count->setText(QString::asprintf("%02lld:%02lld", secs / 60, secs % 60));
-    set_colour(count, secs < RED_BELOW_S ? ui::RD : ui::AM);
+    ui::set_text_colour(count, secs < RED_BELOW_S ? ui::RD : ui::AM);
 }
 
 QCoro::Task<> TaskPage::poll_task(QString id, QLabel* wait_msg, QLabel* chk_msg,
