@@ -1,7 +1,7 @@
-#include "core/app.h"
-#include "core/frame.h"
-#include "core/launch.h"
-#include "ui/gallery.h"
+#include "app.h"
+#include "shell/gallery.h"
+#include "shell/launch.h"
+#include "shell/root.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -4,7 +4,7 @@
 #include "ui/builders.h"
 
 #include "i18n/lang.h"
-#include "ui/gallery.h"
+#include "shell/gallery.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -3,19 +3,11 @@
 // the time to the built page (a long ledger is built in runs between turns of
 // the event loop, which are counted) and to the page on screen (laid out and
 // painted once), and the heap the page holds. Prints figures; not a test. Offscreen.
-#include "core/busy.h"
-#include "core/clock.h"
-#include "core/frame.h"
-#include "core/net.h"
-#include "core/router.h"
-#include "core/session.h"
-#include "core/token_store.h"
 #include "i18n/lang.h"
-#include "platform/desktop.h"
 #include "screens/orders/history.h"
+#include "shell_rig.h"
 #include "ui/builders.h"
 #include "ui/style.h"
-#include "update/update.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -85,18 +77,7 @@ QJsonObject orders_reply(int n) {
 
 class Bench {
 public:
-    Bench()
-        : session(RunConfig{"https://127.0.0.1:1/api/", "https://127.0.0.1:1", dir.path(), {}},
-                  tokens),
-          busy(clock), net(session.run(), session, busy, clock, QStringLiteral("bench")),
-          updater(root, platform),
-          router(RouterParts{root, session, net, clock, platform, updater, nullptr}),
-          history(OrdersParts{root, router, session, net, clock}) {
-        session.token = QStringLiteral("bench");
-        root.resize(450, 800);
-        root.show();
-        router.shell(true);
-    }
+    Bench() : history(rig.parts()) {}
 
     // Builds one page `runs` times with `fill`, each time on a fresh page
     // after the previous one is gone.
@@ -110,7 +91,7 @@ public:
             fill();
             build.push_back(ms_since(t));
             QCoreApplication::sendPostedEvents();
-            root.grab();
+            rig.root.grab();
             screen.push_back(ms_since(t));
             heap.push_back(heap_kb() - before);
         }
@@ -119,36 +100,25 @@ public:
     }
 
     void ledger(const QJsonObject& reply) {
-        ui::Box* col = router.screen(i18n::T(QStringLiteral("লেনদেনের বিবরণ")),
-                                     QStringLiteral("profile"), QStringLiteral("ledger"));
+        ui::Box* col = rig.pages.route_page(QStringLiteral("ledger"));
         history.show_ledger(col, reply);
     }
 
     void orders(const QJsonObject& reply) {
-        ui::Box* col = router.screen(i18n::T(QStringLiteral("অর্ডারের ইতিহাস")), QString(),
-                                     QStringLiteral("orders"));
+        ui::Box* col = rig.pages.route_page(QStringLiteral("orders"));
         ui::utabs(col, {QStringLiteral("কিনুন"), QStringLiteral("বিক্রি")}, 0, {});
         history.show_orders(col, reply, false);
     }
 
 private:
     void drop_page() {
-        router.screen();
+        rig.pages.screen();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         malloc_trim(0);
     }
 
-    QTemporaryDir dir;
-    ManualClock clock;
-    MemoryTokenStore tokens;
-    Session session;
-    Busy busy;
-    Net net;
-    Root root;
-    DesktopPlatform platform;
-    Updater updater;
-    Router router;
+    bench::ShellRig rig;
     History history;
 };
 

@@ -5,7 +5,7 @@
 //
 // Allocations are counted twice: the global operator new (replaced below)
 // and malloc itself, which Qt's containers call directly.
-#include "core/clock.h"
+#include "logic/clock.h"
 #include "platform/keyboard.h"
 #include "ui/style.h"
 #include "ui/touch.h"

@@ -1,4 +1,4 @@
-#include "ui/format.h"
+#include "logic/format.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,5 +1,5 @@
 #include "i18n/lang.h"
-#include "ui/format.h"
+#include "logic/format.h"
 
 #include <QDirIterator>
 #include <QFile>

@@ -1,12 +1,12 @@
 // The launch of the real app against the local server: every resting state,
 // the retries and their pauses, sign-out on "auth", the busy overlay and the
 // move of a legacy token.
-#include "core/busy.h"
-#include "core/token_store.h"
 #include "i18n/lang.h"
+#include "logic/busy.h"
+#include "logic/token_store.h"
+#include "shell/update.h"
 #include "support/app_run.h"
 #include "support/await.h"
-#include "update/update.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -53,7 +53,7 @@ private slots:
         AppRun r(server);
         r.start();
         QVERIFY(r.rested());
-        QCOMPARE(r.result(), QStringLiteral("login"));
+        QCOMPARE(r.result(), Launch::Result::Login);
         QCOMPARE(r.page(), QStringLiteral("login"));
         QVERIFY(!r.app->root().has_bar());
         const QJsonArray log = server.log();
@@ -68,7 +68,7 @@ private slots:
         r.memory.value = fresh_token(QStringLiteral("home@zarnel.test"));
         r.start();
         QVERIFY(r.rested());
-        QCOMPARE(r.result(), QStringLiteral("ok"));
+        QCOMPARE(r.result(), Launch::Result::Ok);
         QCOMPARE(r.page(), QStringLiteral("home"));
         QVERIFY(r.app->root().has_bar());
         const QJsonArray log = server.log();
@@ -84,7 +84,7 @@ private slots:
         r.memory.value = QStringLiteral("expired-or-unknown");
         r.start();
         QVERIFY(r.rested());
-        QCOMPARE(r.result(), QStringLiteral("auth"));
+        QCOMPARE(r.result(), Launch::Result::Auth);
         QCOMPARE(r.page(), QStringLiteral("login"));
         QVERIFY(r.memory.value.isEmpty());
         QVERIFY(r.app->session().token.isEmpty());
@@ -100,7 +100,7 @@ private slots:
         server.fault(QStringLiteral("me"), QStringLiteral("drop"));
         r.start();
         QVERIFY(r.rested());
-        QCOMPARE(r.result(), QStringLiteral("offline"));
+        QCOMPARE(r.result(), Launch::Result::Offline);
         QCOMPARE(r.page(), QStringLiteral("offline"));
         QCOMPARE(count_of(server.log(), "me"), 3);
         QVERIFY(r.clock.mono_ms() >= 3 * 1200);
@@ -123,7 +123,7 @@ private slots:
         r.write_file(QStringLiteral("s.cfg"), kInviteDetected); // only the launch's own pauses
         r.start();
         QVERIFY(r.rested());
-        QCOMPARE(r.result(), QStringLiteral("login"));
+        QCOMPARE(r.result(), Launch::Result::Login);
         QCOMPARE(count_of(server.log(), "pub"), 3);
         QCOMPARE(r.clock.mono_ms(), qint64(3 * 800));
         QVERIFY(r.app->session().pubc.isEmpty());
@@ -140,7 +140,7 @@ private slots:
         r.clock.advance(1);
         QVERIFY(r.rested());
         QCOMPARE(count_of(server.log(), "pub"), 2);
-        QCOMPARE(r.result(), QStringLiteral("login"));
+        QCOMPARE(r.result(), Launch::Result::Login);
     }
 
     void update_in_config_stops_the_launch() {
@@ -149,7 +149,7 @@ private slots:
         AppRun r(server);
         r.start();
         QVERIFY(r.rested());
-        QCOMPARE(r.result(), QStringLiteral("update"));
+        QCOMPARE(r.result(), Launch::Result::Update);
         QVERIFY(r.app->updater().upd_up());
         QCOMPARE(r.page(), QStringLiteral("splash"));
         QCOMPARE(count_of(server.log(), "me"), 0);
@@ -169,7 +169,7 @@ private slots:
             {{"body", "{\"ok\":false,\"error\":\"old\",\"update\":{\"url\":\"https://x.test\"}}"}});
         r.start();
         QVERIFY(r.rested());
-        QCOMPARE(r.result(), QStringLiteral("update"));
+        QCOMPARE(r.result(), Launch::Result::Update);
         QCOMPARE(r.page(), QStringLiteral("splash"));
         QCOMPARE(count_of(server.log(), "me"), 1);
     }
@@ -181,7 +181,7 @@ private slots:
         r.memory.value = t;
         r.start();
         QVERIFY(r.rested());
-        QCOMPARE(r.result(), QStringLiteral("ok"));
+        QCOMPARE(r.result(), Launch::Result::Ok);
         // The home page asks for its recent entries; let that answer come first.
         QVERIFY(r.settle([&] { return r.app->net().in_flight() == 0; }));
         server.expireSessions(QStringLiteral("signout@zarnel.test"));
@@ -307,7 +307,7 @@ private slots:
             QFile::copy(r.dir.filePath(QStringLiteral("pub.json")), dir.filePath("pub.json"));
             r.start();
             QVERIFY(r.rested());
-            QCOMPARE(r.result(), QStringLiteral("ok"));
+            QCOMPARE(r.result(), Launch::Result::Ok);
             QTRY_VERIFY(store.idle());
         }
         QFile cfg(dir.filePath(QStringLiteral("s.cfg")));

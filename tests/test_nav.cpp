@@ -1,5 +1,5 @@
 // Which tab a route lights, what may be restored or linked, and nav.cfg.
-#include "core/nav.h"
+#include "logic/nav.h"
 
 #include <QFile>
 #include <QTemporaryDir>

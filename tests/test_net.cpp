@@ -1,11 +1,11 @@
 // The server client against the real local server: envelope, reply rules,
 // the whole-exchange deadline, size cap, redirects, update and "auth" hooks.
-#include "core/busy.h"
-#include "core/clock.h"
-#include "core/net.h"
-#include "core/session.h"
-#include "core/token_store.h"
 #include "i18n/lang.h"
+#include "logic/busy.h"
+#include "logic/clock.h"
+#include "logic/net.h"
+#include "logic/session.h"
+#include "logic/token_store.h"
 #include "support/await.h"
 #include "support/devserver_process.h"
 #include "support/server_client.h"

@@ -1,6 +1,6 @@
 // How an answer body becomes a reply: every file of the JSON test suite.
-#include "core/json_strict.h"
-#include "core/net.h"
+#include "logic/json_strict.h"
+#include "logic/net.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 // Settings file, cached configuration and the session records.
-#include "core/run_config.h"
-#include "core/session.h"
-#include "core/settings.h"
-#include "core/token_store.h"
 #include "i18n/lang.h"
+#include "logic/run_config.h"
+#include "logic/session.h"
+#include "logic/settings.h"
+#include "logic/token_store.h"
 #include "support/await.h"
 
 #include <QFile>

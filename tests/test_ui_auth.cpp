@@ -1,12 +1,12 @@
 // The signed-out pages and the language choice in the real app against the
 // local server: sign-in with and without authenticator codes, registration
 // with its bonus and invite line, and switching language signed out and in.
-#include "core/router.h"
-#include "core/session.h"
 #include "i18n/lang.h"
+#include "logic/invite.h"
+#include "logic/session.h"
 #include "screens/account/auth.h"
 #include "screens/account/lang_choice.h"
-#include "screens/team/invite.h"
+#include "shell/navigator.h"
 #include "support/app_run.h"
 #include "ui/code_entry.h"
 
@@ -70,7 +70,7 @@ private slots:
         QVERIFY(s.ready());
         s.sign_in(QStringLiteral("in@zarnel.test"), kPw);
         QVERIFY(s.r.settle([&] { return s.r.page() == QLatin1String("home"); }));
-        QCOMPARE(s.r.result(), QStringLiteral("ok"));
+        QCOMPARE(s.r.result(), Launch::Result::Ok);
         QVERIFY(s.r.app->root().has_bar());
         QVERIFY(!s.r.memory.value.isEmpty());
     }
@@ -93,7 +93,7 @@ private slots:
         QVERIFY(s.ready());
         s.sign_in(email, kPw);
         QTRY_VERIFY_WITH_TIMEOUT(s.r.page() == QLatin1String("login_2fa"), 10000);
-        QCOMPARE(s.r.app->router().cur_back, QStringLiteral("login"));
+        QCOMPARE(s.r.app->pages().back_route(), QStringLiteral("login"));
         ui::OtpEdit* le = s.code_entry();
         QVERIFY(le);
         QApplication::setActiveWindow(&s.r.app->root());
@@ -338,7 +338,7 @@ private slots:
         QVERIFY(s.ready());
         s.sign_in(email, kPw);
         QVERIFY(s.r.settle([&] { return s.r.page() == QLatin1String("home"); }));
-        s.r.app->router().go(QStringLiteral("lang"));
+        s.r.app->nav().go(QStringLiteral("lang"));
         QCOMPARE(s.r.page(), QStringLiteral("lang"));
         auto* home_tab = s.r.app->root().findChild<QWidget*>(QStringLiteral("tab:home"));
         QCOMPARE(home_tab->accessibleName(), i18n::T(QStringLiteral("হোম")));

@@ -1,9 +1,10 @@
 // The widget builders, built offscreen and inspected by object name.
-#include "core/clock.h"
-#include "core/frame.h"
 #include "i18n/lang.h"
+#include "logic/clock.h"
+#include "shell/root.h"
 #include "ui/builders.h"
 #include "ui/icons.h"
+#include "ui/kit.h"
 #include "ui/layers.h"
 
 #include <QAccessible>
@@ -115,6 +116,7 @@ private slots:
     void toast_lifetime();
     void toasts_overlap_newest_on_top();
     void toast_over_modal_layers();
+    void each_window_has_its_own_kit();
     void toast_text_and_sound_data();
     void toast_text_and_sound();
 
@@ -134,9 +136,6 @@ void TestUiBuilders::initTestCase() {
 }
 
 void TestUiBuilders::cleanup() {
-    set_kit_clock(nullptr);
-    set_clipboard(nullptr);
-    set_safe_bottom(0);
     drop_deferred();
 }
 
@@ -532,10 +531,9 @@ void TestUiBuilders::area_grows_with_content() {
 
 void TestUiBuilders::kv_copies_raw_value() {
     FakeClipboard clip;
-    set_clipboard(&clip);
     ManualClock clock;
-    set_kit_clock(&clock);
     Page page;
+    Kit kit({clock, &clip}, &page.w);
     // The value is a key of the translation table: shown translated, copied raw.
     Box* row = kv(page.col, QStringLiteral("অর্ডার নং"), QStringLiteral("সফল"), true);
     page.settle();
@@ -588,9 +586,9 @@ void TestUiBuilders::chips_and_tabs_report_index() {
 
 void TestUiBuilders::toast_lifetime() {
     ManualClock clock;
-    set_kit_clock(&clock);
-    set_safe_bottom(20);
     Root root;
+    Kit kit({clock}, &root);
+    kit.set_safe_bottom(20);
     root.resize(720, 1280);
     root.show();
     QPointer<QWidget> t = toast(&root, QStringLiteral("x"));
@@ -612,8 +610,8 @@ void TestUiBuilders::toast_lifetime() {
 
 void TestUiBuilders::toasts_overlap_newest_on_top() {
     ManualClock clock;
-    set_kit_clock(&clock);
     Root root;
+    Kit kit({clock}, &root);
     root.resize(720, 1280);
     root.show();
     QPointer<QWidget> first = toast(&root, QStringLiteral("first"));
@@ -633,8 +631,8 @@ void TestUiBuilders::toasts_overlap_newest_on_top() {
 
 void TestUiBuilders::toast_over_modal_layers() {
     ManualClock clock;
-    set_kit_clock(&clock);
     Root root;
+    Kit kit({clock}, &root);
     root.resize(720, 1280);
     root.show();
     auto* modal = new DimLayer(0.38);
@@ -642,6 +640,31 @@ void TestUiBuilders::toast_over_modal_layers() {
     QWidget* t = toast(&root, QStringLiteral("x"));
     QVERIFY(root.children().indexOf(t) > root.children().indexOf(modal));
     QCOMPARE(root.childAt(QPoint(360, 1280 - 200)), modal); // touches pass through the toast
+}
+
+// Two windows, each with its kit: a toast ends on its own window's clock, and
+// a copy lands on its own window's clipboard.
+void TestUiBuilders::each_window_has_its_own_kit() {
+    ManualClock clock_a, clock_b;
+    FakeClipboard clip_a, clip_b;
+    QWidget a, b;
+    Kit kit_a({clock_a, &clip_a}, &a);
+    Kit kit_b({clock_b, &clip_b}, &b);
+    QCOMPARE(&kit_of(&a), &kit_a);
+    QCOMPARE(&kit_of(new QWidget(&b)), &kit_b);
+    QPointer<QWidget> on_a = toast(&a, QStringLiteral("a"));
+    QPointer<QWidget> on_b = toast(&b, QStringLiteral("b"));
+    clock_a.advance(TOAST_MS);
+    drop_deferred();
+    QVERIFY(!on_a);
+    QVERIFY(on_b);
+    copy(&b, QStringLiteral("for b"));
+    QCOMPARE(clip_b.texts, QStringList{QStringLiteral("for b")});
+    QVERIFY(clip_a.texts.isEmpty());
+    // A widget in no app window gets the default kit, never another window's.
+    QWidget alone;
+    QVERIFY(!kit_in(&alone));
+    QVERIFY(&kit_of(&alone) != &kit_a && &kit_of(&alone) != &kit_b);
 }
 
 void TestUiBuilders::toast_text_and_sound_data() {
@@ -665,8 +688,8 @@ void TestUiBuilders::toast_text_and_sound() {
     QFETCH(QString, icon);
     QFETCH(QString, sound);
     ManualClock clock;
-    set_kit_clock(&clock);
     QWidget host;
+    Kit kit({clock}, &host);
     host.resize(720, 1280);
     host.show();
     QWidget* t = toast(&host, m, good);

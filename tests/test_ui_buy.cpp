@@ -1,10 +1,10 @@
 // The buy marketplace in the real app against the local server, its `tasks`
 // and `task_take` answers canned: size classes, today's limits, the orders in
 // progress, failed calls, taking an order and quick chip taps.
-#include "core/router.h"
-#include "core/session.h"
 #include "i18n/lang.h"
+#include "logic/session.h"
 #include "screens/orders/buy.h"
+#include "shell/navigator.h"
 #include "support/app_run.h"
 #include "ui/builders.h"
 #include "ui/style.h"
@@ -70,8 +70,9 @@ struct SignedIn {
         return c && !c->findChild<QWidget*>(QStringLiteral("skeleton")) &&
                r.app->net().in_flight() == 0;
     }
-    bool open_buy() {
-        r.app->router().go(QStringLiteral("buy"));
+    // The marketplace, on the size class last chosen or on `size`.
+    bool open_buy(const QJsonValue& size = {}) {
+        r.app->nav().go(QStringLiteral("buy"), size);
         return wait_real([this] { return filled(); });
     }
     QStringList ids(const QString& card) {
@@ -135,10 +136,10 @@ private slots:
         QVERIFY(s.ready());
         s.can(QStringLiteral("tasks"), tasks_reply(open, mine));
         QVERIFY(s.open_buy());
-        s.r.app->router().set_btab(btab);
+        s.page()->findChild<QAbstractButton*>(QStringLiteral("chip:%1").arg(btab))->click();
         QVERIFY(wait_real([&] { return s.filled(); }));
-        QCOMPARE(s.r.app->router().btab, btab);
-        QCOMPARE(s.r.app->router().tab, QStringLiteral("buy"));
+        QVERIFY(s.chip_selected(btab));
+        QCOMPARE(s.r.app->nav().current(), QStringLiteral("buy"));
         QCOMPARE(s.ids(QStringLiteral("open_card")), shown);
         QCOMPARE(s.ids(QStringLiteral("mine_card")), QStringList{"90"});
         QVERIFY(s.chip_selected(btab));
@@ -158,8 +159,7 @@ private slots:
         QVERIFY(s.ready());
         s.can(QStringLiteral("tasks"),
               tasks_reply({open_order(5, 1234.5, 24.69, QStringLiteral("usdt_bep20"))}));
-        s.r.app->router().btab = 2;
-        QVERIFY(s.open_buy());
+        QVERIFY(s.open_buy(2));
         QWidget* card = s.page()->findChild<QWidget*>(QStringLiteral("open_card"));
         QVERIFY(card);
         QCOMPARE(card->findChild<QLabel*>(QStringLiteral("open_amount"))->text(),
@@ -279,8 +279,8 @@ private slots:
         QCOMPARE(takes.size(), 1);
         QCOMPARE(takes[0]["fields"]["id"].toString(), QStringLiteral("3"));
         QCOMPARE(s.toasts(), QStringList{"This order is no longer available"});
-        QCOMPARE(s.r.app->router().btab, 1);
         QVERIFY(s.chip_selected(1));
+        QVERIFY(!s.chip_selected(0));
         QCOMPARE(s.ids(QStringLiteral("open_card")), (QStringList{"2", "3"}));
     }
 
@@ -293,7 +293,7 @@ private slots:
         QVERIFY(s.open_buy());
         s.page()->findChild<QAbstractButton*>(QStringLiteral("take_btn"))->click();
         QVERIFY(wait_real([&] { return s.r.page() == QLatin1String("task"); }));
-        QCOMPARE(s.r.app->router().tab, QStringLiteral("task"));
+        QCOMPARE(s.r.app->nav().current(), QStringLiteral("task"));
         QVERIFY(s.page()->findChild<QWidget*>(QStringLiteral("pay_step")));
         QCOMPARE(s.page()->findChild<QLabel*>(QStringLiteral("task_amount"))->text(),
                  QStringLiteral("$30.00"));
@@ -323,9 +323,9 @@ private slots:
         s.can(QStringLiteral("tasks"), tasks_reply({open_order(1, 20), open_order(2, 300)}));
         QVERIFY(s.open_buy());
         QPointer<QWidget> first = s.page();
-        s.r.app->router().set_btab(1);
+        s.r.app->nav().go(QStringLiteral("buy"), 1);
         QPointer<QWidget> second = s.page();
-        s.r.app->router().set_btab(2);
+        s.r.app->nav().go(QStringLiteral("buy"), 2);
         QVERIFY(wait_real([&] { return s.filled(); }));
         QTRY_VERIFY(!first && !second);
         QCOMPARE(s.page()->findChildren<QWidget*>(QStringLiteral("chips")).size(), 1);

@@ -1,8 +1,10 @@
 // The six-digit code entry: typing and its filter, the busy undo, the
 // outcomes and their motions, focus and the look of every box.
-#include "core/clock.h"
+#include "logic/clock.h"
+#include "platform/keyboard.h"
 #include "ui/builders.h"
 #include "ui/code_entry.h"
+#include "ui/kit.h"
 #include "ui/style.h"
 
 #include <QApplication>
@@ -104,18 +106,26 @@ void save_shot(QWidget* w, const QString& name) {
     QVERIFY(w->grab().save(dir + QStringLiteral("/otp_") + name + QStringLiteral(".png")));
 }
 
-// A page holding one entry, on a clock that moves only when told to.
+// The sounds a kit was asked to play.
+struct RecordedSounds final : Sound {
+    void play(const QString& name) override { names << name; }
+    QStringList names;
+};
+
+// A page holding one entry, with a kit on a clock that moves only when told
+// to, a keyboard whose height the test sets, and its sounds recorded.
 struct Fixture {
     ManualClock clock;
+    ManualKeyboard keyboard;
+    RecordedSounds played;
     QStringList done;
-    QStringList sounds;
+    QStringList& sounds = played.names;
     std::unique_ptr<QWidget> page;
     Otp o;
 
     Fixture() {
-        set_kit_clock(&clock);
-        set_otp_sound([this](const QString& name) { sounds << name; });
         page = std::make_unique<QWidget>();
+        new Kit({clock, nullptr, nullptr, &keyboard, &played}, page.get());
         auto* col = new QVBoxLayout(page.get());
         col->setContentsMargins(px(20), px(20), px(20), px(20));
         o = otp_input(page.get(), [this](const QString& code) { done << code; });
@@ -130,9 +140,6 @@ struct Fixture {
         // Lets every pending clear run out against the gone page.
         clock.advance(OTP_CLEAR_MS);
         QCoreApplication::processEvents();
-        set_kit_clock(nullptr);
-        set_otp_sound({});
-        set_otp_keyboard({});
     }
     void focus() {
         o.le->setFocus();
@@ -264,8 +271,8 @@ private slots:
     void callback_may_leave_the_page() {
         QFETCH(QString, how);
         ManualClock clock;
-        set_kit_clock(&clock);
         auto page = std::make_unique<QWidget>();
+        new Kit({clock}, page.get());
         new QVBoxLayout(page.get());
         QStringList got;
         Otp o = otp_input(page.get(), [&](const QString& code) {
@@ -279,7 +286,6 @@ private slots:
         QCOMPARE(got, QStringList{"123456"});
         QVERIFY(!page);
         QVERIFY(!o.le);
-        set_kit_clock(nullptr);
     }
 
     void widget_changes_do_not_count() {
@@ -475,9 +481,9 @@ private slots:
         QFETCH(double, keyboard);
         QFETCH(int, outs);
         QFETCH(int, ins);
-        int opens = 0;
         Fixture f;
-        set_otp_keyboard([keyboard] { return keyboard; }, [&opens] { ++opens; });
+        f.keyboard.set_height(keyboard * canvas_scale());
+        const int opened_before = f.keyboard.opened;
         if (focused) f.focus();
         int in = 0, out = 0;
         QStringList order;
@@ -496,7 +502,7 @@ private slots:
         QCOMPARE(out, outs);
         QCOMPARE(in, ins);
         // Every focus the entry takes asks for the keyboard.
-        QCOMPARE(opens, ins);
+        QCOMPARE(f.keyboard.opened - opened_before, ins);
         QVERIFY(f.o.le->hasFocus());
     }
 

@@ -1,10 +1,11 @@
 // The stale-page guard: a flow waiting for the server on a page that is
 // replaced meanwhile finds its element gone and touches nothing.
-#include "core/guard.h"
-#include "core/router.h"
+#include "shell/navigator.h"
+#include "shell/page_host.h"
 #include "support/app_run.h"
 #include "support/await.h"
 #include "ui/builders.h"
+#include "ui/guard.h"
 
 #include <QLabel>
 #include <QtTest>
@@ -15,8 +16,8 @@ using namespace zarnel::test;
 namespace {
 
 // A screen flow as every screen writes it: build, wait, check, fill.
-QCoro::Task<> fill_after_reply(Router& router, Net& net, bool& filled, bool& stopped) {
-    ui::Box* column = router.screen(QStringLiteral("হোম"));
+QCoro::Task<> fill_after_reply(PageHost& pages, Net& net, bool& filled, bool& stopped) {
+    ui::Box* column = pages.screen(QStringLiteral("হোম"));
     const PageGuard guard(column);
     co_await net.api(QStringLiteral("pub"));
     if (guard.gone()) {
@@ -48,8 +49,8 @@ private slots:
         QVERIFY(r.rested());
         server.fault(QStringLiteral("pub"), QStringLiteral("delay"), {{"ms", 300}, {"count", 1}});
         bool filled = false, stopped = false;
-        auto flow = fill_after_reply(r.app->router(), r.app->net(), filled, stopped);
-        if (replace) r.app->router().shell(false); // e.g. signed out meanwhile
+        auto flow = fill_after_reply(r.app->pages(), r.app->net(), filled, stopped);
+        if (replace) r.app->nav().shell(false); // e.g. signed out meanwhile
         QTRY_VERIFY(filled || stopped);
         QCOMPARE(filled, !replace);
         QCOMPARE(stopped, replace);
@@ -67,13 +68,13 @@ private slots:
         AppRun r(server);
         r.start();
         QVERIFY(r.rested());
-        ui::Box* column = r.app->router().screen(QStringLiteral("হোম"));
+        ui::Box* column = r.app->pages().screen(QStringLiteral("হোম"));
         const PageGuard guard(column);
         QVERIFY(!guard.gone());
         if (frame)
-            r.app->router().shell(false);
+            r.app->nav().shell(false);
         else
-            r.app->router().screen(QStringLiteral("হোম"));
+            r.app->pages().screen(QStringLiteral("হোম"));
         QVERIFY(guard.get()); // deleted only when the event loop gets there
         QVERIFY(guard.gone());
     }

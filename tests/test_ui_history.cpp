@@ -3,11 +3,11 @@
 // answers: status chips, the buy and sell cards and their details, failed
 // calls, the sell buttons of home, the kept tab, and late replies of pages
 // already replaced.
-#include "core/nav.h"
-#include "core/router.h"
 #include "i18n/lang.h"
+#include "logic/nav.h"
 #include "screens/orders/history.h"
 #include "screens/orders/home.h"
+#include "shell/navigator.h"
 #include "support/app_run.h"
 #include "ui/builders.h"
 
@@ -41,12 +41,6 @@ QJsonObject entry(double amount, const QString& type) {
     return {{"amount", amount}, {"type", type}, {"t", 1700000000}};
 }
 
-class FakeClipboard final : public ui::Clipboard {
-public:
-    void put(const QString& text) override { texts << text; }
-    QStringList texts;
-};
-
 QString label_text(QWidget* in, const QString& name) {
     auto* l = in ? in->findChild<QLabel*>(name) : nullptr;
     return l ? l->text() : QStringLiteral("<none>");
@@ -62,7 +56,7 @@ struct SignedIn {
         r.start();
     }
     bool ready() { return r.rested() && r.page() == QLatin1String("home"); }
-    Router& router() { return r.app->router(); }
+    Navigator& nav() { return r.app->nav(); }
     QWidget* page() { return r.app->root().page(); }
     // The page `name` is up and its reply is in.
     bool built(const QString& name) {
@@ -71,8 +65,7 @@ struct SignedIn {
         });
     }
     bool open_history(int tab) {
-        router().otab = tab;
-        router().go(QStringLiteral("orders"));
+        nav().go(QStringLiteral("orders"), tab);
         return built(QStringLiteral("orders"));
     }
     QList<QWidget*> all(const QString& name) { return page()->findChildren<QWidget*>(name); }
@@ -260,11 +253,9 @@ private slots:
         QCOMPARE(label_text(card, QStringLiteral("order_reason")),
                  reason.isEmpty() ? QStringLiteral("<none>") : reason);
 
-        FakeClipboard clip;
-        ui::set_clipboard(&clip);
+        s.r.clipboard.texts.clear();
         card->findChild<QAbstractButton*>(QStringLiteral("copy_id"))->click();
-        ui::set_clipboard(nullptr);
-        QCOMPARE(clip.texts, QStringList{rows.first().mid(3)});
+        QCOMPARE(s.r.clipboard.texts, QStringList{rows.first().mid(3)});
 
         card->findChild<QAbstractButton*>(QStringLiteral("details_btn"))->click();
         QCOMPARE(s.r.page(), QStringLiteral("order_detail"));
@@ -290,10 +281,10 @@ private slots:
         QVERIFY(s.open_history(1));
         s.page()->findChild<QAbstractButton*>(QStringLiteral("details_btn"))->click();
         QCOMPARE(s.r.page(), QStringLiteral("order_detail"));
-        QCOMPARE(s.router().tab, QStringLiteral("orders"));
+        QCOMPARE(s.nav().current(), QStringLiteral("orders"));
         QCOMPARE(s.nav_name(), QStringLiteral("orders"));
-        QCOMPARE(s.router().cur_back, QStringLiteral("orders"));
-        s.router().on_back();
+        QCOMPARE(s.r.app->pages().back_route(), QStringLiteral("orders"));
+        s.nav().on_back();
         QVERIFY(s.built(QStringLiteral("orders")));
         QCOMPARE(s.selected_tab(), 1);
         QCOMPARE(s.all(QStringLiteral("order_card")).size(), 1);
@@ -360,7 +351,11 @@ private slots:
         SignedIn s(server);
         QVERIFY(s.ready());
         if (quick_action) {
-            s.r.app->home().qa(QStringLiteral("sell"));
+            QAbstractButton* sell = nullptr;
+            for (auto* b : s.page()->findChildren<QAbstractButton*>(QStringLiteral("qa")))
+                if (b->property("dest") == QStringLiteral("sell")) sell = b;
+            QVERIFY(sell);
+            sell->click();
         } else {
             QAbstractButton* sell = nullptr;
             for (auto* b : s.page()->findChildren<QAbstractButton*>(QStringLiteral("hero_act")))
@@ -373,7 +368,7 @@ private slots:
         QCOMPARE(label_text(s.page(), QStringLiteral("waiting_amount")), QStringLiteral("8.00"));
 
         // Back later from the navigation bar: still the sell tab.
-        s.router().go(QStringLiteral("home"));
+        s.nav().go(QStringLiteral("home"));
         QVERIFY(s.ready());
         s.r.app->root().findChild<QAbstractButton*>(QStringLiteral("tab:orders"))->click();
         QVERIFY(s.built(QStringLiteral("orders")));
@@ -382,11 +377,11 @@ private slots:
         // A tap on the buy tab is kept the same way.
         s.page()->findChild<QAbstractButton*>(QStringLiteral("tab:0"))->click();
         QVERIFY(s.built(QStringLiteral("orders")));
-        QCOMPARE(s.router().otab, 0);
-        QCOMPARE(s.router().tab, QStringLiteral("orders"));
-        s.router().go(QStringLiteral("home"));
+        QCOMPARE(s.selected_tab(), 0);
+        QCOMPARE(s.nav().current(), QStringLiteral("orders"));
+        s.nav().go(QStringLiteral("home"));
         QVERIFY(s.ready());
-        s.router().go(QStringLiteral("orders"));
+        s.nav().go(QStringLiteral("orders"));
         QVERIFY(s.built(QStringLiteral("orders")));
         QCOMPARE(s.selected_tab(), 0);
         QCOMPARE(s.all(QStringLiteral("order_income")).size(), 1);
@@ -400,14 +395,14 @@ private slots:
         server.clearLog();
         server.fault(QStringLiteral("orders"), QStringLiteral("delay"),
                      {{"ms", 600}, {"count", 1}});
-        s.router().set_otab(0);
+        s.nav().go(QStringLiteral("orders"), 0);
         QTRY_COMPARE_WITH_TIMEOUT(requests_of(server.log(), QStringLiteral("orders")).size(), 1,
                                   10000);
         answer_orders(QJsonArray{order(1, "done")},
                       QJsonArray{order(2, "pending"), order(3, "failed")}, 9);
-        s.router().set_otab(1);
-        s.router().set_otab(0);
-        s.router().set_otab(1);
+        s.nav().go(QStringLiteral("orders"), 1);
+        s.nav().go(QStringLiteral("orders"), 0);
+        s.nav().go(QStringLiteral("orders"), 1);
         QVERIFY(s.built(QStringLiteral("orders")));
         QTRY_COMPARE_WITH_TIMEOUT(s.r.app->net().in_flight(), 0, 10000);
         QCoreApplication::processEvents();
@@ -473,7 +468,7 @@ private slots:
                                                 .arg(tab == 0 ? "buy" : "sell", i18n::lang()));
             }
         }
-        s.router().go(QStringLiteral("ledger"));
+        s.nav().go(QStringLiteral("ledger"));
         QVERIFY(s.built(QStringLiteral("ledger")));
         QCOMPARE(s.all(QStringLiteral("ledger_row")).size(), 4);
         pause();
@@ -495,9 +490,9 @@ private slots:
         answer_ledger(entries);
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.router().go(QStringLiteral("ledger"));
+        s.nav().go(QStringLiteral("ledger"));
         QVERIFY(s.built(QStringLiteral("ledger")));
-        QCOMPARE(s.router().cur_back, QStringLiteral("profile"));
+        QCOMPARE(s.r.app->pages().back_route(), QStringLiteral("profile"));
         QCOMPARE(s.all(QStringLiteral("ledger_card")).size(), rows > 0 ? 1 : 0);
         QCOMPARE(s.all(QStringLiteral("ledger_row")).size(), rows);
         QCOMPARE(s.all(QStringLiteral("ledger_sep")).size(), std::max(0, rows - 1));
@@ -516,7 +511,7 @@ private slots:
         server.fault(QStringLiteral("ledger"), QStringLiteral("html500"));
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.router().go(QStringLiteral("ledger"));
+        s.nav().go(QStringLiteral("ledger"));
         QVERIFY(s.built(QStringLiteral("ledger")));
         QVERIFY(s.page()->findChild<QWidget*>(QStringLiteral("empty")));
         QVERIFY(!s.page()->findChild<QWidget*>(QStringLiteral("ledger_row")));
@@ -526,8 +521,8 @@ private slots:
         SignedIn s(server);
         QVERIFY(s.ready());
         server.fault(QStringLiteral("ledger"), QStringLiteral("delay"), {{"ms", 500}});
-        s.router().go(QStringLiteral("ledger"));
-        s.router().go(QStringLiteral("wallets"));
+        s.nav().go(QStringLiteral("ledger"));
+        s.nav().go(QStringLiteral("wallets"));
         QTRY_COMPARE_WITH_TIMEOUT(s.r.app->net().in_flight(), 0, 10000);
         QCoreApplication::processEvents();
         QCOMPARE(s.r.page(), QStringLiteral("wallets"));

@@ -1,10 +1,10 @@
 // The home dashboard in the real app against the local server: its parts for
 // different members, the balance toggle, the banner carousel on the manual
 // clock, and the recent transactions for the shapes a `ledger` reply takes.
-#include "core/router.h"
-#include "core/session.h"
 #include "i18n/lang.h"
+#include "logic/session.h"
 #include "screens/orders/home.h"
+#include "shell/navigator.h"
 #include "support/app_run.h"
 #include "ui/icons.h"
 
@@ -60,7 +60,7 @@ struct SignedIn {
     }
     // Rebuilds the page from the records in memory and waits for its ledger.
     bool rebuild() {
-        r.app->router().go(QStringLiteral("home"));
+        r.app->nav().go(QStringLiteral("home"));
         return ready();
     }
     AppRun r;
@@ -156,7 +156,7 @@ private slots:
             QCOMPARE(s.text(QStringLiteral("balance")), QString(6, QChar(0x2022)));
             auto* eye = s.part(QStringLiteral("eye"))->findChild<ui::Icon*>();
             QCOMPARE(eye->name(), QStringLiteral("eye_off"));
-            s.r.app->router().go(QStringLiteral("orders"));
+            s.r.app->nav().go(QStringLiteral("orders"));
             QVERIFY(s.rebuild());
             QCOMPARE(s.text(QStringLiteral("balance")), QString(6, QChar(0x2022)));
             QCOMPARE(s.part(QStringLiteral("eye"))->findChild<ui::Icon*>()->name(),
@@ -190,7 +190,7 @@ private slots:
                                        {QStringLiteral("banners"), items}}}}}});
         SignedIn s(server, fresh_email());
         QVERIFY(s.ready());
-        s.r.app->router().go(QStringLiteral("home")); // a banner at item 0, on our clock
+        s.r.app->nav().go(QStringLiteral("home")); // a banner at item 0, on our clock
         for (int step = 0; step < titles.size(); ++step) {
             QCOMPARE(s.text(QStringLiteral("banner_title")), titles[step]);
             QCOMPARE(s.text(QStringLiteral("banner_sub")), titles[step] + QStringLiteral(" sub"));
@@ -318,8 +318,8 @@ private slots:
         server.clearLog();
         server.fault(QStringLiteral("ledger"), QStringLiteral("delay"),
                      {{QStringLiteral("ms"), 800}});
-        s.r.app->router().go(QStringLiteral("home"));
-        s.r.app->router().go(QStringLiteral("orders"));
+        s.r.app->nav().go(QStringLiteral("home"));
+        s.r.app->nav().go(QStringLiteral("orders"));
         QTRY_COMPARE_WITH_TIMEOUT(s.r.app->net().in_flight(), 0, 10000);
         QCOMPARE(s.r.page(), QStringLiteral("orders"));
         QVERIFY(!s.r.app->root().findChild<QWidget*>(QStringLiteral("ledger_row")));

@@ -1,15 +1,16 @@
 // Icons and logos: the packaged artwork, tinting, the brand's replacement
 // icons with and without `icon_mono` (served by the real local server), the
 // two-state switch, logo pictures and payment-method tiles.
-#include "core/busy.h"
-#include "core/clock.h"
-#include "core/net.h"
-#include "core/session.h"
-#include "core/token_store.h"
+#include "logic/busy.h"
+#include "logic/clock.h"
+#include "logic/net.h"
+#include "logic/session.h"
+#include "logic/token_store.h"
 #include "support/devserver_process.h"
 #include "support/server_client.h"
 #include "ui/box.h"
 #include "ui/icons.h"
+#include "ui/kit.h"
 #include "ui/logo.h"
 
 #include <QBuffer>
@@ -62,12 +63,24 @@ int multiply(int a, int b) {
     return (a * b + 127) / 255;
 }
 
+// One client's session and image store, serving a shown window through its
+// kit as the app's root does.
 struct Client : zarnel::test::ServerClient {
     Client(const DevServer& server, Clock& clock)
-        : ServerClient(server, clock, {}, server.caFile()), store(session, net, clock) {
-        install_images(&store);
+        : ServerClient(server, clock, {}, server.caFile()), store(session, net, clock),
+          kit({clock, nullptr, &store}, &window) {
+        window.resize(200, 200);
+        window.show();
+    }
+    // `r` as a page shows it: in the window, and shown, so it follows the brand.
+    template <class W> std::unique_ptr<W> placed(W* r) {
+        r->setParent(&window);
+        r->show();
+        return std::unique_ptr<W>(r);
     }
     ImageStore store;
+    QWidget window;
+    Kit kit;
 };
 
 } // namespace
@@ -210,15 +223,19 @@ private slots:
         QFETCH(QString, url);
         QFETCH(bool, mono);
         app->session.brand = brand;
-        QCOMPARE(icon_url("home"), url);
-        QCOMPARE(icon_mono("home"), mono);
+        QCOMPARE(icon_url(app->kit, "home"), url);
+        QCOMPARE(icon_mono(app->kit, "home"), mono);
     }
 
     void nothing_is_replaced_without_a_store() {
         app->session.brand = QJsonObject{{"icons", QJsonObject{{"home", "/brand/orange.png"}}}};
-        install_images(nullptr);
-        QCOMPARE(icon_url("home"), QString());
+        QWidget window;
+        Kit bare({clock}, &window);
+        window.show();
+        QCOMPARE(icon_url(bare, "home"), QString());
         std::unique_ptr<Icon> r(ico("home", 40, MUT));
+        r->setParent(&window);
+        r->show();
         QVERIFY(!r->keepcol());
         QCOMPARE(r->image(), tex("home"));
     }
@@ -237,7 +254,7 @@ private slots:
         if (!mono.isUndefined()) brand.insert("icon_mono", QJsonObject{{"home", mono}});
         app->session.brand = brand;
 
-        std::unique_ptr<Icon> r(ico("home", 40, MUT));
+        auto r = app->placed(ico("home", 40, MUT));
         QCOMPARE(r->keepcol(), keepcol);
         QCOMPARE(r->property("keepcol").toBool(), keepcol);
         QCOMPARE(r->tint(), keepcol ? QColor(Qt::white) : MUT);
@@ -263,7 +280,7 @@ private slots:
 
     void full_colour_replacement_keeps_the_alpha_of_the_tint() {
         app->session.brand = QJsonObject{{"icons", QJsonObject{{"home", "/brand/orange.png"}}}};
-        std::unique_ptr<Icon> r(ico("home", 40, QColor(100, 116, 139, 128)));
+        auto r = app->placed(ico("home", 40, QColor(100, 116, 139, 128)));
         QCOMPARE(r->tint(), QColor(255, 255, 255, 128));
     }
 
@@ -301,7 +318,7 @@ private slots:
                     .toBool());
         app->session.brand = QJsonObject{
             {"icons", QJsonObject{{"eye", "/brand/slow_eye.png"}, {"up", "/brand/orange.png"}}}};
-        std::unique_ptr<Icon> r(ico("eye", 40, MUT));
+        auto r = app->placed(ico("eye", 40, MUT));
         QVERIFY(r->keepcol());
         // Switched before the eye's replacement arrives: it must not land.
         set_ico(r.get(), "eye_off");
@@ -319,7 +336,7 @@ private slots:
         // Only `eye` is replaced, in its own colours: the plain `eye_off`
         // must not show as a white glyph.
         app->session.brand = QJsonObject{{"icons", QJsonObject{{"eye", "/brand/orange.png"}}}};
-        std::unique_ptr<Icon> r(ico("eye", 40, MUT));
+        auto r = app->placed(ico("eye", 40, MUT));
         QVERIFY(r->keepcol());
         set_ico(r.get(), "eye_off");
         QVERIFY(!r->keepcol());
@@ -366,8 +383,8 @@ private slots:
     void the_brand_never_replaces_logos() {
         app->session.brand = QJsonObject{
             {"icons", QJsonObject{{"logo", "/brand/orange.png"}, {"bkash", "/brand/orange.png"}}}};
-        std::unique_ptr<Picture> pic(ui::logo_tex("logo", 100));
-        std::unique_ptr<Panel> tile(mlogo("bkash"));
+        auto pic = app->placed(ui::logo_tex("logo", 100));
+        auto tile = app->placed(mlogo("bkash"));
         QTest::qWait(100);
         QCOMPARE(pic->image(), tex("logo"));
         QCOMPARE(hits(), 0);

@@ -2,16 +2,17 @@
 // against the real local server (memory and disk cache, what is never cached,
 // the time-out, the size cap, pages left during a download), avatar boxes,
 // and the server's site files.
-#include "core/busy.h"
-#include "core/clock.h"
-#include "core/net.h"
-#include "core/session.h"
-#include "core/token_store.h"
+#include "logic/busy.h"
+#include "logic/clock.h"
+#include "logic/net.h"
+#include "logic/session.h"
+#include "logic/token_store.h"
 #include "support/await.h"
 #include "support/devserver_process.h"
 #include "support/server_client.h"
 #include "ui/box.h"
 #include "ui/images.h"
+#include "ui/kit.h"
 #include "ui/style.h"
 
 #include <QBuffer>
@@ -95,14 +96,19 @@ QColor centre_of(const QImage& img) {
     return img.isNull() ? QColor() : img.pixelColor(img.width() / 2, img.height() / 2);
 }
 
-// One client's session, request holder and image store, installed for the
-// builders. Two of them on the same data directory are two runs of the app.
+// One client's session, request holder and image store, serving a shown
+// window through its kit as the app's root does. Two of them on the same data
+// directory are two runs of the app.
 struct Images : zarnel::test::ServerClient {
     Images(const DevServer& server, const QString& data_dir, Clock& clock)
-        : ServerClient(server, clock, data_dir, server.caFile()), store(session, net, clock) {
-        install_images(&store);
+        : ServerClient(server, clock, data_dir, server.caFile()), store(session, net, clock),
+          kit({clock, nullptr, &store}, &window) {
+        window.resize(200, 200);
+        window.show();
     }
     ImageStore store;
+    QWidget window;
+    Kit kit;
 };
 
 } // namespace
@@ -156,10 +162,7 @@ private slots:
         data = std::make_unique<QTemporaryDir>();
         restart_app(clock);
     }
-    void cleanup() {
-        app.reset();
-        QVERIFY(!installed_images());
-    }
+    void cleanup() { app.reset(); }
 
     void cache_hash_is_fnv1a_32() {
         QCOMPARE(cache_hash(QString()), 2166136261u);
@@ -259,14 +262,14 @@ private slots:
     void site_file_is_shown_and_cached() {
         const QByteArray png = solid(RED);
         put_file("/img/a.png", png);
-        Picture pic;
+        Picture pic(&app->window);
         await_sync(rimg(&pic, "/img/a.png"));
         QCOMPARE(centre_of(pic.image()), RED);
         QCOMPARE(read_all(disk("/img/a.png")), png);
         QCOMPARE(hits("/img/a.png"), 1);
 
         // The memory cache answers at once, for the absolute form too.
-        Picture again;
+        Picture again(&app->window);
         auto task = rimg(&again, full("/img/a.png"));
         QVERIFY(task.isReady());
         QCOMPARE(centre_of(again.image()), RED);
@@ -275,13 +278,15 @@ private slots:
 
     void disk_cache_after_restart_makes_no_request() {
         put_file("/img/avatar.png", solid(BLUE));
-        Picture first;
-        await_sync(rimg(&first, "/img/avatar.png"));
-        QCOMPARE(hits("/img/avatar.png"), 1);
+        {
+            Picture first(&app->window);
+            await_sync(rimg(&first, "/img/avatar.png"));
+            QCOMPARE(hits("/img/avatar.png"), 1);
+        }
         QFile::remove(www("/img/avatar.png"));
 
         restart_app(clock);
-        Picture second;
+        Picture second(&app->window);
         auto task = rimg(&second, "/img/avatar.png");
         QVERIFY(task.isReady());
         QCOMPARE(centre_of(second.image()), BLUE);
@@ -294,7 +299,7 @@ private slots:
         f.write("\x89PNG but not really an image");
         f.close();
         put_file("/img/b.png", solid(BLUE));
-        Picture pic;
+        Picture pic(&app->window);
         await_sync(rimg(&pic, "/img/b.png"));
         QCOMPARE(centre_of(pic.image()), BLUE);
         QCOMPARE(hits("/img/b.png"), 1);
@@ -335,7 +340,7 @@ private slots:
         QFETCH(QJsonObject, extra);
         put_file("/img/ok.png", solid(BLUE));
         QVERIFY(blob("/img/x.png", body, status, extra));
-        Picture pic;
+        Picture pic(&app->window);
         pic.set_image(bytes_tex(solid(RED)));
         await_sync(rimg(&pic, "/img/x.png"), 60000);
         QCOMPARE(centre_of(pic.image()), RED);
@@ -349,7 +354,7 @@ private slots:
 
     void padded_image_under_the_cap_is_cached() {
         QVERIFY(blob("/img/big.png", solid(BLUE), 200, {{"size", 19 * 1024 * 1024}}));
-        Picture pic;
+        Picture pic(&app->window);
         await_sync(rimg(&pic, "/img/big.png"), 60000);
         QCOMPARE(centre_of(pic.image()), BLUE);
         QCOMPARE(QFileInfo(disk("/img/big.png")).size(), 19 * 1024 * 1024);
@@ -357,13 +362,13 @@ private slots:
 
     void page_left_during_download_still_fills_the_caches() {
         QVERIFY(blob("/img/slow.png", solid(BLUE), 200, {{"ms", 300}}));
-        auto* pic = new Picture;
+        auto* pic = new Picture(&app->window);
         auto task = rimg(pic, "/img/slow.png");
         QVERIFY(!task.isReady());
         delete pic;
         await_sync(std::move(task));
         QVERIFY(QFile::exists(disk("/img/slow.png")));
-        Picture again;
+        Picture again(&app->window);
         QVERIFY(rimg(&again, "/img/slow.png").isReady());
         QCOMPARE(centre_of(again.image()), BLUE);
         QCOMPARE(hits("/img/slow.png"), 1);
@@ -372,7 +377,7 @@ private slots:
     void time_out_after_20_seconds() {
         restart_app(manual);
         QVERIFY(blob("/img/late.png", solid(BLUE), 200, {{"ms", 4000}}));
-        Picture pic;
+        Picture pic(&app->window);
         bool done = false;
         auto wrap = [](QCoro::Task<> t, bool& flag) -> QCoro::Task<> {
             co_await std::move(t);
@@ -392,7 +397,7 @@ private slots:
     void newest_request_of_a_widget_wins() {
         QVERIFY(blob("/img/old.png", solid(RED), 200, {{"ms", 400}}));
         put_file("/img/new.png", solid(BLUE));
-        Picture pic;
+        Picture pic(&app->window);
         auto old_task = rimg(&pic, "/img/old.png");
         await_sync(rimg(&pic, "/img/new.png"));
         await_sync(std::move(old_task));
@@ -401,15 +406,34 @@ private slots:
     }
 
     void nothing_to_load() {
-        Picture pic;
+        Picture pic(&app->window);
         QVERIFY(rimg(&pic, QString()).isReady());
         QVERIFY(rimg(nullptr, "/img/a.png").isReady());
-        install_images(nullptr);
-        QVERIFY(rimg(&pic, "/img/a.png").isReady());
-        install_images(&app->store);
+        // A window whose kit has no image store.
+        QWidget bare_window;
+        Kit bare({clock}, &bare_window);
+        Picture orphan(&bare_window);
+        QVERIFY(rimg(&orphan, "/img/a.png").isReady());
         QTest::qWait(50);
         QCOMPARE(hits("/img/a.png"), 0);
         QVERIFY(pic.image().isNull());
+        QVERIFY(orphan.image().isNull());
+    }
+
+    // Builders often make a picture before placing it: it loads once it is
+    // shown in its window, and not before.
+    void picture_outside_a_window_loads_when_first_shown() {
+        put_file("/img/later.png", solid(BLUE));
+        auto* box = new QWidget;
+        auto* pic = new Picture(box);
+        QVERIFY(rimg(pic, "/img/later.png").isReady());
+        QTest::qWait(50);
+        QCOMPARE(hits("/img/later.png"), 0);
+        box->setParent(&app->window);
+        box->show();
+        QTRY_COMPARE(centre_of(pic->image()), BLUE);
+        QCOMPARE(hits("/img/later.png"), 1);
+        delete box;
     }
 
     void avatar_with_a_letter() {
@@ -438,6 +462,8 @@ private slots:
         QVERIFY(!box->findChild<QLabel*>("avatar_letter"));
         auto* pic = box->findChild<Picture*>("avatar_pic");
         QVERIFY(pic);
+        box->setParent(&app->window);
+        box->show();
         QTRY_VERIFY(!pic->image().isNull());
         box->resize(120, 120);
         box->show();

@@ -1,8 +1,9 @@
 // Finding the invite code for a new install and filling the registration form with it,
 // against the real local server.
 #include "i18n/lang.h"
-#include "platform/desktop.h"
-#include "screens/team/invite.h"
+#include "logic/invite.h"
+#include "platform/desktop/desktop.h"
+#include "screens/account/invite_fill.h"
 #include "support/app_run.h"
 #include "support/await.h"
 #include "support/server_client.h"
@@ -283,7 +284,7 @@ private slots:
         auto* field = new QLineEdit(&form);
         auto* by = new QLabel(&form);
         by->hide();
-        const auto fill_done = started(a.invite.ref_fill(field, by));
+        const auto fill_done = started(ref_fill(a.invite, a.client.session, field, by));
         QVERIFY(!*fill_done);
         a.clipboard = link(); // what the fill's own request would find
         QVERIFY(a.settle([&] { return *first_done && *fill_done; }));
@@ -301,7 +302,7 @@ private slots:
         auto* field = new QLineEdit(&form);
         auto* by = new QLabel(QStringLiteral("untouched"), &form);
         by->hide();
-        const auto done = started(a.invite.ref_fill(field, by));
+        const auto done = started(ref_fill(a.invite, a.client.session, field, by));
         QVERIFY(a.invite.ref_busy);
         field->setText(QStringLiteral(" MINE42"));
         QVERIFY(a.settle([&] { return *done; }));
@@ -319,7 +320,7 @@ private slots:
         auto* form = new QWidget;
         auto* field = new QLineEdit(form);
         auto* by = new QLabel(form);
-        const auto done = started(a.invite.ref_fill(field, by));
+        const auto done = started(ref_fill(a.invite, a.client.session, field, by));
         a.clock.advance(250);
         QTest::qWait(20);
         delete form;
@@ -342,7 +343,7 @@ private slots:
         auto* field = new QLineEdit(QStringLiteral("   "), &form);
         auto* by = new QLabel(&form);
         by->hide();
-        await_sync(a.invite.ref_fill(field, by));
+        await_sync(ref_fill(a.invite, a.client.session, field, by));
         QCOMPARE(claims().size(), 0);
         QCOMPARE(field->text(), QStringLiteral("KNOWN123"));
         QCOMPARE(by->isHidden(), ref_by.isEmpty());
@@ -357,7 +358,7 @@ private slots:
             {QStringLiteral("Pixel 7"), QStringLiteral("Android"), QStringLiteral("14"), true});
         r.start();
         QVERIFY(r.rested());
-        QCOMPARE(r.result(), QStringLiteral("login"));
+        QCOMPARE(r.result(), Launch::Result::Login);
         const QString cfg = r.app->session().file(QStringLiteral("s.cfg"));
         QVERIFY(read_settings(cfg).s.ref_done);
         QVERIFY(r.settle([&] { return !r.app->session().st.ref_code.isEmpty(); }));
@@ -377,7 +378,7 @@ private slots:
         r.write_file(QStringLiteral("s.cfg"), "[a]\nref_done=true\n");
         r.start();
         QVERIFY(r.rested());
-        QCOMPARE(r.result(), QStringLiteral("login"));
+        QCOMPARE(r.result(), Launch::Result::Login);
         QTest::qWait(50);
         r.clock.advance(2000);
         QTest::qWait(100);

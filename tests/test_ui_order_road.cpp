@@ -2,12 +2,12 @@
 // server takes an open order, confirms a hash, follows verification or review
 // to the end, and shows the reward in the balance, the history and the ledger;
 // or cancels. Nothing is canned: every reply is the server's own.
-#include "core/router.h"
-#include "core/session.h"
 #include "i18n/lang.h"
+#include "logic/format.h"
+#include "logic/session.h"
+#include "shell/navigator.h"
 #include "support/app_run.h"
 #include "support/await.h"
-#include "ui/format.h"
 
 #include <QAbstractButton>
 #include <QJsonArray>
@@ -46,7 +46,7 @@ struct Member {
     // Opens the marketplace, takes its first open order and waits for the
     // order page; the order's record as the server now has it.
     QJsonObject take_first() {
-        r.app->router().go(QStringLiteral("buy"));
+        r.app->nav().go(QStringLiteral("buy"));
         if (!r.settle([this] { return button_for(page(), QStringLiteral("অর্ডার নিন")); }))
             return {};
         button_for(page(), QStringLiteral("অর্ডার নিন"))->click();
@@ -76,8 +76,7 @@ struct Member {
         return buys.isEmpty() ? QJsonObject() : buys.first().toObject();
     }
     bool history_shows(const QString& status_key, const QString& id) {
-        r.app->router().otab = 0;
-        r.app->router().go(QStringLiteral("orders"));
+        r.app->nav().go(QStringLiteral("orders"), 0);
         return r.settle([&] {
             for (QWidget* card : page()->findChildren<QWidget*>(QStringLiteral("order_card"))) {
                 auto* head = card->findChild<QWidget*>(QStringLiteral("order_head"));
@@ -89,7 +88,7 @@ struct Member {
         });
     }
     bool ledger_shows(const QString& amount_text) {
-        r.app->router().go(QStringLiteral("ledger"));
+        r.app->nav().go(QStringLiteral("ledger"));
         return r.settle([&] {
             for (QWidget* row : page()->findChildren<QWidget*>(QStringLiteral("ledger_row")))
                 if (row->property("amount").toString() == amount_text) return true;

@@ -1,12 +1,12 @@
-// The frame and the router in the real app: tab highlight, the back button,
+// The frame and the navigator in the real app: tab highlight, the back button,
 // side margins, restoring the last page and links.
-#include "core/nav.h"
-#include "core/router.h"
+#include "logic/nav.h"
+#include "shell/navigator.h"
+#include "shell/update.h"
 #include "support/app_run.h"
 #include "support/await.h"
 #include "ui/box.h"
 #include "ui/style.h"
-#include "update/update.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -31,7 +31,7 @@ int toasts(Root& root) {
 
 } // namespace
 
-class TestRouter : public QObject {
+class TestNavigator : public QObject {
     Q_OBJECT
     DevServer server;
 
@@ -42,7 +42,7 @@ class TestRouter : public QObject {
         r.memory.value = token_for(email);
         r.start();
         QVERIFY(r.rested());
-        QCOMPARE(r.result(), QStringLiteral("ok"));
+        QCOMPARE(r.result(), Launch::Result::Ok);
     }
 
 private slots:
@@ -68,7 +68,7 @@ private slots:
         QFETCH(QString, lit);
         AppRun r(server);
         signed_in(r, QStringLiteral("routes-") + route + "@zarnel.test");
-        r.app->router().go(route);
+        r.app->nav().go(route);
         QCOMPARE(r.page(), route);
         QVERIFY(r.app->root().page()->findChild<QLabel*>());
         for (const char* tab : {"home", "orders", "team", "profile"})
@@ -92,7 +92,7 @@ private slots:
         QFETCH(QString, after);
         AppRun r(server);
         signed_in(r, QStringLiteral("back-") + route + "@zarnel.test");
-        r.app->router().go(route);
+        r.app->nav().go(route);
         emit r.app->root().back_pressed();
         QCOMPARE(r.page(), after);
     }
@@ -101,9 +101,7 @@ private slots:
         AppRun r(server);
         r.start();
         QVERIFY(r.rested());
-        Router& router = r.app->router();
-        router.screen(QStringLiteral("নিবন্ধন"), QStringLiteral("login"));
-        router.cur_back = QStringLiteral("login");
+        r.app->pages().screen(QStringLiteral("নিবন্ধন"), QStringLiteral("login"));
         emit r.app->root().back_pressed();
         QCOMPARE(r.page(), QStringLiteral("login"));
     }
@@ -133,26 +131,24 @@ private slots:
         QFETCH(bool, quits);
         AppRun r(server);
         signed_in(r, QStringLiteral("exit%1@zarnel.test").arg(apart_ms));
-        int quit_calls = 0;
-        r.app->router().quit = [&] { ++quit_calls; };
         emit r.app->root().back_pressed();
         QCOMPARE(toasts(r.app->root()), 1);
         r.clock.advance(apart_ms);
         emit r.app->root().back_pressed();
-        QCOMPARE(quit_calls, quits ? 1 : 0);
+        QCOMPARE(r.platform.quits, quits ? 1 : 0);
         QCOMPARE(toasts(r.app->root()), quits ? 1 : 2);
     }
 
     void back_is_ignored_under_the_update_overlay() {
         AppRun r(server);
         signed_in(r, QStringLiteral("upd-back@zarnel.test"));
-        r.app->router().go(QStringLiteral("lang"));
+        r.app->nav().go(QStringLiteral("lang"));
         r.app->updater().show_update({{"url", "https://x.test"}});
         emit r.app->root().back_pressed();
         QCOMPARE(r.page(), QStringLiteral("lang"));
         // A frame rebuild keeps the overlay on top.
-        r.app->router().shell(true);
-        r.app->router().go(QStringLiteral("home"));
+        r.app->nav().shell(true);
+        r.app->nav().go(QStringLiteral("home"));
         const QObjectList kids = r.app->root().children();
         QWidget* top = nullptr;
         for (QObject* o : kids)
@@ -174,7 +170,7 @@ private slots:
         signed_in(r, QStringLiteral("margin%1@zarnel.test").arg(window.width()));
         r.app->root().resize(window);
         QTest::qWait(20);
-        QCOMPARE(r.app->router().side_margin(), margin);
+        QCOMPARE(r.app->pages().side_margin(), margin);
     }
 
     void restoring_the_last_page_data() {
@@ -205,7 +201,7 @@ private slots:
     void going_saves_the_route_while_signed_in() {
         AppRun r(server);
         signed_in(r, QStringLiteral("save@zarnel.test"));
-        r.app->router().go(QStringLiteral("ledger"));
+        r.app->nav().go(QStringLiteral("ledger"));
         const auto e = nav::read_nav(r.dir.filePath(QStringLiteral("nav.cfg")));
         QVERIFY(e);
         QCOMPARE(e->name, QStringLiteral("ledger"));
@@ -235,11 +231,11 @@ private slots:
         QFETCH(QString, opened);
         AppRun r(server);
         signed_in(r, QStringLiteral("link-") + QString::number(qHash(link)) + "@zarnel.test");
-        r.app->router().open_link(link);
+        r.app->nav().open_link(link);
         QCOMPARE(r.page(), page);
         QCOMPARE(r.platform.opened.join(','), opened);
     }
 };
 
-QTEST_MAIN(TestRouter)
+QTEST_MAIN(TestNavigator)
 #include "test_ui_router.moc"

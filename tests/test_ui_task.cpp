@@ -2,11 +2,11 @@
 // answered with canned replies: the countdown on the manual clock, the pay
 // and waiting states, the status poll, confirming, cancelling and reopening
 // the order at the next launch.
-#include "core/nav.h"
-#include "core/router.h"
-#include "core/session.h"
 #include "i18n/lang.h"
+#include "logic/nav.h"
+#include "logic/session.h"
 #include "screens/orders/task.h"
+#include "shell/navigator.h"
 #include "support/app_run.h"
 #include "ui/builders.h"
 #include "ui/style.h"
@@ -42,12 +42,6 @@ QJsonObject task_record(const QString& status, double taken_at = 0, double minut
     return t;
 }
 
-class TestClipboard : public ui::Clipboard {
-public:
-    void put(const QString& text) override { last = text; }
-    QString last;
-};
-
 // A signed-in member's app resting on home. Time moves only when a test says.
 struct SignedIn {
     explicit SignedIn(DevServer& server, const QString& data_dir = {}, const QString& token = {})
@@ -70,7 +64,7 @@ struct SignedIn {
     }
     // Builds the order page; the new widgets show once events run.
     void open(const QJsonObject& t) {
-        r.app->task_page().task_detail(t);
+        r.app->nav().go(QStringLiteral("task"), t);
         QCoreApplication::processEvents();
     }
     QWidget* page() { return r.app->root().page(); }
@@ -146,10 +140,10 @@ private slots:
         SignedIn s(server);
         QVERIFY(s.ready());
         QLabel* count = ui::tl(nullptr, QStringLiteral("--:--"));
-        s.r.app->task_page().upd_count(count, s.r.clock.unix_now() + left);
+        upd_count(count, s.r.clock.unix_now() + left, s.r.clock);
         QCOMPARE(count->text(), text);
         QCOMPARE(count->palette().color(QPalette::WindowText), red ? ui::RD : ui::AM);
-        s.r.app->task_page().upd_count(nullptr, 0); // a gone text is left alone
+        upd_count(nullptr, 0, s.r.clock); // a gone text is left alone
         delete count;
     }
 
@@ -210,14 +204,12 @@ private slots:
     }
     void pay_state() {
         QFETCH(QString, note);
-        TestClipboard clip;
-        ui::set_clipboard(&clip);
         SignedIn s(server);
         QVERIFY(s.ready());
         s.open(task_record(QStringLiteral("pending"), s.r.clock.unix_now(), 30, note));
         QCOMPARE(s.r.page(), QStringLiteral("task"));
-        QCOMPARE(s.r.app->router().tab, QStringLiteral("task"));
-        QCOMPARE(s.r.app->router().cur_back, QStringLiteral("buy"));
+        QCOMPARE(s.r.app->nav().current(), QStringLiteral("task"));
+        QCOMPARE(s.r.app->pages().back_route(), QStringLiteral("buy"));
         const auto saved = nav::read_nav(s.r.app->session().file(QStringLiteral("nav.cfg")));
         QVERIFY(saved);
         QCOMPARE(saved->name, QStringLiteral("task"));
@@ -236,9 +228,8 @@ private slots:
         QVERIFY(s.part(QStringLiteral("cancel_btn")));
         QVERIFY(!s.part(QStringLiteral("waiting_card")));
         s.click(QStringLiteral("copy_address"));
-        QCOMPARE(clip.last, QStringLiteral("01712345678"));
+        QCOMPARE(s.r.clipboard.texts.value(0), QStringLiteral("01712345678"));
         QCOMPARE(s.toasts().value(0).first, i18n::T(QStringLiteral("কপি হয়েছে")));
-        ui::set_clipboard(nullptr);
     }
 
     void waiting_state_data() {
@@ -364,7 +355,7 @@ private slots:
         server.clearLog();
         s.r.clock.advance(6000);
         QCOMPARE(s.r.app->net().in_flight(), 1);
-        s.r.app->router().go(QStringLiteral("orders"));
+        s.r.app->nav().go(QStringLiteral("orders"));
         QVERIFY(s.idle());
         QTest::qWait(50);
         QCOMPARE(s.r.page(), QStringLiteral("orders"));
@@ -475,7 +466,7 @@ private slots:
         const QJsonArray sent = requests_of(server.log(), QStringLiteral("task_cancel"));
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent[0]["fields"]["id"].toString(), QStringLiteral("7"));
-        QCOMPARE(s.r.app->router().tab, QStringLiteral("buy"));
+        QCOMPARE(s.r.app->nav().current(), QStringLiteral("buy"));
         QVERIFY(s.toasts().isEmpty());
     }
 

@@ -2,8 +2,9 @@
 // focused field above the keyboard and reopening it after a return. Input is
 // fed through the window the way the platform delivers it (touch points and
 // mouse events), on a manual clock.
-#include "core/clock.h"
+#include "logic/clock.h"
 #include "platform/keyboard.h"
+#include "ui/kit.h"
 #include "ui/layers.h"
 #include "ui/style.h"
 #include "ui/touch.h"
@@ -120,6 +121,16 @@ QPointingDevice* touch_screen() {
 
 } // namespace
 
+// Sounds a kit was asked to play, into a list.
+class SoundList final : public zarnel::ui::Sound {
+public:
+    explicit SoundList(QStringList& out) : out_(out) {}
+    void play(const QString& name) override { out_ << name; }
+
+private:
+    QStringList& out_;
+};
+
 class TestTouch : public QObject {
     Q_OBJECT
     ManualClock clock;
@@ -127,6 +138,7 @@ class TestTouch : public QObject {
     std::unique_ptr<Touch> touch;
     Page page;
     QStringList sounds;
+    SoundList played{sounds};
 
     void build(Layout layout) {
         page = Page{};
@@ -189,7 +201,7 @@ class TestTouch : public QObject {
     // The touch controller reads the window height for the keyboard's scale.
     void make_touch(QWidget* win) {
         touch = std::make_unique<Touch>(TouchParts{clock, kb, win, false});
-        touch->play_sound = [this](const QString& s) { sounds << s; };
+        new zarnel::ui::Kit({clock, nullptr, nullptr, &kb, &played}, win);
         touch->install();
     }
 

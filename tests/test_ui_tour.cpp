@@ -1,14 +1,13 @@
 // The signed-out pages and the language sheet in both languages, with the
 // demo's sign-up bonus. With ZARNEL_SHOTS set, each stays up long enough to
 // be saved for the visual tour.
-#include "core/router.h"
 #include "i18n/lang.h"
-#include "screens/account/auth.h"
-#include "screens/account/lang_choice.h"
+#include "shell/navigator.h"
 #include "support/app_run.h"
 
 #include <QAbstractButton>
 #include <QDateTime>
+#include <QLineEdit>
 #include <QtTest>
 
 using namespace zarnel;
@@ -39,13 +38,19 @@ private slots:
         QVERIFY(r.rested());
         QCOMPARE(r.page(), QStringLiteral("login"));
         linger();
-        r.app->auth().register_ui();
+        r.app->nav().go(QStringLiteral("register"));
         QCOMPARE(r.page(), QStringLiteral("register"));
         linger();
-        r.app->auth().login_2fa(QStringLiteral("secure@zarnel.test"), QStringLiteral("Secure1234"));
-        QCOMPARE(r.page(), QStringLiteral("login_2fa"));
+        // The two-factor step, reached by signing in as the member who has codes on.
+        r.app->nav().go(QStringLiteral("login"));
         linger();
-        r.app->lang().lang_sheet();
+        QWidget* page = r.app->root().page();
+        page->findChild<QLineEdit*>(QStringLiteral("email"))->setText("secure@zarnel.test");
+        page->findChild<QLineEdit*>(QStringLiteral("password"))->setText("Secure1234");
+        page->findChild<QAbstractButton*>(QStringLiteral("login_btn"))->click();
+        QVERIFY(r.settle([&] { return r.page() == QLatin1String("login_2fa"); }));
+        linger();
+        r.app->root().page()->findChild<QAbstractButton*>(QStringLiteral("lang_btn"))->click();
         QVERIFY(r.app->root().findChild<QWidget*>(QStringLiteral("lang_sheet")));
         linger();
     }
@@ -65,21 +70,20 @@ private slots:
         r.start();
         QVERIFY(r.rested());
         auto page = [&r] { return r.app->root().page(); };
-        r.app->router().go(QStringLiteral("buy"));
+        r.app->nav().go(QStringLiteral("buy"));
         QVERIFY(r.settle([&] { return button_for(page(), QStringLiteral("চালিয়ে যান")); }));
         linger();
         button_for(page(), QStringLiteral("চালিয়ে যান"))->click();
         QCOMPARE(r.page(), QStringLiteral("task"));
         linger();
         // The third order in progress waits for an administrator.
-        r.app->router().go(QStringLiteral("buy"));
+        r.app->nav().go(QStringLiteral("buy"));
         QVERIFY(r.settle([&] { return button_for(page(), QStringLiteral("চালিয়ে যান"), 2); }));
         button_for(page(), QStringLiteral("চালিয়ে যান"), 2)->click();
         QVERIFY(page()->findChild<QWidget*>(QStringLiteral("waiting_card")));
         linger();
         for (int tab : {1, 0}) {
-            r.app->router().otab = tab;
-            r.app->router().go(QStringLiteral("orders"));
+            r.app->nav().go(QStringLiteral("orders"), tab);
             QVERIFY(r.settle([&] { return button_for(page(), QStringLiteral("বিস্তারিত ›")); }));
             linger();
         }
@@ -91,7 +95,7 @@ private slots:
         }
         QCOMPARE(r.page(), QStringLiteral("order_detail"));
         linger();
-        r.app->router().go(QStringLiteral("ledger"));
+        r.app->nav().go(QStringLiteral("ledger"));
         QVERIFY(r.settle([&] {
             return page() && !page()->findChild<QWidget*>(QStringLiteral("skeleton")) &&
                    page()->findChild<QWidget*>(QStringLiteral("ledger_row"));

@@ -1,10 +1,10 @@
 // The wallet pages in the real app against the local server: the type grid
 // and its placeholders, the first-wallet notice, the default chip and button,
 // and adding, making default and deleting wallets.
-#include "core/router.h"
-#include "core/session.h"
 #include "i18n/lang.h"
-#include "screens/wallets/wallets.h"
+#include "logic/methods.h"
+#include "logic/session.h"
+#include "shell/navigator.h"
 #include "support/app_run.h"
 
 #include <QAbstractButton>
@@ -42,7 +42,7 @@ struct SignedIn {
     bool ready() { return r.rested() && r.page() == QLatin1String("home"); }
     Session& session() { return r.app->session(); }
     void go(const QString& route) {
-        r.app->router().go(route);
+        r.app->nav().go(route);
         QCoreApplication::processEvents();
     }
     QWidget* page() { return r.app->root().page(); }
@@ -308,7 +308,7 @@ private slots:
         s.click(s.card(first_id), QStringLiteral("delete_btn"));
         QCoreApplication::processEvents();
         QVERIFY(s.entry(QStringLiteral("del_pin")));
-        QCOMPARE(s.r.app->router().tab, QStringLiteral("wallets"));
+        QCOMPARE(s.r.app->nav().current(), QStringLiteral("wallets"));
         s.entry(QStringLiteral("del_pin"))->setText(QStringLiteral("4321"));
         s.click(s.page(), QStringLiteral("del_btn"));
         QVERIFY(s.r.settle([&] { return s.r.page() == QLatin1String("wallets"); }));

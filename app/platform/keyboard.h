@@ -1,6 +1,7 @@
 #pragma once
-// Where the on-screen keyboard's height comes from. Phones (and the desktop,
-// where it stays 0) read Qt's input method; tests set the height by hand.
+// Where the on-screen keyboard's height comes from. The system's keyboard
+// (platform/desktop/input_keyboard.h) reads Qt's input method; tests set the
+// height by hand.
 #include <QObject>
 
 namespace zarnel {
@@ -18,16 +19,6 @@ public:
 signals:
     // The height may have changed; read height_px() for the new value.
     void changed();
-};
-
-// The platform's keyboard, through QGuiApplication::inputMethod().
-class InputMethodKeyboard final : public KeyboardSource {
-    Q_OBJECT
-public:
-    explicit InputMethodKeyboard(QObject* parent = nullptr);
-    double height_px() const override;
-    void open() override;
-    void close() override;
 };
 
 // A keyboard whose height a test sets; counts the open and close requests.

@@ -1,5 +1,6 @@
 #include "platform/platform.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSysInfo>
 #ifdef Q_OS_ANDROID
@@ -74,5 +75,9 @@ QString device_name(const DeviceFacts& f) {
 }
 
 Platform::Platform(QObject* parent) : QObject(parent), facts_(read_device_facts()) {}
+
+void Platform::quit() {
+    QCoreApplication::quit();
+}
 
 } // namespace zarnel

@@ -36,6 +36,10 @@ public:
     // The display's safe area in window pixels (what cut-outs and system bars
     // leave free), or an empty rectangle when the display has no such insets.
     virtual QRect safe_area() const { return {}; }
+    // The text on the system clipboard; empty where there is none.
+    virtual QString clipboard_text() const { return {}; }
+    // Leaves the app (the second press of back where back leads nowhere).
+    virtual void quit();
 
 signals:
     // The app went to the background, and came back to the front.

@@ -1,10 +1,10 @@
 // Placeholders, toasts, copying and the celebration, with the modal layer
 // they share with the busy overlay.
-#include "core/clock.h"
-#include "core/frame.h"
 #include "i18n/lang.h"
+#include "logic/clock.h"
 #include "ui/builders.h"
 #include "ui/icons.h"
+#include "ui/kit.h"
 
 #include <QEvent>
 #include <QGraphicsEffect>
@@ -128,16 +128,16 @@ Box* empty(QWidget* parent, const QString& icon, const QString& t) {
 
 namespace {
 
-// The window a transient layer goes on: the Root, or the top-level widget.
+// The window a transient layer goes on.
 QWidget* host_of(QWidget* on) {
     return on ? on->window() : nullptr;
 }
 
-// A transient layer of the host. On the Root it lies under the kept layers
-// (busy, forced update) unless `above_all`.
+// A transient layer of the host. On a window with its own stack of layers it
+// lies under the kept ones (busy, forced update) unless `above_all`.
 void add_layer(QWidget* host, QWidget* layer, bool above_all) {
-    if (auto* root = qobject_cast<Root*>(host)) {
-        root->add_transient(layer);
+    if (auto* stack = dynamic_cast<LayerHost*>(host)) {
+        stack->add_transient(layer);
         if (above_all) layer->raise();
         return;
     }
@@ -173,7 +173,7 @@ private:
             room, std::max(bubble_->sizeHint().width(), bubble_->minimumSizeHint().width()));
         const int h = bubble_->hasHeightForWidth() ? bubble_->heightForWidth(w)
                                                    : bubble_->sizeHint().height();
-        const int bottom = height() - px(170 + safe_bottom());
+        const int bottom = height() - px(170 + kit_of(this).safe_bottom());
         bubble_->setGeometry((width() - w) / 2, bottom - h, w, h);
     }
 
@@ -207,7 +207,7 @@ QWidget* toast(QWidget* on, const QString& m, bool good) {
     // Above everything already on screen, modal layers included.
     add_layer(host, layer, true);
     QPointer<QWidget> guard(layer);
-    kit_clock().after(TOAST_MS, layer, [guard] {
+    kit_of(host).clock().after(TOAST_MS, layer, [guard] {
         if (!guard) return;
         guard->hide();
         guard->deleteLater();
@@ -216,7 +216,7 @@ QWidget* toast(QWidget* on, const QString& m, bool good) {
 }
 
 void copy(QWidget* on, const QString& val) {
-    clipboard().put(val);
+    kit_of(on).clipboard().put(val);
     toast(on, QStringLiteral("কপি হয়েছে"), true);
 }
 

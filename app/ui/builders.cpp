@@ -1,11 +1,5 @@
-// The layout primitives and the services the builders share.
+// The layout primitives the builders share.
 #include "ui/builders.h"
-
-#include "core/clock.h"
-
-#include <QClipboard>
-#include <QCoreApplication>
-#include <QGuiApplication>
 
 namespace zarnel::ui {
 
@@ -65,50 +59,6 @@ QWidget* ig_widget(QWidget* w) {
     for (QWidget* c : w->findChildren<QWidget*>())
         c->setAttribute(Qt::WA_TransparentForMouseEvents);
     return w;
-}
-
-// ---------------------------------------------------------------- services
-
-namespace {
-
-class SystemClipboard final : public Clipboard {
-public:
-    void put(const QString& text) override {
-        if (QClipboard* c = QGuiApplication::clipboard()) c->setText(text);
-    }
-};
-
-Clipboard* g_clipboard = nullptr;
-Clock* g_clock = nullptr;
-double g_safe_bottom = 0;
-
-} // namespace
-
-void set_clipboard(Clipboard* c) {
-    g_clipboard = c;
-}
-
-Clipboard& clipboard() {
-    static SystemClipboard system;
-    return g_clipboard ? *g_clipboard : system;
-}
-
-void set_kit_clock(Clock* c) {
-    g_clock = c;
-}
-
-Clock& kit_clock() {
-    if (g_clock) return *g_clock;
-    static SystemClock* real = new SystemClock(qApp);
-    return *real;
-}
-
-void set_safe_bottom(double units) {
-    g_safe_bottom = std::max(0.0, units);
-}
-
-double safe_bottom() {
-    return g_safe_bottom;
 }
 
 } // namespace zarnel::ui

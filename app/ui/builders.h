@@ -30,10 +30,6 @@
 #include <memory>
 #include <type_traits>
 
-namespace zarnel {
-class Clock;
-}
-
 namespace zarnel::ui {
 
 using Action = std::function<void()>;
@@ -312,25 +308,10 @@ QTextEdit* area(QWidget* parent, const QString& label_t, const QString& ph, int 
 
 // ---------------------------------------------------------------- feedback
 
-// Where `copy` puts text. The app uses the system clipboard; tests put their own.
-class Clipboard {
-public:
-    virtual ~Clipboard() = default;
-    virtual void put(const QString& text) = 0;
-};
-// nullptr restores the system clipboard.
-void set_clipboard(Clipboard* c);
-Clipboard& clipboard();
-// The clock that ends toasts; nullptr restores real time.
-void set_kit_clock(Clock* c);
-Clock& kit_clock();
-// The bottom safe-area inset in canvas units (the frame sets it once).
-void set_safe_bottom(double units);
-double safe_bottom();
-
 // Toasts and the celebration are transient layers of the window that `on`
-// belongs to (the Root in the app; any top-level widget in the gallery).
-// Their chosen sound is kept in the layer's property "sound".
+// belongs to (the app's root, or any top-level widget in the gallery); toasts
+// end on that window's kit clock, and `copy` writes to its kit clipboard
+// (kit.h). Their chosen sound is kept in the layer's property "sound".
 inline constexpr int TOAST_MS = 3200;
 QWidget* toast(QWidget* on, const QString& m, bool good = false);
 void copy(QWidget* on, const QString& val);

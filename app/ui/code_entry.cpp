@@ -1,13 +1,12 @@
 #include "ui/code_entry.h"
 
-#include "core/clock.h"
+#include "logic/clock.h"
 #include "ui/builders.h"
+#include "ui/kit.h"
 #include "ui/style.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
-#include <QGuiApplication>
-#include <QInputMethod>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QSequentialAnimationGroup>
@@ -20,29 +19,6 @@ namespace {
 // (2° and 4 % of a 70 × 96 box come to about 2 units).
 constexpr int MOTION_ROOM = 3;
 
-std::function<void(const QString&)>& sound_hook() {
-    static std::function<void(const QString&)> hook;
-    return hook;
-}
-
-std::function<double()>& keyboard_hook() {
-    static std::function<double()> hook;
-    return hook;
-}
-
-std::function<void()>& keyboard_open_hook() {
-    static std::function<void()> hook;
-    return hook;
-}
-
-void play_sound(const QString& name) {
-    if (sound_hook()) sound_hook()(name);
-}
-
-bool keyboard_up() {
-    return keyboard_hook() && keyboard_hook()() > 0;
-}
-
 QString ascii_digits(const QString& s) {
     QString out;
     for (QChar c : s)
@@ -53,11 +29,7 @@ QString ascii_digits(const QString& s) {
 void take_focus(QLineEdit* le) {
     le->setFocus(Qt::OtherFocusReason);
     if (!le->hasFocus()) return;
-    // Focus alone does not raise the on-screen keyboard everywhere.
-    if (keyboard_open_hook())
-        keyboard_open_hook()();
-    else
-        QGuiApplication::inputMethod()->show();
+    kit_of(le).open_keyboard();
 }
 
 bool focus_allowed(const QLineEdit* le) {
@@ -125,7 +97,7 @@ void on_edit(const Otp& o, const std::function<void(const QString&)>& on_done,
     st.mode = QStringLiteral("idle");
     o.refresh();
     if (digits.size() != OTP_LEN) return;
-    play_sound(QStringLiteral("pop"));
+    kit_of(le).play(QStringLiteral("pop"));
     if (!on_done) return;
     // The entry is still inside its own edit here; the callback may leave the
     // page, so it runs once the edit is over (no time passes). An edit that
@@ -284,10 +256,10 @@ void otp_focus(const Otp& o) {
         take_focus(le);
         return;
     }
-    if (keyboard_up()) return;
+    if (kit_of(le).keyboard_height() > 0) return;
     // The member closed the keyboard: only a fresh focus brings it back.
     le->clearFocus();
-    kit_clock().after(OTP_FRAME_MS, le, [le = QPointer<OtpEdit>(le)] {
+    kit_of(le).clock().after(OTP_FRAME_MS, le, [le = QPointer<OtpEdit>(le)] {
         if (le && focus_allowed(le)) take_focus(le);
     });
 }
@@ -297,19 +269,19 @@ QCoro::Task<> otp_set(Otp o, QString mode) {
     o.st->mode = mode;
     o.refresh();
     if (mode == QLatin1String("ok")) {
-        play_sound(QStringLiteral("ok"));
+        kit_of(o.le).play(QStringLiteral("ok"));
         for (Panel* box : o.boxes)
             if (BoxMotion* m = motion_of(box)) m->play("scale", {{1.04, 120}, {1.0, 140}});
         co_return;
     }
     if (mode != QLatin1String("bad")) co_return;
-    play_sound(QStringLiteral("err"));
+    kit_of(o.le).play(QStringLiteral("err"));
     for (Panel* box : o.boxes)
         if (BoxMotion* m = motion_of(box))
             m->play("angle", {{-2.0, 50}, {2.0, 80}, {-1.0, 70}, {0.0, 50}});
 
     const QPointer<OtpEdit> le = o.le;
-    co_await kit_clock().sleep(OTP_CLEAR_MS);
+    co_await kit_of(le).clock().sleep(OTP_CLEAR_MS);
     if (!le) co_return;
     le->setText(QString());
     o.st->txt.clear();
@@ -318,15 +290,6 @@ QCoro::Task<> otp_set(Otp o, QString mode) {
     o.refresh();
     // The keyboard comes back for the next try.
     if (!le->hasFocus() && focus_allowed(le)) take_focus(le);
-}
-
-void set_otp_sound(std::function<void(const QString&)> play) {
-    sound_hook() = std::move(play);
-}
-
-void set_otp_keyboard(std::function<double()> kb_height, std::function<void()> open) {
-    keyboard_hook() = std::move(kb_height);
-    keyboard_open_hook() = std::move(open);
 }
 
 } // namespace zarnel::ui

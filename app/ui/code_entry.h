@@ -8,7 +8,8 @@
 // otp_set(o, "ok") and move on; on failure show the error and
 // otp_set(o, "bad"), which clears the boxes and lifts `busy` 0.6 s later.
 //
-// Waits run on kit_clock() (builders.h), so tests move time by hand.
+// Waits run on the clock of the entry's kit (kit.h), so tests move time by
+// hand; its sounds ("pop", "ok", "err") and the keyboard are the kit's too.
 #include "ui/box.h"
 
 #include <QAbstractAnimation>
@@ -114,13 +115,5 @@ void otp_focus(const Otp& o);
 // Reports an outcome: sets the mode, repaints and runs its motion. For "bad"
 // the task ends once the boxes have been cleared (or the entry is gone).
 QCoro::Task<> otp_set(Otp o, QString mode);
-
-// Hooks the app sets once. Sounds go to `play` by name ("pop", "ok", "err");
-// unset, the entry is silent.
-void set_otp_sound(std::function<void(const QString&)> play);
-// The on-screen keyboard: its height in canvas units (0 when closed) and the
-// request that shows it for the focused entry. Unset, the keyboard counts as
-// closed and is asked for through Qt's input method.
-void set_otp_keyboard(std::function<double()> kb_height, std::function<void()> open = {});
 
 } // namespace zarnel::ui

@@ -1,7 +1,9 @@
 #include "ui/icons.h"
 
-#include "core/session.h"
+#include "logic/async.h"
+#include "logic/session.h"
 #include "ui/box.h"
+#include "ui/kit.h"
 
 #include <QHBoxLayout>
 #include <QHash>
@@ -15,10 +17,16 @@ const char* const NAME_PROP = "icon";
 const char* const KEEPCOL_PROP = "keepcol";
 constexpr double DIMMED = 0.55;
 
-QJsonObject brand_map(const char* key) {
-    const ImageStore* store = installed_images();
+QJsonObject brand_map(const Kit& kit, const char* key) {
+    const ImageStore* store = kit.images();
     if (!store) return {};
     return store->session().brand.value(QLatin1String(key)).toObject();
+}
+
+// The kit whose brand an icon follows; none until the icon has been shown
+// (it may not be in its window before).
+const Kit* brand_kit(const Icon* r) {
+    return r->branded() ? &kit_of(r) : nullptr;
 }
 
 QColor white_at(double alpha) {
@@ -31,23 +39,28 @@ void fix_size(QWidget* w, int sz) {
     w->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-bool full_colour_replacement(const QString& n) {
-    return !icon_url(n).isEmpty() && !icon_mono(n);
+bool full_colour_replacement(const Kit* kit, const QString& n) {
+    return kit && !icon_url(*kit, n).isEmpty() && !icon_mono(*kit, n);
 }
 
 // Tag and tint as `ico` gives them: a full-colour replacement shows its own
 // colours at the alpha of `col`.
 void tag_and_tint(Icon* r, const QColor& col) {
-    r->set_asked(col);
-    r->set_keepcol(full_colour_replacement(r->name()));
-    r->set_tint(r->keepcol() ? white_at(col.alphaF()) : col);
+    r->set_asked(col, col.alphaF());
+    r->set_keepcol(full_colour_replacement(brand_kit(r), r->name()));
+    r->show_tint();
+}
+
+QString replacement_url(const Icon* r) {
+    const Kit* kit = brand_kit(r);
+    return kit ? icon_url(*kit, r->name()) : QString();
 }
 
 void load_picture(Icon* r) {
     // A replacement of the previous icon still on its way must not land.
     r->set_source({});
     r->set_image(tex(r->name()));
-    if (const QString url = icon_url(r->name()); !url.isEmpty()) rimg(r, url);
+    if (const QString url = replacement_url(r); !url.isEmpty()) detach(rimg(r, url));
 }
 
 } // namespace
@@ -64,12 +77,12 @@ QImage tex(const QString& n) {
     return image;
 }
 
-QString icon_url(const QString& n) {
-    return brand_map("icons").value(n).toString();
+QString icon_url(const Kit& kit, const QString& n) {
+    return brand_map(kit, "icons").value(n).toString();
 }
 
-bool icon_mono(const QString& n) {
-    const QJsonValue v = brand_map("icon_mono").value(n);
+bool icon_mono(const Kit& kit, const QString& n) {
+    const QJsonValue v = brand_map(kit, "icon_mono").value(n);
     return v.isDouble() && v.toDouble() > 0;
 }
 
@@ -97,6 +110,20 @@ void Icon::set_keepcol(bool on) {
     setProperty(KEEPCOL_PROP, on);
 }
 
+void Icon::show_tint() {
+    set_tint(keepcol() ? white_at(keep_alpha_) : asked_);
+}
+
+void Icon::showEvent(QShowEvent* e) {
+    Picture::showEvent(e);
+    if (branded_) return;
+    // In its window now: from here on the icon follows that window's brand.
+    branded_ = true;
+    set_keepcol(full_colour_replacement(brand_kit(this), name()));
+    show_tint();
+    if (!replacement_url(this).isEmpty()) load_picture(this);
+}
+
 Icon* ico(const QString& n, int sz, const QColor& col) {
     auto* r = new Icon(n);
     fix_size(r, sz);
@@ -111,15 +138,15 @@ void set_ico(QWidget* w, const QString& n) {
     r->set_name(n);
     // Keeping the tag across a change of kind would show a white glyph where
     // a colour was asked for, or recolour a full-colour picture.
-    if (full_colour_replacement(n) != r->keepcol()) tag_and_tint(r, r->asked());
+    if (full_colour_replacement(brand_kit(r), n) != r->keepcol()) tag_and_tint(r, r->asked());
     load_picture(r);
 }
 
 void icol(QWidget* w, const QColor& col, bool on) {
     auto* r = qobject_cast<Icon*>(w);
     if (!r) return;
-    r->set_asked(col);
-    r->set_tint(r->keepcol() ? white_at(on ? 1.0 : DIMMED) : col);
+    r->set_asked(col, on ? 1.0 : DIMMED);
+    r->show_tint();
 }
 
 // ---------------------------------------------------------------- logos

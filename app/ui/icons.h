@@ -14,13 +14,18 @@ namespace zarnel::ui {
 // The packaged image `img/<n>.png`, or a null image when the package has
 // none. Looked up once per name, misses included.
 QImage tex(const QString& n);
-// The brand's replacement URL for icon `n`, or empty text.
-QString icon_url(const QString& n);
+class Kit;
+
+// The brand's replacement URL for icon `n` (the brand of the kit's image
+// store's session), or empty text.
+QString icon_url(const Kit& kit, const QString& n);
 // True when the brand marks the replacement of icon `n` monochrome.
-bool icon_mono(const QString& n);
+bool icon_mono(const Kit& kit, const QString& n);
 
 // An icon widget. Property "icon" holds its name; property "keepcol" marks a
-// full-colour server icon, which tinting dims instead of recolouring.
+// full-colour server icon, which tinting dims instead of recolouring. It
+// shows its packaged glyph until it is first shown, and from then on follows
+// the brand of its window's kit.
 class Icon : public Picture {
     Q_OBJECT
 public:
@@ -30,12 +35,24 @@ public:
     bool keepcol() const;
     void set_keepcol(bool on);
     // The colour the screen last asked for (by `ico` or `icol`), whatever the
-    // tag made of it.
+    // tag made of it, and the opacity a full-colour icon shows at meanwhile.
     const QColor& asked() const { return asked_; }
-    void set_asked(const QColor& col) { asked_ = col; }
+    void set_asked(const QColor& col, double keep_alpha) {
+        asked_ = col;
+        keep_alpha_ = keep_alpha;
+    }
+    // Tints the picture by the tag: `asked`, or white at the kept opacity.
+    void show_tint();
+    // The icon has been shown and follows its window's brand.
+    bool branded() const { return branded_; }
+
+protected:
+    void showEvent(QShowEvent* e) override;
 
 private:
     QColor asked_;
+    double keep_alpha_ = 1.0;
+    bool branded_ = false;
 };
 
 // A new sz × sz icon showing `n` tinted `col`; fixed size, ignores touches.

@@ -1,10 +1,12 @@
 #include "ui/images.h"
 
-#include "core/clock.h"
-#include "core/net.h"
-#include "core/session.h"
+#include "logic/async.h"
+#include "logic/clock.h"
+#include "logic/net.h"
+#include "logic/session.h"
 #include "ui/box.h"
 #include "ui/builders.h"
+#include "ui/kit.h"
 #include "ui/style.h"
 
 #include <QBuffer>
@@ -22,8 +24,6 @@
 namespace zarnel::ui {
 
 namespace {
-
-ImageStore* g_store = nullptr;
 
 // Enough for the largest picture the size check lets through, decoded at
 // 8 bytes a pixel (16-bit PNGs), in MiB.
@@ -174,6 +174,12 @@ QPixmap Picture::rendered(const QSize& device_size) const {
     return out;
 }
 
+void Picture::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    shown_once_ = true;
+    if (!pending_.isEmpty()) detach(rimg(this, std::exchange(pending_, QString())));
+}
+
 void Picture::paintEvent(QPaintEvent*) {
     if (image_.isNull() || width() <= 0 || height() <= 0) return;
     const QSize device_size = (QSizeF(size()) * devicePixelRatioF()).toSize();
@@ -189,9 +195,7 @@ void Picture::paintEvent(QPaintEvent*) {
 ImageStore::ImageStore(Session& session, Net& net, Clock& clock, QObject* parent)
     : QObject(parent), session_(session), net_(net), clock_(clock) {}
 
-ImageStore::~ImageStore() {
-    if (g_store == this) g_store = nullptr;
-}
+ImageStore::~ImageStore() = default;
 
 QString ImageStore::disk_path(const QString& full_url) const {
     return session_.file(QStringLiteral("rc_%1.bin").arg(cache_hash(full_url)));
@@ -228,18 +232,15 @@ QCoro::Task<QImage> ImageStore::download(QString full_url) {
     co_return image;
 }
 
-void install_images(ImageStore* store) {
-    g_store = store;
-}
-
-ImageStore* installed_images() {
-    return g_store;
-}
-
 QCoro::Task<> rimg(Picture* target, QString u) {
     QPointer<Picture> tr(target);
-    ImageStore* store = g_store;
-    if (u.isEmpty() || !tr || !store) co_return;
+    if (u.isEmpty() || !tr) co_return;
+    if (!kit_in(tr) && !tr->shown_once()) {
+        tr->load_when_shown(u);
+        co_return;
+    }
+    ImageStore* store = kit_of(tr).images();
+    if (!store) co_return;
     const QString full = store->session().full_url(u);
     tr->set_source(full);
     if (const QImage hit = store->cached(full); !hit.isNull()) {
@@ -269,7 +270,7 @@ Panel* avatar_box(int sz, int rad, const QString& url, const QString& letter, in
         pic->set_corner(std::min(radius_rule(rad), sz / 2));
         pic->setAttribute(Qt::WA_TransparentForMouseEvents);
         lay->addWidget(pic);
-        rimg(pic, url);
+        detach(rimg(pic, url));
         return box;
     }
     auto* l = new QLabel(letter, box);

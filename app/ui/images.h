@@ -59,12 +59,18 @@ public:
     // any other URL arriving later is not shown.
     void set_source(const QString& full_url) { source_ = full_url; }
     const QString& source() const { return source_; }
+    // Whether the widget has been shown at least once.
+    bool shown_once() const { return shown_once_; }
+    // Asked of `rimg` before the widget is in a window: `u` loads when the
+    // widget is first shown (a later call replaces an earlier one).
+    void load_when_shown(const QString& u) { pending_ = u; }
 
 signals:
     void image_changed();
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     QPixmap rendered(const QSize& device_size) const;
@@ -74,12 +80,14 @@ private:
     QColor tint_;
     int corner_ = 0;
     QString source_;
+    QString pending_;
+    bool shown_once_ = false;
     mutable QPixmap cached_;
     mutable QSize cached_size_;
 };
 
-// The image caches and the downloads. The app's root owns one and installs
-// it; tests install their own.
+// The image caches and the downloads. The app's root owns one and hands it
+// to its window's kit (kit.h); tests give their windows their own.
 class ImageStore : public QObject {
     Q_OBJECT
 public:
@@ -104,14 +112,11 @@ private:
     QHash<QString, QImage> memory_;
 };
 
-// The store the builders use; nullptr uninstalls. A store uninstalls itself
-// when it is destroyed.
-void install_images(ImageStore* store);
-ImageStore* installed_images();
-
-// Loads the image at `u` (site-relative or absolute) into `tr`: memory cache,
-// disk cache, then download. Finishes when the image has been set or the
-// attempt has ended. Failures are silent: `tr` keeps what it showed.
+// Loads the image at `u` (site-relative or absolute) into `tr` through the
+// image store of its window's kit: memory cache, disk cache, then download.
+// Finishes when the image has been set or the attempt has ended. Failures are
+// silent: `tr` keeps what it showed. A widget that is not in a window yet
+// loads when it is first shown.
 QCoro::Task<> rimg(Picture* tr, QString u);
 
 // A sz × sz box of `bg`, corner radius `rad` by the radius rule: the image at

@@ -1,7 +1,8 @@
 #include "ui/touch.h"
 
-#include "core/clock.h"
+#include "logic/clock.h"
 #include "platform/keyboard.h"
+#include "ui/kit.h"
 #include "ui/style.h"
 
 #include <QAbstractButton>
@@ -127,9 +128,8 @@ void Touch::hook(QWidget* w) {
 void Touch::on_button_press(QAbstractButton* b) {
     if (!b->isEnabled()) return;
     pressed_ = b;
-    if (!play_sound) return;
     const QString snd = b->property("snd").toString();
-    play_sound(snd.isEmpty() ? QStringLiteral("tap") : snd);
+    kit_of(b).play(snd.isEmpty() ? QStringLiteral("tap") : snd);
 }
 
 // ---------------------------------------------------------------- raw input
@@ -359,11 +359,8 @@ void Touch::frame() {
 // ---------------------------------------------------------------- keyboard
 
 double Touch::kb_vp_height() const {
-    const double kb_px = keyboard_.height_px();
     const int window_h = window_ ? window_->height() : 0;
-    if (kb_px <= 0 || window_h <= 0) return 0;
-    const double canvas_h = window_h / canvas_scale();
-    return kb_px * canvas_h / window_h;
+    return window_h > 0 ? keyboard_units(keyboard_.height_px()) : 0;
 }
 
 QWidget* Touch::focused_text_field() const {

@@ -78,8 +78,8 @@ public:
     // Reads raw input and hooks every widget from now on (and those already
     // shown): a text field scrolls above the keyboard when it gains focus, a
     // button plays the sound its "snd" property names ("tap" without one)
-    // when pressed, and only text fields take the focus by a tap. Call once,
-    // before the first page is built.
+    // through its window's kit when pressed, and only text fields take the focus by a tap. Call
+    // once, before the first page is built.
     void install();
 
     // The page just built: its scroll area and the keyboard spacer at the end
@@ -114,8 +114,6 @@ public:
     QPointer<QWidget> resume_fo;
     // True while the announcement popup is open; drags then leave the page.
     std::function<bool()> announce_open;
-    // Plays a named sound; empty until the sound player exists.
-    std::function<void(const QString&)> play_sound;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

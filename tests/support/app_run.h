@@ -2,16 +2,19 @@
 // One run of the real app against the local server: a fresh data directory,
 // time on a manual clock, and helpers that move time only while no request
 // is on the wire.
-#include "core/app.h"
-#include "core/clock.h"
-#include "core/frame.h"
-#include "core/launch.h"
-#include "core/net.h"
-#include "core/session.h"
-#include "core/token_store.h"
+#include "app.h"
 #include "i18n/lang.h"
-#include "platform/desktop.h"
+#include "logic/clock.h"
+#include "logic/net.h"
+#include "logic/session.h"
+#include "logic/token_store.h"
+#include "platform/desktop/desktop.h"
+#include "shell/launch.h"
+#include "shell/navigator.h"
+#include "shell/page_host.h"
+#include "shell/root.h"
 #include "support/devserver_process.h"
+#include "ui/kit.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
@@ -37,7 +40,16 @@ public:
         opened.append(path);
         return true;
     }
+    void quit() override { ++quits; }
     QStringList opened;
+    int quits = 0;
+};
+
+// Copies land here instead of on the system clipboard.
+class RecordingClipboard final : public ui::Clipboard {
+public:
+    void put(const QString& text) override { texts << text; }
+    QStringList texts;
 };
 
 struct AppRun {
@@ -49,7 +61,8 @@ struct AppRun {
           tokens(tokens ? tokens : &memory) {}
 
     void start() {
-        app = std::make_unique<App>(AppOptions{run, &clock, &platform, tokens});
+        app =
+            std::make_unique<App>(AppOptions{run, &clock, &platform, tokens, nullptr, &clipboard});
         task.emplace(app->startup());
         app->root().resize(450, 800);
         app->root().show();
@@ -71,9 +84,11 @@ struct AppRun {
         return true;
     }
     bool rested() {
-        return settle([this] { return !app->launch().last_result().isEmpty(); });
+        return settle([this] { return app->launch().last_result().has_value(); });
     }
-    QString result() const { return app->launch().last_result(); }
+    Launch::Result result() const {
+        return app->launch().last_result().value_or(Launch::Result::Offline);
+    }
     QString page() const { return app->root().page_name(); }
 
     void write_file(const QString& name, const QByteArray& body) {
@@ -87,6 +102,7 @@ struct AppRun {
     MemoryTokenStore memory;
     TokenStore* tokens;
     RecordingPlatform platform;
+    RecordingClipboard clipboard;
     std::unique_ptr<App> app;
     std::optional<QCoro::Task<>> task;
 };

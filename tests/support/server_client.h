@@ -1,11 +1,11 @@
 #pragma once
 // A session with its request holder, talking to the local server: what a
 // test needs to call the server as the app does, without the interface.
-#include "core/busy.h"
-#include "core/clock.h"
-#include "core/net.h"
-#include "core/session.h"
-#include "core/token_store.h"
+#include "logic/busy.h"
+#include "logic/clock.h"
+#include "logic/net.h"
+#include "logic/session.h"
+#include "logic/token_store.h"
 #include "support/devserver_process.h"
 
 #include <QTemporaryDir>

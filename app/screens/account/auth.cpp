@@ -1,23 +1,27 @@
 #include "screens/account/auth.h"
 
-#include "core/clock.h"
-#include "core/frame.h"
-#include "core/guard.h"
-#include "core/json.h"
-#include "core/launch.h"
-#include "core/net.h"
-#include "core/router.h"
-#include "core/run_config.h"
-#include "core/session.h"
 #include "i18n/lang.h"
+#include "logic/async.h"
+#include "logic/clock.h"
+#include "logic/format.h"
+#include "logic/invite.h"
+#include "logic/json.h"
+#include "logic/net.h"
+#include "logic/run_config.h"
+#include "logic/session.h"
+#include "screens/account/invite_fill.h"
 #include "screens/account/lang_choice.h"
-#include "screens/team/invite.h"
+#include "shell/launch.h"
+#include "shell/navigator.h"
+#include "shell/page_host.h"
+#include "shell/root.h"
 #include "ui/builders.h"
 #include "ui/code_entry.h"
 #include "ui/draw.h"
 #include "ui/fade.h"
-#include "ui/format.h"
+#include "ui/guard.h"
 #include "ui/icons.h"
+#include "ui/page_state.h"
 #include "ui/shots.h"
 #include "ui/style.h"
 #include "ui/touch.h"
@@ -98,21 +102,21 @@ Auth::Auth(AuthParts parts, QObject* parent) : QObject(parent), p_(parts) {}
 
 ui::Box* Auth::auth_screen(const QString& title, const QString& subtitle, bool back,
                            const QString& name) {
-    Router& router = p_.router;
+    PageHost& pages = p_.pages;
     auto* top = new AuthTop;
     QWidget* spacer = nullptr;
-    QScrollArea* sc = router.page_area(name, top, spacer);
+    QScrollArea* sc = pages.page_area(name, top, spacer);
     QWidget* head = top->head();
     auto* head_col = new QVBoxLayout(head);
-    const int m = router.side_margin();
-    head_col->setContentsMargins(ui::px(m), ui::px(router.safe_top + 24), ui::px(m), ui::px(40));
+    const int m = pages.side_margin();
+    head_col->setContentsMargins(ui::px(m), ui::px(pages.safe_top() + 24), ui::px(m), ui::px(40));
     head_col->setSpacing(ui::px(18));
-    router.mreg(head);
+    pages.mreg(head);
 
     ui::Box* row = ui::hb(head, 16);
     if (back) {
         ui::sqbtn(row, QStringLiteral("left"), [this] {
-            login_ui();
+            p_.nav.go(QStringLiteral("login"));
         })->setObjectName(QStringLiteral("back"));
     } else {
         auto* none = new QWidget;
@@ -139,7 +143,7 @@ ui::Box* Auth::auth_screen(const QString& title, const QString& subtitle, bool b
     auto* hold = new QVBoxLayout(holder);
     hold->setContentsMargins(ui::px(m), 0, ui::px(m), ui::px(56));
     top->layout()->addWidget(holder);
-    router.mreg(holder);
+    pages.mreg(holder);
     auto* sheet = new ui::Panel(holder, ui::sb(Qt::white, 40, 44, ui::LINE, 2, true));
     sheet->setObjectName(QStringLiteral("auth_sheet"));
     hold->addWidget(sheet);
@@ -148,7 +152,7 @@ ui::Box* Auth::auth_screen(const QString& title, const QString& subtitle, bool b
     column->setObjectName(QStringLiteral("content"));
     sheet_l->addWidget(column);
 
-    router.show_page(sc, spacer, back ? QStringLiteral("login") : QString());
+    pages.show_page(sc, spacer, back ? QStringLiteral("login") : QString());
     return column;
 }
 
@@ -170,12 +174,12 @@ void Auth::login_ui() {
               QStringLiteral("password"));
     QPointer<QLineEdit> e(email), pw(password);
     ui::cbtn(col, QStringLiteral("লগইন"), [this, e, pw] {
-        if (e && pw) do_login(e->text(), pw->text());
+        if (e && pw) detach(do_login(e->text(), pw->text()));
     })->setObjectName(QStringLiteral("login_btn"));
     ui::Box* row = ui::hb(nullptr, 10);
     ui::tl(row, QStringLiteral("অ্যাকাউন্ট নেই?"), 27, ui::MUT);
     text_link(row, QStringLiteral("নিবন্ধন করুন"), [this] {
-        register_ui();
+        p_.nav.go(QStringLiteral("register"));
     })->setObjectName(QStringLiteral("register_link"));
     ui::attach(col, row, Qt::AlignHCenter);
     footer(col);
@@ -195,24 +199,25 @@ QCoro::Task<> Auth::do_login(QString email, QString password) {
         co_await p_.launch.start();
         co_return;
     }
-    if (!is_ok(r) && error_of(r) == QLatin1String("2fa")) {
+    if (!is_ok(r) && error_kind(r) == ReplyError::TwoFactor) {
         login_2fa(email, password);
         co_return;
     }
     ui::toast(&p_.root, error_text(r));
 }
 
-void Auth::kept_credentials(QWidget* page, const QString& email, const QString& password) {
-    tfa_page_ = page;
-    tfa_email_ = email;
-    tfa_password_ = password;
-    // Leaving the page forgets what it was sent with.
-    connect(page, &QObject::destroyed, this, [this, page] {
-        if (tfa_page_ && tfa_page_.data() != page) return; // rebuilt, still open
-        tfa_email_.clear();
-        tfa_password_.clear();
-    });
-}
+namespace {
+
+// The two-factor page's state: the sign-in it completes. It dies with its
+// page, so leaving the page forgets the password.
+struct TwoFactorPage : QObject {
+    TwoFactorPage(QObject* page, const QString& e, const QString& p)
+        : QObject(page), email(e), password(p) {}
+    QString email;
+    QString password;
+};
+
+} // namespace
 
 void Auth::login_2fa(const QString& email, const QString& password) {
     ui::Box* col =
@@ -220,7 +225,7 @@ void Auth::login_2fa(const QString& email, const QString& password) {
                     i18n::T(QStringLiteral("অথেনটিকেটর অ্যাপে দেখানো ৬ সংখ্যার কোডটি দিন")), true,
                     QStringLiteral("login_2fa"));
     QWidget* page = p_.root.page();
-    kept_credentials(page, email, password);
+    auto* state = new TwoFactorPage(page, email, password);
     auto* badge = new ui::Panel(nullptr, ui::sbx(ui::YL, 66));
     badge->setObjectName(QStringLiteral("badge"));
     badge->setFixedSize(ui::px(132), ui::px(132));
@@ -230,8 +235,9 @@ void Auth::login_2fa(const QString& email, const QString& password) {
     ui::attach(col, ui::ig(badge), Qt::AlignHCenter);
     // The entry's handler needs the entry's own record, known only once built.
     auto otp = std::make_shared<ui::Otp>();
-    *otp = ui::otp_input(col, [this, otp](const QString& code) {
-        login_code(tfa_email_, tfa_password_, code, *otp);
+    const QPointer<TwoFactorPage> sent(state);
+    *otp = ui::otp_input(col, [this, otp, sent](const QString& code) {
+        if (sent) detach(login_code(sent->email, sent->password, code, *otp));
     });
     ui::lbl(col, QStringLiteral("কোড প্রতি ৩০ সেকেন্ডে বদলায়। কোড না মিললে অ্যাপের নতুন কোডটি দিন।"),
             25, ui::MUT, false, Qt::AlignHCenter)
@@ -252,7 +258,7 @@ QCoro::Task<> Auth::login_code(QString email, QString password, QString code, ui
     if (page.gone()) co_return;
     const QString token = json::str(r, QStringLiteral("token"));
     if (is_ok(r) && !token.isEmpty()) {
-        ui::otp_set(otp, QStringLiteral("ok"));
+        detach(ui::otp_set(otp, QStringLiteral("ok")));
         p_.session.save_token(token);
         co_await p_.launch.start();
         co_return;
@@ -288,7 +294,7 @@ void Auth::register_ui() {
     });
     if (s.st.ref_code.isEmpty() && !p_.invite.ref_reg_tried) {
         p_.invite.ref_reg_tried = true;
-        p_.invite.ref_fill(QPointer<QLineEdit>(invite), QPointer<QLabel>(invited_by));
+        detach(ref_fill(p_.invite, p_.session, invite, invited_by));
     }
     QLineEdit* password =
         named(ui::field(col, QStringLiteral("পাসওয়ার্ড"), QStringLiteral("পাসওয়ার্ড লিখুন"), true),
@@ -298,7 +304,8 @@ void Auth::register_ui() {
                                  QStringLiteral("password2"));
     QPointer<QLineEdit> e(email), code(invite), pw(password), pw2(password2);
     ui::cbtn(col, QStringLiteral("নিবন্ধন"), [this, e, code, pw, pw2] {
-        if (e && code && pw && pw2) do_register(e->text(), code->text(), pw->text(), pw2->text());
+        if (e && code && pw && pw2)
+            detach(do_register(e->text(), code->text(), pw->text(), pw2->text()));
     })->setObjectName(QStringLiteral("register_btn"));
 
     auto* note = new ui::Panel(nullptr, ui::sb(ui::RDL, 24, 24));
@@ -344,8 +351,8 @@ QCoro::Task<> Auth::do_register(QString email, QString invite, QString password,
 void Auth::rebuild_page() {
     const QString shown = p_.root.page_name();
     if (shown == QLatin1String("register")) return register_ui();
-    if (shown == QLatin1String("login_2fa") && tfa_page_) {
-        const QString email = tfa_email_, password = tfa_password_;
+    if (const auto* tfa = ui::page_state<TwoFactorPage>(p_.root.page())) {
+        const QString email = tfa->email, password = tfa->password;
         return login_2fa(email, password);
     }
     login_ui();

@@ -1,9 +1,10 @@
 #include "screens/account/lang_choice.h"
 
-#include "core/frame.h"
-#include "core/router.h"
-#include "core/session.h"
 #include "i18n/lang.h"
+#include "logic/session.h"
+#include "shell/navigator.h"
+#include "shell/page_host.h"
+#include "shell/root.h"
 #include "ui/builders.h"
 #include "ui/shots.h"
 #include "ui/style.h"
@@ -49,8 +50,7 @@ void language_rows(QWidget* parent, const std::function<void(const QString&)>& p
 
 } // namespace
 
-LangChoice::LangChoice(Root& root, Router& router, Session& session, QObject* parent)
-    : QObject(parent), root_(root), router_(router), session_(session) {}
+LangChoice::LangChoice(ScreenParts parts, QObject* parent) : QObject(parent), p_(parts) {}
 
 ui::Button* LangChoice::lang_btn(QWidget* parent) {
     const QColor w = Qt::white;
@@ -91,40 +91,40 @@ QWidget* LangChoice::lang_sheet() {
         if (self) self->close_sheet();
         lang_pick(code);
     });
-    root_.add_transient(layer);
+    p_.root.add_transient(layer);
     ui::shot(layer, QStringLiteral("lang_sheet"));
     return layer;
 }
 
 void LangChoice::store(const QString& code) {
-    session_.st.lang_pref = code;
-    session_.save_cfg();
+    p_.session.st.lang_pref = code;
+    p_.session.save_cfg();
     i18n::apply_lang(code);
 }
 
 bool LangChoice::signed_in_frame() const {
-    return !session_.token.isEmpty() && root_.has_frame();
+    return !p_.session.token.isEmpty() && p_.root.has_frame();
 }
 
 void LangChoice::lang_pick(const QString& code) {
     if (code == i18n::lang()) return;
     store(code);
     if (signed_in_frame()) return;
-    if (rebuild_signed_out) rebuild_signed_out();
+    emit picked_signed_out();
 }
 
 void LangChoice::lang_ui() {
-    ui::Box* col = router_.screen(QStringLiteral("ভাষা"), QStringLiteral("profile"));
+    ui::Box* col = p_.pages.route_page(QStringLiteral("lang"));
     ui::Box* rows = ui::card(col, Qt::white, 16);
     language_rows(rows, [this](const QString& code) { set_lang(code); });
-    ui::shot(router_.cur_sc.data(), QStringLiteral("lang"));
+    ui::shot(p_.pages.scroll_area(), QStringLiteral("lang"));
 }
 
 void LangChoice::set_lang(const QString& code) {
     store(code);
     if (!signed_in_frame()) return;
-    router_.shell(true);
-    router_.go(QStringLiteral("lang"));
+    p_.nav.shell(true);
+    p_.nav.go(QStringLiteral("lang"));
 }
 
 } // namespace zarnel

@@ -1,20 +1,23 @@
 #include "screens/orders/buy.h"
 
-#include "core/frame.h"
-#include "core/guard.h"
-#include "core/json.h"
-#include "core/net.h"
-#include "core/router.h"
-#include "core/session.h"
 #include "i18n/lang.h"
-#include "screens/wallets/wallets.h"
+#include "logic/async.h"
+#include "logic/format.h"
+#include "logic/json.h"
+#include "logic/methods.h"
+#include "logic/net.h"
+#include "logic/session.h"
+#include "shell/navigator.h"
+#include "shell/page_host.h"
+#include "shell/root.h"
 #include "ui/builders.h"
-#include "ui/format.h"
+#include "ui/guard.h"
 #include "ui/icons.h"
 #include "ui/shots.h"
 #include "ui/style.h"
 
 #include <QJsonArray>
+#include <algorithm>
 
 namespace zarnel {
 
@@ -64,15 +67,19 @@ int size_class(double amount) {
     return 0;
 }
 
-Market::Market(OrdersParts parts, QObject* parent) : QObject(parent), p_(parts) {}
+Market::Market(ScreenParts parts, QObject* parent) : QObject(parent), p_(parts) {}
 
-void Market::buy() {
+void Market::buy(const QJsonValue& size) {
+    if (size.isDouble()) btab_ = std::clamp(size.toInt(), 0, 2);
     const QString coin = json::str(p_.session.cfg, QStringLiteral("coin"));
-    // Named here too: set_btab rebuilds the page without going through the route.
-    ui::Box* col = p_.router.screen(i18n::Tf(QStringLiteral("%s কিনুন"), {coin}),
-                                    QStringLiteral("home"), QStringLiteral("buy"));
+    ui::Box* col = p_.pages.route_page(QStringLiteral("buy"), {coin});
     ui::loading(col);
-    fill(col);
+    detach(fill(col));
+}
+
+void Market::set_btab(int i) {
+    btab_ = i;
+    buy();
 }
 
 QCoro::Task<> Market::fill(ui::Box* col) {
@@ -87,8 +94,8 @@ QCoro::Task<> Market::fill(ui::Box* col) {
     limits_card(page.get(), r.value(QStringLiteral("limit")));
     for (const QJsonValue& v : json::list(r, QStringLiteral("mine")))
         if (v.isObject()) mine_card(page.get(), v.toObject());
-    const int btab = p_.router.btab;
-    ui::chips(page.get(), kSizeChips, btab, [this](int i) { p_.router.set_btab(i); });
+    const int btab = btab_;
+    ui::chips(page.get(), kSizeChips, btab, [this](int i) { set_btab(i); });
     int shown = 0;
     for (const QJsonValue& v : json::list(r, QStringLiteral("open"))) {
         const QJsonObject o = v.toObject();
@@ -146,10 +153,8 @@ void Market::mine_card(ui::Box* col, const QJsonObject& task) {
     row->lay()->addWidget(text, 1, Qt::AlignVCenter);
     ui::named(ui::cbtn(
                   c, QStringLiteral("চালিয়ে যান"),
-                  [this, task] {
-                      if (p_.router.task_detail) p_.router.task_detail(task);
-                  },
-                  ui::GR, Qt::white, QStringLiteral("right"), 88, 28),
+                  [this, task] { p_.nav.go(QStringLiteral("task"), task); }, ui::GR, Qt::white,
+                  QStringLiteral("right"), 88, 28),
               QStringLiteral("continue_btn"));
 }
 
@@ -179,8 +184,8 @@ void Market::open_card(ui::Box* col, const QJsonObject& order) {
     row->lay()->addWidget(text, 1, Qt::AlignVCenter);
     ui::Button* take_btn =
         ui::named(ui::cbtn(
-                      nullptr, QStringLiteral("অর্ডার নিন"), [this, id] { take(id); }, ui::GR,
-                      Qt::white, {}, 84, 27, 26),
+                      nullptr, QStringLiteral("অর্ডার নিন"), [this, id] { detach(take(id)); },
+                      ui::GR, Qt::white, {}, 84, 27, 26),
                   QStringLiteral("take_btn"));
     take_btn->setMinimumWidth(take_btn->sizeHint().width() + ui::px(TAKE_BTN_PAD));
     row->lay()->addWidget(take_btn, 0, Qt::AlignVCenter);
@@ -190,9 +195,10 @@ QCoro::Task<> Market::take(QString id) {
     QJsonObject fields;
     fields.insert(QStringLiteral("id"), id);
     const QJsonObject r = co_await p_.net.api(QStringLiteral("task_take"), fields);
-    // No page guard: whatever the member did meanwhile, the answer decides the page.
-    if (is_ok(r) && json::has_rec(r, QStringLiteral("task")) && p_.router.task_detail) {
-        p_.router.task_detail(json::rec(r, QStringLiteral("task")));
+    // No stale-page guard: whatever the member did meanwhile, the answer
+    // decides the page.
+    if (is_ok(r) && json::has_rec(r, QStringLiteral("task"))) {
+        p_.nav.go(QStringLiteral("task"), json::rec(r, QStringLiteral("task")));
         co_return;
     }
     // A session that ended meanwhile already shows the sign-in page.

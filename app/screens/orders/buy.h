@@ -1,7 +1,7 @@
 #pragma once
 // The buy marketplace: today's limits, the member's orders in progress and the
 // open orders of one size class, each with a button that takes it.
-#include "screens/orders/parts.h"
+#include "screens/parts.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -22,20 +22,24 @@ int size_class(double amount);
 class Market : public QObject {
     Q_OBJECT
 public:
-    explicit Market(OrdersParts parts, QObject* parent = nullptr);
+    explicit Market(ScreenParts parts, QObject* parent = nullptr);
 
-    // Route `buy`; also rebuilt by Router::set_btab.
-    void buy();
+    // Route `buy`, on the size class `size` names (0..2) or, without one, the
+    // class last chosen in this run.
+    void buy(const QJsonValue& size = {});
     // Asks the server to assign open order `id`, then opens it.
     QCoro::Task<> take(QString id);
 
 private:
+    // A size chip was chosen: the page again, on that class.
+    void set_btab(int i);
     QCoro::Task<> fill(ui::Box* col);
     void limits_card(ui::Box* col, const QJsonValue& limit);
     void mine_card(ui::Box* col, const QJsonObject& task);
     void open_card(ui::Box* col, const QJsonObject& order);
 
-    OrdersParts p_;
+    ScreenParts p_;
+    int btab_ = 0; // the selected size chip, kept across visits
 };
 
 } // namespace zarnel

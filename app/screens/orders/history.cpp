@@ -1,15 +1,16 @@
 #include "screens/orders/history.h"
 
-#include "core/frame.h"
-#include "core/guard.h"
-#include "core/json.h"
-#include "core/net.h"
-#include "core/router.h"
 #include "i18n/lang.h"
+#include "logic/async.h"
+#include "logic/format.h"
+#include "logic/json.h"
+#include "logic/methods.h"
+#include "logic/net.h"
 #include "screens/orders/ledger_row.h"
-#include "screens/wallets/wallets.h"
+#include "shell/page_host.h"
+#include "shell/root.h"
 #include "ui/builders.h"
-#include "ui/format.h"
+#include "ui/guard.h"
 #include "ui/icons.h"
 #include "ui/paint.h"
 #include "ui/shots.h"
@@ -29,10 +30,6 @@ constexpr int NAMES_GAP = 4; // between the name and the time
 constexpr int RIGHT_GAP = 8; // between the amount and the status chip
 constexpr int COPY_SMALL = 56;
 constexpr int PAGE_SPACING = 26; // the spacing of the page's content column
-
-QString key(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 // The status chip of `key`, from ST.
 ui::Panel* status_chip(QWidget* parent, const QString& key) {
@@ -150,7 +147,7 @@ ui::Box* notice_card(QWidget* parent, const QColor& wash, const QString& icon, c
 void income_line(ui::Box* row, double income) {
     ui::Box* line = ui::named(ui::hb(nullptr, 6), QStringLiteral("order_income"));
     line->lay()->addWidget(ui::ico(QStringLiteral("trend"), 30, ui::GR), 0, Qt::AlignVCenter);
-    ui::tl(line, i18n::Tf(key("আয় +%s"), {fmt(income)}), 24, ui::GR, true);
+    ui::tl(line, i18n::Tf(QStringLiteral("আয় +%s"), {fmt(income)}), 24, ui::GR, true);
     row->lay()->addWidget(line, 0, Qt::AlignVCenter);
 }
 
@@ -159,7 +156,7 @@ void waiting_card(QWidget* col, const QJsonValue& waiting) {
     card->parentWidget()->setObjectName(QStringLiteral("waiting_card"));
     ui::Box* row = ui::hb(card, 18);
     row->lay()->addWidget(ui::ico(QStringLiteral("clock"), 40, ui::YD), 0, Qt::AlignVCenter);
-    row->lay()->addWidget(ui::lbl(nullptr, key("বিক্রির জন্য অপেক্ষমান"), 26, ui::YD), 1,
+    row->lay()->addWidget(ui::lbl(nullptr, QStringLiteral("বিক্রির জন্য অপেক্ষমান"), 26, ui::YD), 1,
                           Qt::AlignVCenter);
     row->lay()->addWidget(ui::named(ui::tl(nullptr, fmt(waiting), 32, ui::DK, true),
                                     QStringLiteral("waiting_amount")),
@@ -183,11 +180,11 @@ void detail_header(QWidget* col, const QJsonObject& o) {
 void buy_rows(QWidget* card, const QJsonObject& o) {
     const double income = json::num(o, QStringLiteral("income"));
     if (income > 0)
-        ui::kv(card, key("আয়"), QStringLiteral("+") + fmt(income), false, ui::GR)
+        ui::kv(card, QStringLiteral("আয়"), QStringLiteral("+") + fmt(income), false, ui::GR)
             ->setProperty("key", QStringLiteral("income"));
     const QString address = json::str(o, QStringLiteral("address"));
     if (!address.isEmpty())
-        ui::kv(card, key("প্রাপক ঠিকানা"), address, true)->setProperty("key", "address");
+        ui::kv(card, QStringLiteral("প্রাপক ঠিকানা"), address, true)->setProperty("key", "address");
     const QString txid = json::str(o, QStringLiteral("txid"));
     if (!txid.isEmpty())
         ui::kv(card, QStringLiteral("Transaction Hash"), txid, true)->setProperty("key", "txid");
@@ -202,23 +199,24 @@ void sell_rows(QWidget* card, const QJsonObject& o) {
         const QJsonObject wallet = w.toObject();
         const QString shown = json::str(wallet, QStringLiteral("name")) + QStringLiteral(" · ") +
                               i18n::T(mname(json::str(wallet, QStringLiteral("type"))));
-        ui::kv(card, key("ওয়ালেট"), shown)->setProperty("key", "wallet");
-        ui::kv(card, key("ঠিকানা"), json::str(wallet, QStringLiteral("address")), true)
+        ui::kv(card, QStringLiteral("ওয়ালেট"), shown)->setProperty("key", "wallet");
+        ui::kv(card, QStringLiteral("ঠিকানা"), json::str(wallet, QStringLiteral("address")), true)
             ->setProperty("key", "wallet_address");
     }
     const QString txid = json::str(o, QStringLiteral("txid"));
     if (!txid.isEmpty())
-        ui::kv(card, key("পাঠানোর রেফারেন্স"), txid, true)->setProperty("key", "reference");
+        ui::kv(card, QStringLiteral("পাঠানোর রেফারেন্স"), txid, true)
+            ->setProperty("key", "reference");
 }
 
 void failure_card(QWidget* col, const QString& reason, const QString& detail) {
     ui::Box* text = notice_card(col, ui::FAIL_WASH, QStringLiteral("alert"), ui::RD,
                                 QStringLiteral("failure_card"));
-    ui::lbl(text, key("ব্যর্থ হওয়ার কারণ"), 25, ui::RD, true);
+    ui::lbl(text, QStringLiteral("ব্যর্থ হওয়ার কারণ"), 25, ui::RD, true);
     ui::named(ui::lbl(text, reason, 26, ui::DK), QStringLiteral("failure_reason"));
     if (detail.isEmpty()) return;
     ui::gap(text, 6);
-    ui::named(ui::lbl(text, key("সর্বশেষ ত্রুটি"), 23, ui::MUT, true),
+    ui::named(ui::lbl(text, QStringLiteral("সর্বশেষ ত্রুটি"), 23, ui::MUT, true),
               QStringLiteral("last_error_caption"));
     ui::named(ui::lbl(text, detail, 23, ui::MUT), QStringLiteral("last_error"));
 }
@@ -227,15 +225,15 @@ void failure_card(QWidget* col, const QString& reason, const QString& detail) {
 
 const QHash<QString, Status>& ST() {
     static const QHash<QString, Status> table = {
-        {QStringLiteral("done"), {key("সফল"), ui::GR}},
-        {QStringLiteral("success"), {key("সফল"), ui::GR}},
-        {QStringLiteral("review"), {key("অ্যাডমিন যাচাই"), ui::AM}},
-        {QStringLiteral("checking"), {key("যাচাই চলছে"), ui::AM}},
-        {QStringLiteral("pending"), {key("অপেক্ষমান"), ui::AM}},
-        {QStringLiteral("processing"), {key("প্রক্রিয়াধীন"), ui::AM}},
-        {QStringLiteral("rejected"), {key("বাতিল"), ui::RD}},
-        {QStringLiteral("cancelled"), {key("বাতিল"), ui::RD}},
-        {QStringLiteral("failed"), {key("ব্যর্থ"), ui::RD}},
+        {QStringLiteral("done"), {QStringLiteral("সফল"), ui::GR}},
+        {QStringLiteral("success"), {QStringLiteral("সফল"), ui::GR}},
+        {QStringLiteral("review"), {QStringLiteral("অ্যাডমিন যাচাই"), ui::AM}},
+        {QStringLiteral("checking"), {QStringLiteral("যাচাই চলছে"), ui::AM}},
+        {QStringLiteral("pending"), {QStringLiteral("অপেক্ষমান"), ui::AM}},
+        {QStringLiteral("processing"), {QStringLiteral("প্রক্রিয়াধীন"), ui::AM}},
+        {QStringLiteral("rejected"), {QStringLiteral("বাতিল"), ui::RD}},
+        {QStringLiteral("cancelled"), {QStringLiteral("বাতিল"), ui::RD}},
+        {QStringLiteral("failed"), {QStringLiteral("ব্যর্থ"), ui::RD}},
     };
     return table;
 }
@@ -244,19 +242,23 @@ Status status_of(const QString& key) {
     return ST().value(key, Status{key, ui::MUT});
 }
 
-History::History(OrdersParts parts, QObject* parent) : QObject(parent), p_(parts) {}
+History::History(ScreenParts parts, QObject* parent) : QObject(parent), p_(parts) {}
 
 // ---------------------------------------------------------------- history
 
-void History::orders() {
-    const bool sell = p_.router.otab == 1;
-    // Named here: set_otab rebuilds the page without going through the router.
-    ui::Box* col =
-        p_.router.screen(i18n::T(key("অর্ডারের ইতিহাস")), QString(), QStringLiteral("orders"));
-    ui::utabs(col, {key("কিনুন"), key("বিক্রি")}, sell ? 1 : 0,
-              [this](int i) { p_.router.set_otab(i); });
+void History::orders(const QJsonValue& tab) {
+    if (tab.isDouble()) otab_ = tab.toInt() == 1 ? 1 : 0;
+    const bool sell = otab_ == 1;
+    ui::Box* col = p_.pages.route_page(QStringLiteral("orders"));
+    ui::utabs(col, {QStringLiteral("কিনুন"), QStringLiteral("বিক্রি")}, sell ? 1 : 0,
+              [this](int i) { set_otab(i); });
     ui::loading(col);
-    fill_orders(col, sell);
+    detach(fill_orders(col, sell));
+}
+
+void History::set_otab(int i) {
+    otab_ = i;
+    orders();
 }
 
 QCoro::Task<> History::fill_orders(ui::Box* col, bool sell) {
@@ -281,7 +283,7 @@ void History::show_orders(ui::Box* col, const QJsonObject& reply, bool sell) {
         order_card(list, v.toObject(), !sell);
         ++shown;
     }
-    if (shown == 0) ui::empty(list, QStringLiteral("inbox"), key("কোনো অর্ডার নেই"));
+    if (shown == 0) ui::empty(list, QStringLiteral("inbox"), QStringLiteral("কোনো অর্ডার নেই"));
     ui::attach(col, list);
 }
 
@@ -312,22 +314,23 @@ void History::order_card(ui::Box* col, const QJsonObject& o, bool buy) {
     const double income = json::num(o, QStringLiteral("income"));
     if (buy && income > 0) income_line(foot, income);
     ui::Button* details =
-        text_button(key("বিস্তারিত ›"), ui::YD, [this, o, buy] { order_detail(o, buy); });
+        text_button(QStringLiteral("বিস্তারিত ›"), ui::YD, [this, o, buy] { order_detail(o, buy); });
     foot->lay()->addWidget(ui::named(details, QStringLiteral("details_btn")), 0, Qt::AlignVCenter);
 }
 
 // ---------------------------------------------------------------- details
 
 void History::order_detail(const QJsonObject& o, bool buy) {
-    ui::Box* col = p_.router.screen(i18n::T(key("অর্ডারের বিবরণ")), QStringLiteral("orders"),
-                                    QStringLiteral("order_detail"));
+    ui::Box* col = p_.pages.screen(i18n::T(QStringLiteral("অর্ডারের বিবরণ")),
+                                   QStringLiteral("orders"), QStringLiteral("order_detail"));
     detail_header(col, o);
 
     ui::Box* rows = ui::card(col);
     rows->parentWidget()->setObjectName(QStringLiteral("detail_rows"));
-    ui::kv(rows, key("অর্ডার নং"), json::id_text(o.value(QStringLiteral("id"))), true)
+    ui::kv(rows, QStringLiteral("অর্ডার নং"), json::id_text(o.value(QStringLiteral("id"))), true)
         ->setProperty("key", "id");
-    ui::kv(rows, key("সময়"), tm(o.value(QStringLiteral("time"))))->setProperty("key", "time");
+    ui::kv(rows, QStringLiteral("সময়"), tm(o.value(QStringLiteral("time"))))
+        ->setProperty("key", "time");
     if (buy)
         buy_rows(rows, o);
     else
@@ -347,10 +350,9 @@ void History::order_detail(const QJsonObject& o, bool buy) {
 // ---------------------------------------------------------------- ledger
 
 void History::ledger() {
-    ui::Box* col = p_.router.screen(i18n::T(key("লেনদেনের বিবরণ")), QStringLiteral("profile"),
-                                    QStringLiteral("ledger"));
+    ui::Box* col = p_.pages.route_page(QStringLiteral("ledger"));
     ui::loading(col);
-    fill_ledger(col);
+    detach(fill_ledger(col));
 }
 
 QCoro::Task<> History::fill_ledger(ui::Box* col) {
@@ -367,7 +369,7 @@ void History::show_ledger(ui::Box* col, const QJsonObject& reply) {
     for (const QJsonValue& v : json::list(reply, QStringLiteral("ledger")))
         if (v.isObject()) entries.append(v.toObject());
     if (entries.isEmpty()) {
-        ui::empty(col, QStringLiteral("file"), key("এখনো কোনো লেনদেন নেই"));
+        ui::empty(col, QStringLiteral("file"), QStringLiteral("এখনো কোনো লেনদেন নেই"));
         return;
     }
     // Built detached and shown once complete: rows added to a card on screen

@@ -1,7 +1,7 @@
 #pragma once
 // Following money after the fact: the order history with its buy and sell
 // tabs, the details of one order, and the full ledger.
-#include "screens/orders/parts.h"
+#include "screens/parts.h"
 
 #include <QColor>
 #include <QHash>
@@ -28,10 +28,11 @@ Status status_of(const QString& key);
 class History : public QObject {
     Q_OBJECT
 public:
-    explicit History(OrdersParts parts, QObject* parent = nullptr);
+    explicit History(ScreenParts parts, QObject* parent = nullptr);
 
-    // Route `orders`, on the tab Router::otab names; also rebuilt by set_otab.
-    void orders();
+    // Route `orders`, on the tab `tab` names (0 buy, 1 sell) or, without one,
+    // the tab last chosen in this run.
+    void orders(const QJsonValue& tab = {});
     // The details of order record `o` (no server call); not a route.
     void order_detail(const QJsonObject& o, bool buy);
     // Route `ledger`.
@@ -45,11 +46,14 @@ public:
     void show_ledger(ui::Box* col, const QJsonObject& reply);
 
 private:
+    // A tab was chosen: the page again, on that tab.
+    void set_otab(int i);
     QCoro::Task<> fill_orders(ui::Box* col, bool sell);
     QCoro::Task<> fill_ledger(ui::Box* col);
     void order_card(ui::Box* col, const QJsonObject& o, bool buy);
 
-    OrdersParts p_;
+    ScreenParts p_;
+    int otab_ = 0; // the selected tab, kept across visits
 };
 
 } // namespace zarnel

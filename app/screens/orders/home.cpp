@@ -1,16 +1,18 @@
 #include "screens/orders/home.h"
 
-#include "core/clock.h"
-#include "core/guard.h"
-#include "core/json.h"
-#include "core/net.h"
-#include "core/router.h"
-#include "core/session.h"
 #include "i18n/lang.h"
+#include "logic/async.h"
+#include "logic/clock.h"
+#include "logic/format.h"
+#include "logic/json.h"
+#include "logic/net.h"
+#include "logic/session.h"
 #include "screens/orders/ledger_row.h"
+#include "shell/navigator.h"
+#include "shell/page_host.h"
 #include "ui/builders.h"
 #include "ui/draw.h"
-#include "ui/format.h"
+#include "ui/guard.h"
 #include "ui/icons.h"
 #include "ui/images.h"
 #include "ui/shots.h"
@@ -29,6 +31,7 @@ namespace {
 constexpr int BANNER_STEP_MS = 4000;
 constexpr int BANNER_H = 300;
 constexpr int RECENT_ROWS = 3;
+constexpr int SELL_TAB = 1; // of the order history
 const QString kBullets = QString(6, QChar(0x2022));
 const QString kSlogan = QStringLiteral("নিরাপদ লেনদেন,\nদ্রুত আয়");
 
@@ -111,7 +114,7 @@ private:
         setProperty("index", i);
         const QJsonObject item = items_.at(i).toObject();
         const QString img = json::str(item, QStringLiteral("img"));
-        if (!img.isEmpty()) ui::rimg(pic_, img);
+        if (!img.isEmpty()) detach(ui::rimg(pic_, img));
         show_text(title_, json::str(item, QStringLiteral("title")));
         show_text(sub_, json::str(item, QStringLiteral("sub")));
         link_ = json::str(item, QStringLiteral("link"));
@@ -174,7 +177,7 @@ void stat_card(QWidget* parent, const QString& icon, const QColor& tint, const Q
     ui::attach(parent, card, {}, 1);
 }
 
-Home::Home(HomeParts parts, QObject* parent) : QObject(parent), p_(parts) {}
+Home::Home(ScreenParts parts, QObject* parent) : QObject(parent), p_(parts) {}
 
 QString Home::coin() const {
     return json::str(p_.session.cfg, QStringLiteral("coin"));
@@ -186,12 +189,12 @@ QString Home::balance_text() const {
 }
 
 void Home::qa(const QString& dest) {
-    if (dest == QLatin1String("sell")) return p_.router.go_sell();
-    p_.router.go(dest);
+    if (dest == QLatin1String("sell")) return p_.nav.go(QStringLiteral("orders"), SELL_TAB);
+    p_.nav.go(dest);
 }
 
 void Home::home() {
-    ui::Box* col = p_.router.screen();
+    ui::Box* col = p_.pages.route_page(QStringLiteral("home"));
     greeting(col);
     notice_strip(col);
     balance_panel(col);
@@ -216,9 +219,9 @@ void Home::greeting(ui::Box* col) {
     ui::tl(names, QStringLiteral("স্বাগতম"), 24, ui::MUT);
     ui::tl(names, uname, 32, ui::DK, true)->setObjectName(QStringLiteral("uname"));
     row->lay()->addWidget(names, 1, Qt::AlignVCenter);
-    ui::sqbtn(row, QStringLiteral("file"), [this] { p_.router.go(QStringLiteral("ledger")); });
+    ui::sqbtn(row, QStringLiteral("file"), [this] { p_.nav.go(QStringLiteral("ledger")); });
     ui::Button* bell =
-        ui::sqbtn(row, QStringLiteral("bell"), [this] { p_.router.go(QStringLiteral("notifs")); });
+        ui::sqbtn(row, QStringLiteral("bell"), [this] { p_.nav.go(QStringLiteral("notifs")); });
     const qint64 unread = json::integer(p_.session.me, QStringLiteral("unread"));
     if (QWidget* dot = ui::badge_dot(bell, int(std::clamp<qint64>(unread, 0, 1))))
         dot->setObjectName(QStringLiteral("unread_dot"));
@@ -275,13 +278,13 @@ void Home::balance_panel(ui::Box* col) {
     ui::Box* acts = ui::hb(nullptr, 16);
     hero_act(
         acts, QStringLiteral("down"), QStringLiteral("কিনুন"),
-        [this] { p_.router.go(QStringLiteral("buy")); }, true);
+        [this] { p_.nav.go(QStringLiteral("buy")); }, true);
     hero_act(
-        acts, QStringLiteral("up"), QStringLiteral("বিক্রি"), [this] { p_.router.go_sell(); },
+        acts, QStringLiteral("up"), QStringLiteral("বিক্রি"), [this] { qa(QStringLiteral("sell")); },
         false);
     hero_act(
         acts, QStringLiteral("file"), QStringLiteral("বিবরণ"),
-        [this] { p_.router.go(QStringLiteral("ledger")); }, false);
+        [this] { p_.nav.go(QStringLiteral("ledger")); }, false);
     panel->addWidget(acts);
 }
 
@@ -300,7 +303,7 @@ void Home::mission_slot(ui::Box* col) {
     ui::Box* slot = ui::vb(col, 0);
     slot->setObjectName(QStringLiteral("mission_slot"));
     slot->hide();
-    fill_mission_card(slot);
+    detach(fill_mission_card(slot));
 }
 
 QCoro::Task<> Home::fill_mission_card(QWidget*) {
@@ -312,7 +315,7 @@ QCoro::Task<> Home::fill_mission_card(QWidget*) {
 void Home::banner(ui::Box* col) {
     ui::section(col, QStringLiteral("নতুন কী"));
     auto* b = new Banner(
-        p_.clock, [this](const QString& link) { p_.router.open_link(link); }, p_.session.appname());
+        p_.clock, [this](const QString& link) { p_.nav.open_link(link); }, p_.session.appname());
     ui::attach(col, b);
     b->set_items(p_.session.brand.value(QStringLiteral("banners")));
 }
@@ -356,13 +359,13 @@ void Home::recent(ui::Box* col) {
     head->lay()->addWidget(ui::tl(nullptr, QStringLiteral("সাম্প্রতিক লেনদেন"), 30, ui::DK, true), 1,
                            Qt::AlignVCenter);
     ui::Button* all = flat_button(ui::tl(nullptr, QStringLiteral("সব দেখুন"), 24, ui::MUT),
-                                  [this] { p_.router.go(QStringLiteral("ledger")); });
+                                  [this] { p_.nav.go(QStringLiteral("ledger")); });
     all->setObjectName(QStringLiteral("view_all"));
     head->lay()->addWidget(all, 0, Qt::AlignVCenter);
     ui::Box* list = ui::vb(card, 14);
     list->setObjectName(QStringLiteral("recent_list"));
     ui::skeleton(list, RECENT_ROWS, false);
-    fill_recent(list);
+    detach(fill_recent(list));
 }
 
 QCoro::Task<> Home::fill_recent(ui::Box* list) {

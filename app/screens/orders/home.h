@@ -1,6 +1,8 @@
 #pragma once
 // The home dashboard: greeting, balance panel, today's figures, the banner
 // carousel, quick actions and the three latest ledger entries.
+#include "screens/parts.h"
+
 #include <QColor>
 #include <QObject>
 #include <QPointer>
@@ -12,20 +14,9 @@ class QWidget;
 
 namespace zarnel {
 
-class Clock;
-class Net;
-class Router;
-class Session;
 namespace ui {
 class Box;
 }
-
-struct HomeParts {
-    Router& router;
-    Session& session;
-    Net& net;
-    Clock& clock;
-};
 
 // One equal-width button of the balance panel: icon above the text.
 void hero_act(QWidget* parent, const QString& icon, const QString& t, std::function<void()> cb,
@@ -37,10 +28,12 @@ void stat_card(QWidget* parent, const QString& icon, const QColor& tint, const Q
 class Home : public QObject {
     Q_OBJECT
 public:
-    explicit Home(HomeParts parts, QObject* parent = nullptr);
+    explicit Home(ScreenParts parts, QObject* parent = nullptr);
 
+    // Route `home`.
     void home();
-    // Quick-action destinations: `sell` opens the sell tab, the rest are routes.
+    // Quick-action destinations: `sell` opens the order history on its sell
+    // tab, the rest are routes.
     void qa(const QString& dest);
 
     // Whether the balance shows as bullets; kept for the run, never stored.
@@ -60,7 +53,7 @@ private:
     QCoro::Task<> fill_recent(ui::Box* list);
     QCoro::Task<> fill_mission_card(QWidget* slot);
 
-    HomeParts p_;
+    ScreenParts p_;
 };
 
 } // namespace zarnel

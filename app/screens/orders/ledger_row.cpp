@@ -1,9 +1,9 @@
 #include "screens/orders/ledger_row.h"
 
-#include "core/json.h"
 #include "i18n/lang.h"
+#include "logic/format.h"
+#include "logic/json.h"
 #include "ui/builders.h"
-#include "ui/format.h"
 #include "ui/icons.h"
 #include "ui/paint.h"
 

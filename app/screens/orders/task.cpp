@@ -1,16 +1,18 @@
 #include "screens/orders/task.h"
 
-#include "core/clock.h"
-#include "core/frame.h"
-#include "core/guard.h"
-#include "core/json.h"
-#include "core/net.h"
-#include "core/router.h"
-#include "core/session.h"
 #include "i18n/lang.h"
-#include "screens/wallets/wallets.h"
+#include "logic/async.h"
+#include "logic/clock.h"
+#include "logic/format.h"
+#include "logic/json.h"
+#include "logic/methods.h"
+#include "logic/net.h"
+#include "logic/session.h"
+#include "shell/navigator.h"
+#include "shell/page_host.h"
+#include "shell/root.h"
 #include "ui/builders.h"
-#include "ui/format.h"
+#include "ui/guard.h"
 #include "ui/icons.h"
 #include "ui/shots.h"
 #include "ui/style.h"
@@ -102,24 +104,38 @@ void step_head(ui::Box* step, const QString& numeral, const QString& title) {
 
 } // namespace
 
-TaskPage::TaskPage(OrdersParts parts, QObject* parent) : QObject(parent), p_(parts) {}
+TaskState task_state(const QString& status) {
+    if (status == QLatin1String("review")) return TaskState::Review;
+    if (status == QLatin1String("checking")) return TaskState::Checking;
+    return TaskState::Pay;
+}
+
+TaskPage::TaskPage(ScreenParts parts, QObject* parent) : QObject(parent), p_(parts) {}
 
 void TaskPage::task_detail(const QJsonObject& t) {
     const QString id = json::id_text(t.value(QStringLiteral("id")));
-    p_.router.tab = QStringLiteral("task");
-    p_.router.save_nav(QStringLiteral("task"), id);
-    ui::Box* col = p_.router.screen(i18n::T(QStringLiteral("অর্ডারের বিবরণ")), QStringLiteral("buy"),
-                                    QStringLiteral("task"));
+    ui::Box* col = p_.pages.route_page(QStringLiteral("task"));
     header(col, t);
-    const QString status = json::str(t, QStringLiteral("status"));
-    const bool review = status == QLatin1String("review");
-    if (review || status == QLatin1String("checking")) {
-        waiting(col, t, id, review);
+    const TaskState state = task_state(json::str(t, QStringLiteral("status")));
+    if (state != TaskState::Pay) {
+        waiting(col, t, id, state == TaskState::Review);
         ui::shot(p_.root.page(), QStringLiteral("task_wait"));
         return;
     }
     pay(col, t, id);
     ui::shot(p_.root.page(), QStringLiteral("task"));
+}
+
+QCoro::Task<bool> TaskPage::reopen(QString id) {
+    const QJsonObject r = co_await p_.net.api(QStringLiteral("tasks"));
+    if (!is_ok(r)) co_return false;
+    for (const QJsonValue& v : json::list(r, QStringLiteral("mine"))) {
+        if (!v.isObject() || json::id_text(v.toObject().value(QStringLiteral("id"))) != id)
+            continue;
+        p_.nav.go(QStringLiteral("task"), v);
+        co_return true;
+    }
+    co_return false;
 }
 
 void TaskPage::header(ui::Box* col, const QJsonObject& t) {
@@ -165,7 +181,7 @@ void TaskPage::waiting(ui::Box* col, const QJsonObject& t, const QString& id, bo
     const QPointer<QLabel> wait_p(msg), chk_p(chk);
     const QPointer<RepeatTimer> timer_p(timer);
     timer->start([this, id, wait_p, chk_p, timer_p] {
-        if (wait_p) poll_task(id, wait_p, chk_p, timer_p);
+        if (wait_p) detach(poll_task(id, wait_p, chk_p, timer_p));
     });
 }
 
@@ -173,8 +189,8 @@ void TaskPage::pay(ui::Box* col, const QJsonObject& t, const QString& id) {
     pay_step(col, t);
     hash_step(col, id);
     ui::named(ui::cbtn(
-                  col, QStringLiteral("অর্ডার বাতিল করুন"), [this, id] { cancel_task(id); }, ui::RDL,
-                  ui::RD),
+                  col, QStringLiteral("অর্ডার বাতিল করুন"), [this, id] { detach(cancel_task(id)); },
+                  ui::RDL, ui::RD),
               QStringLiteral("cancel_btn"));
 }
 
@@ -231,8 +247,8 @@ void TaskPage::countdown(ui::Box* step, const QJsonObject& t) {
     const double end = taken_at + json::num(t, QStringLiteral("minutes")) * 60;
     auto* timer = new RepeatTimer(p_.clock, COUNT_MS, count, QStringLiteral("count_timer"));
     const QPointer<QLabel> count_p(count);
-    timer->start([this, count_p, end] { upd_count(count_p, end); });
-    upd_count(count, end);
+    timer->start([this, count_p, end] { upd_count(count_p, end, p_.clock); });
+    upd_count(count, end, p_.clock);
 }
 
 void TaskPage::hash_step(ui::Box* col, const QString& id) {
@@ -247,15 +263,15 @@ void TaskPage::hash_step(ui::Box* col, const QString& id) {
     ui::named(ui::cbtn(
                   c, QStringLiteral("পাঠিয়েছি, কনফার্ম করুন"),
                   [this, id, hash_p] {
-                      if (hash_p) confirm_task(id, hash_p->text());
+                      if (hash_p) detach(confirm_task(id, hash_p->text()));
                   },
                   ui::GR, Qt::white, QStringLiteral("check")),
               QStringLiteral("confirm_btn"));
 }
 
-void TaskPage::upd_count(QLabel* count, double end) {
+void upd_count(QLabel* count, double end, const Clock& clock) {
     if (!count) return;
-    const double left = std::min(end - p_.clock.unix_now(), MAX_LEFT_S);
+    const double left = std::min(end - clock.unix_now(), MAX_LEFT_S);
     const qint64 secs = left > 0 ? qint64(std::floor(left)) : 0;
     count->setText(QString::asprintf("%02lld:%02lld", secs / 60, secs % 60));
     ui::set_text_colour(count, secs < RED_BELOW_S ? ui::RD : ui::AM);
@@ -296,9 +312,11 @@ QCoro::Task<> TaskPage::refresh_and_go_home() {
     Q_UNUSED(refreshed);
     // A session that ended meanwhile already shows the sign-in page.
     if (p_.session.token.isEmpty()) co_return;
-    p_.router.go(QStringLiteral("home"));
+    p_.nav.go(QStringLiteral("home"));
 }
 
+// No stale-page guard: the answer decides the next page, whatever the member
+// opened meanwhile.
 QCoro::Task<> TaskPage::confirm_task(QString id, QString hash) {
     QJsonObject fields;
     fields.insert(QStringLiteral("id"), id);
@@ -323,20 +341,21 @@ QCoro::Task<> TaskPage::confirm_task(QString id, QString hash) {
         for (const QJsonValue& v : json::list(list, QStringLiteral("mine"))) {
             const QJsonObject t = v.toObject();
             if (!v.isObject() || json::id_text(t.value(QStringLiteral("id"))) != id) continue;
-            task_detail(t);
+            p_.nav.go(QStringLiteral("task"), t);
             co_return;
         }
     }
-    p_.router.go(QStringLiteral("orders"));
+    p_.nav.go(QStringLiteral("orders"));
 }
 
+// No stale-page guard: a cancelled order always ends on the marketplace.
 QCoro::Task<> TaskPage::cancel_task(QString id) {
     QJsonObject fields;
     fields.insert(QStringLiteral("id"), id);
     const QJsonObject r = co_await p_.net.api(QStringLiteral("task_cancel"), fields);
     Q_UNUSED(r); // the marketplace follows whatever the server said
     if (p_.session.token.isEmpty()) co_return;
-    p_.router.go(QStringLiteral("buy"));
+    p_.nav.go(QStringLiteral("buy"));
 }
 
 } // namespace zarnel

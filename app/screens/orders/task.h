@@ -1,7 +1,7 @@
 #pragma once
 // The order in progress: pay within the window and confirm with the hash, or
 // wait while the payment is verified or reviewed.
-#include "screens/orders/parts.h"
+#include "screens/parts.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -15,18 +15,31 @@ namespace zarnel {
 namespace ui {
 class Box;
 }
+class Clock;
 class RepeatTimer;
+
+// The order's state as its page shows it.
+enum class TaskState {
+    Pay,      // waiting for the member's payment and hash
+    Checking, // the transfer is being verified on the blockchain
+    Review,   // an administrator is reviewing it
+};
+TaskState task_state(const QString& status);
+
+// Writes the time left until `end` (Unix seconds, on `clock`) into `count`:
+// "MM:SS", red under five minutes. A gone label is left alone.
+void upd_count(QLabel* count, double end, const Clock& clock);
 
 class TaskPage : public QObject {
     Q_OBJECT
 public:
-    explicit TaskPage(OrdersParts parts, QObject* parent = nullptr);
+    explicit TaskPage(ScreenParts parts, QObject* parent = nullptr);
 
-    // Builds the page of task record `t` (no server call) and saves it as the
-    // last page.
+    // Route `task`: builds the page of task record `t` (no server call).
     void task_detail(const QJsonObject& t);
-    // Writes the time left until `end` (Unix seconds) into `count`.
-    void upd_count(QLabel* count, double end);
+    // Reopens the saved order `id` at launch when the member still has it in
+    // progress; true when its page was opened.
+    QCoro::Task<bool> reopen(QString id);
     QCoro::Task<> confirm_task(QString id, QString hash);
     QCoro::Task<> cancel_task(QString id);
 
@@ -41,7 +54,7 @@ private:
     QCoro::Task<> poll_task(QString id, QLabel* wait_msg, QLabel* chk_msg, RepeatTimer* timer);
     QCoro::Task<> refresh_and_go_home();
 
-    OrdersParts p_;
+    ScreenParts p_;
 };
 
 } // namespace zarnel

@@ -1,13 +1,16 @@
 #include "screens/wallets/wallets.h"
 
-#include "core/frame.h"
-#include "core/guard.h"
-#include "core/json.h"
-#include "core/net.h"
-#include "core/router.h"
-#include "core/session.h"
 #include "i18n/lang.h"
+#include "logic/async.h"
+#include "logic/json.h"
+#include "logic/methods.h"
+#include "logic/net.h"
+#include "logic/session.h"
+#include "shell/navigator.h"
+#include "shell/page_host.h"
+#include "shell/root.h"
 #include "ui/builders.h"
+#include "ui/guard.h"
 #include "ui/icons.h"
 #include "ui/shots.h"
 #include "ui/style.h"
@@ -16,13 +19,14 @@
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLineEdit>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace zarnel {
 
 namespace {
 
-const QString kPhoneHint = QStringLiteral("01XXXXXXXXX");
 constexpr int GRID_COLUMNS = 2;
 
 // One button of the type grid: logo and display name, the selected one pale
@@ -54,48 +58,23 @@ ui::Button* row_button(ui::Box* row, const QString& t, const QString& icon, cons
 
 } // namespace
 
-const QList<QPair<QString, QString>>& WT() {
-    static const QList<QPair<QString, QString>> table = {
-        {QStringLiteral("bkash"), QStringLiteral("বিকাশ")},
-        {QStringLiteral("nagad"), QStringLiteral("নগদ")},
-        {QStringLiteral("binance"), QStringLiteral("Binance")},
-        {QStringLiteral("usdt_bep20"), QStringLiteral("USDT BEP20")},
-        {QStringLiteral("usdt_pol"), QStringLiteral("USDT POL")},
-        {QStringLiteral("usdt_trc20"), QStringLiteral("USDT TRC20")},
-    };
-    return table;
-}
-
-QString mname(const QString& key) {
-    for (const auto& [k, name] : WT())
-        if (k == key) return name;
-    return key;
-}
-
-QString wallet_hint(const QString& key) {
-    if (key == QLatin1String("bkash") || key == QLatin1String("nagad")) return kPhoneHint;
-    if (key == QLatin1String("binance")) return QStringLiteral("Binance Pay ID / Email");
-    if (key == QLatin1String("usdt_trc20")) return i18n::T(QStringLiteral("T... (TRON ঠিকানা)"));
-    return i18n::T(QStringLiteral("0x... (ওয়ালেট ঠিকানা)"));
-}
-
-QStringList offered_keys(const QJsonObject& wallet_types) {
+// The add form's state, owned by its page: the offered types, the one
+// selected, and the widgets a new selection changes.
+struct AddWalletForm : QObject {
+    using QObject::QObject;
     QStringList keys;
-    for (const auto& entry : WT()) {
-        const QJsonValue v = wallet_types.value(entry.first);
-        if (v.isBool() && v.toBool()) keys << entry.first;
-    }
-    return keys;
-}
+    int sel = 0;
+    QPointer<QWidget> grid;
+    QPointer<QLineEdit> address;
+};
 
-Wallets::Wallets(WalletsParts parts, QObject* parent) : QObject(parent), p_(parts) {}
+Wallets::Wallets(ScreenParts parts, QObject* parent) : QObject(parent), p_(parts) {}
 
 void Wallets::wallets() {
-    ui::Box* col =
-        p_.router.screen(i18n::T(QStringLiteral("আমার ওয়ালেট")), QStringLiteral("profile"));
+    ui::Box* col = p_.pages.route_page(QStringLiteral("wallets"));
     ui::cbtn(
-        col, QStringLiteral("ওয়ালেট যোগ করুন"), [this] { p_.router.go(QStringLiteral("addw")); },
-        ui::Y, ui::DK, QStringLiteral("plus"))
+        col, QStringLiteral("ওয়ালেট যোগ করুন"), [this] { p_.nav.go(QStringLiteral("addw")); }, ui::Y,
+        ui::DK, QStringLiteral("plus"))
         ->setObjectName(QStringLiteral("add_btn"));
     const QJsonArray list = json::list(p_.session.me, QStringLiteral("wallets"));
     const QString default_id = json::id_text(p_.session.me.value(QStringLiteral("default_wallet")));
@@ -148,19 +127,16 @@ void Wallets::wallet_card(QWidget* col, const QJsonObject& w, const QString& def
     if (!is_default)
         row_button(
             buttons, QStringLiteral("ডিফল্ট"), QStringLiteral("check"), ui::GRL, ui::GR,
-            [this, id] { set_default_wallet(id); }, QStringLiteral("default_btn"));
+            [this, id] { detach(set_default_wallet(id)); }, QStringLiteral("default_btn"));
     row_button(
         buttons, QStringLiteral("মুছুন"), QStringLiteral("trash"), ui::RDL, ui::RD,
         [this, id] { del_wallet(id); }, QStringLiteral("delete_btn"));
 }
 
 void Wallets::add_wallet() {
-    ui::Box* col =
-        p_.router.screen(i18n::T(QStringLiteral("ওয়ালেট যোগ করুন")), QStringLiteral("profile"));
-    const QStringList keys =
-        offered_keys(json::rec(p_.session.cfg, QStringLiteral("wallet_types")));
-    auto sel = std::make_shared<int>(0);
-    auto address_holder = std::make_shared<QPointer<QLineEdit>>();
+    ui::Box* col = p_.pages.route_page(QStringLiteral("addw"));
+    auto* form = new AddWalletForm(p_.root.page());
+    form->keys = offered_keys(json::rec(p_.session.cfg, QStringLiteral("wallet_types")));
 
     ui::Box* c = ui::card(col);
     ui::section(c, QStringLiteral("ওয়ালেটের ধরন"));
@@ -170,18 +146,19 @@ void Wallets::add_wallet() {
     gl->setContentsMargins(0, 0, 0, 0);
     gl->setSpacing(ui::px(14));
     ui::attach(c, grid);
+    form->grid = grid;
     QLineEdit* name =
         ui::named(ui::field(c, QStringLiteral("নাম"), QStringLiteral("যেমন: আমার ওয়ালেট")),
                   QStringLiteral("name"));
     QLineEdit* address = ui::named(
         ui::field(c, QStringLiteral("ঠিকানা / নাম্বার"), QStringLiteral("ওয়ালেট ঠিকানা লিখুন")),
         QStringLiteral("address"));
-    *address_holder = address;
-    if (!keys.isEmpty()) address->setPlaceholderText(wallet_hint(keys.first()));
+    form->address = address;
+    if (!form->keys.isEmpty()) address->setPlaceholderText(wallet_hint(form->keys.first()));
     QLineEdit* pin = ui::named(ui::field(c, QStringLiteral("লেনদেন পিন"),
                                          QStringLiteral("৪-৬ সংখ্যা"), true, {}, ui::Kb::Number),
                                QStringLiteral("pin"));
-    fill_grid(grid, keys, sel, address_holder);
+    fill_grid(form);
 
     if (!json::flag(p_.session.me, QStringLiteral("pin_set"))) {
         ui::Box* notice = ui::card(c, ui::YL, 24);
@@ -195,19 +172,21 @@ void Wallets::add_wallet() {
     }
 
     QPointer<QLineEdit> n(name), a(address), pw(pin);
+    const QPointer<AddWalletForm> f(form);
     ui::cbtn(
         col, QStringLiteral("সেভ করুন"),
-        [this, keys, sel, n, a, pw] {
-            if (n && a && pw) do_add(keys, *sel, n->text(), a->text(), pw->text());
+        [this, f, n, a, pw] {
+            if (f && n && a && pw)
+                detach(do_add(f->keys, f->sel, n->text(), a->text(), pw->text()));
         },
         ui::GR, Qt::white, QStringLiteral("check"))
         ->setObjectName(QStringLiteral("save_btn"));
     ui::shot(p_.root.page(), QStringLiteral("addw"));
 }
 
-void Wallets::fill_grid(QWidget* grid, const QStringList& keys, std::shared_ptr<int> sel,
-                        std::shared_ptr<QPointer<QLineEdit>> address) {
-    auto* gl = qobject_cast<QGridLayout*>(grid->layout());
+void Wallets::fill_grid(AddWalletForm* form) {
+    QWidget* grid = form->grid;
+    auto* gl = grid ? qobject_cast<QGridLayout*>(grid->layout()) : nullptr;
     if (!gl) return;
     // Each button sits in a cell of its own, so its shadow goes with it.
     for (QWidget* cell :
@@ -217,19 +196,20 @@ void Wallets::fill_grid(QWidget* grid, const QStringList& keys, std::shared_ptr<
         cell->setParent(nullptr);
         cell->deleteLater();
     }
-    QPointer<QWidget> g(grid);
+    const QStringList& keys = form->keys;
+    const QPointer<AddWalletForm> f(form);
     for (int i = 0; i < keys.size(); ++i) {
         auto* cell = new QWidget;
         cell->setObjectName(QStringLiteral("type_cell"));
         auto* cl = new QVBoxLayout(cell);
         cl->setContentsMargins(0, 0, 0, 0);
-        ui::Button* b = type_button(keys[i], i == *sel);
+        ui::Button* b = type_button(keys[i], i == form->sel);
         ui::attach(cell, b);
-        connect(b, &QAbstractButton::clicked, this, [this, g, keys, sel, address, i] {
-            if (!g) return;
-            *sel = i;
-            if (*address) (*address)->setPlaceholderText(wallet_hint(keys[i]));
-            fill_grid(g, keys, sel, address);
+        connect(b, &QAbstractButton::clicked, this, [this, f, i] {
+            if (!f || !f->grid) return;
+            f->sel = i;
+            if (f->address) f->address->setPlaceholderText(wallet_hint(f->keys[i]));
+            fill_grid(f);
         });
         gl->addWidget(cell, i / GRID_COLUMNS, i % GRID_COLUMNS);
     }
@@ -264,11 +244,11 @@ QCoro::Task<> Wallets::change(QString action, QJsonObject fields, QString done_t
     Q_UNUSED(refreshed);
     if (page.gone()) co_return;
     if (!done_text.isEmpty()) ui::toast(&p_.root, done_text, true);
-    p_.router.go(QStringLiteral("wallets"));
+    p_.nav.go(QStringLiteral("wallets"));
 }
 
 void Wallets::del_wallet(const QString& id) {
-    ui::Box* col = p_.router.screen(i18n::T(QStringLiteral("পিন দিন")), QStringLiteral("wallets"));
+    ui::Box* col = p_.pages.screen(i18n::T(QStringLiteral("পিন দিন")), QStringLiteral("wallets"));
     col->parentWidget()->setProperty("wallet_id", id);
     ui::Box* c = ui::card(col);
     ui::lbl(c, QStringLiteral("ওয়ালেট মুছতে আপনার লেনদেন পিন দিন।"), 27, ui::SL);
@@ -279,7 +259,7 @@ void Wallets::del_wallet(const QString& id) {
     ui::cbtn(
         col, QStringLiteral("মুছুন"),
         [this, id, pw] {
-            if (pw) do_del(id, pw->text());
+            if (pw) detach(do_del(id, pw->text()));
         },
         ui::RD, Qt::white, QStringLiteral("trash"))
         ->setObjectName(QStringLiteral("del_btn"));

@@ -1,0 +1,93 @@
+#include "app.h"
+
+#include "i18n/lang.h"
+#include "logic/busy.h"
+#include "logic/clock.h"
+#include "logic/invite.h"
+#include "logic/nav.h"
+#include "logic/net.h"
+#include "logic/session.h"
+#include "logic/token_store.h"
+#include "platform/desktop/desktop.h"
+#include "platform/desktop/input_keyboard.h"
+#include "screens/account/routes.h"
+#include "screens/orders/routes.h"
+#include "screens/wallets/routes.h"
+#include "shell/busy_overlay.h"
+#include "shell/navigator.h"
+#include "shell/page_host.h"
+#include "shell/pending.h"
+#include "shell/root.h"
+#include "shell/update.h"
+#include "ui/images.h"
+#include "ui/kit.h"
+#include "ui/style.h"
+#include "ui/touch.h"
+
+namespace zarnel {
+
+App::App(AppOptions o, QObject* parent)
+    : QObject(parent), run_(o.run), clock_(o.clock), platform_(o.platform), tokens_(o.tokens),
+      keyboard_(o.keyboard), clipboard_(o.clipboard) {
+    if (!clock_) clock_ = new SystemClock(this);
+    if (!platform_) platform_ = new DesktopPlatform(this);
+    if (!tokens_) tokens_ = new KeychainTokenStore(run_.data_dir, this);
+    if (!keyboard_) keyboard_ = new InputMethodKeyboard(this);
+}
+
+App::~App() = default;
+
+QCoro::Task<> App::startup() {
+    root_ = std::make_unique<Root>(); // its clear colour is the page background
+    i18n::set_base();
+    session_ = std::make_unique<Session>(run_, *tokens_);
+    session_->delete_update_leftover();
+    busy_ = std::make_unique<Busy>(*clock_);
+    net_ = std::make_unique<Net>(run_, *session_, *busy_, *clock_, device_name(platform_->facts()));
+    ui::load_fonts();
+    build_parts();
+    pages_->calc_safe();
+    // Touch, keyboard and press sounds for every widget from here on.
+    touch_->install();
+    session_->load_brand_cache();
+    co_await session_->load();
+    i18n::apply_lang(session_->st.lang_pref);
+    nav_->shell(false);
+    co_await launch_->launch();
+}
+
+void App::build_parts() {
+    // Remote images: downloads owned by the request holder, caches kept for the whole run.
+    images_ = std::make_unique<ui::ImageStore>(*session_, *net_, *clock_);
+    kit_ = new ui::Kit({*clock_, clipboard_, images_.get(), keyboard_}, root_.get());
+    busy_view_ = std::make_unique<BusyOverlay>(*root_);
+    busy_->set_view(busy_view_.get());
+    touch_ = std::make_unique<ui::Touch>(ui::TouchParts{*clock_, *keyboard_, root_.get()});
+    updater_ = std::make_unique<Updater>(*root_, *platform_);
+    pages_ = std::make_unique<PageHost>(*root_, *platform_, touch_.get());
+    nav_store_ = std::make_unique<nav::NavStore>(*session_, *clock_);
+    nav_ = std::make_unique<Navigator>(
+        NavigatorParts{*root_, *pages_, *nav_store_, *session_, *clock_, *platform_, *updater_});
+    invite_ = std::make_unique<Invite>(*session_, *net_, *clock_, *platform_);
+    launch_ =
+        std::make_unique<Launch>(LaunchParts{*session_, *net_, *busy_, *clock_, *root_, *updater_,
+                                             *nav_, *pages_, touch_.get(), invite_.get()});
+    add_screens();
+    connect(launch_.get(), &Launch::resting, this, &App::rested);
+    net_->on_update = [this](const QJsonObject& u) { updater_->show_update(u); };
+    net_->on_signed_out = [this] { launch_->logout(); };
+    connect(session_.get(), &Session::pub_applied, this, [] { pending::intro_prefetch(); });
+    connect(platform_, &Platform::went_background, launch_.get(), &Launch::went_background);
+    connect(platform_, &Platform::came_back, launch_.get(), &Launch::came_back);
+    if (auto* desktop = qobject_cast<DesktopPlatform*>(platform_)) desktop->watch(root_.get());
+}
+
+// Each area registers the builders of its routes.
+void App::add_screens() {
+    const ScreenParts parts{*root_, *pages_, *nav_, *session_, *net_, *clock_};
+    add_account_routes(parts, *launch_, *invite_);
+    add_order_routes(parts);
+    add_wallet_routes(parts);
+}
+
+} // namespace zarnel

@@ -1,0 +1,101 @@
+#pragma once
+// The composition root: builds the long-lived parts of one run of the app,
+// hands each the others it needs, and owns them all. Nothing else reaches
+// for a part it was not given.
+#include "logic/run_config.h"
+#include "shell/launch.h"
+
+#include <QObject>
+#include <memory>
+#include <qcoro/qcorotask.h>
+
+namespace zarnel {
+
+class Busy;
+class Clock;
+class Invite;
+class KeyboardSource;
+class Navigator;
+class Net;
+class PageHost;
+class Platform;
+class Root;
+class Session;
+class TokenStore;
+class Updater;
+namespace nav {
+class NavStore;
+}
+namespace ui {
+class Clipboard;
+class ImageStore;
+class Kit;
+class Touch;
+} // namespace ui
+
+struct AppOptions {
+    RunConfig run;
+    // Left empty: the real clock, the desktop platform, the key store, the
+    // input method's keyboard, the system clipboard.
+    Clock* clock = nullptr;
+    Platform* platform = nullptr;
+    TokenStore* tokens = nullptr;
+    KeyboardSource* keyboard = nullptr;
+    ui::Clipboard* clipboard = nullptr;
+};
+
+class App : public QObject {
+    Q_OBJECT
+public:
+    explicit App(AppOptions options, QObject* parent = nullptr);
+    ~App() override;
+
+    // The start-up sequence, ending with the launch.
+    QCoro::Task<> startup();
+
+    Root& root() { return *root_; }
+    ui::Kit& kit() { return *kit_; }
+    Session& session() { return *session_; }
+    Net& net() { return *net_; }
+    Busy& busy() { return *busy_; }
+    Launch& launch() { return *launch_; }
+    Updater& updater() { return *updater_; }
+    PageHost& pages() { return *pages_; }
+    Navigator& nav() { return *nav_; }
+    Clock& clock() { return *clock_; }
+    Platform& platform() { return *platform_; }
+    ui::Touch& touch() { return *touch_; }
+    Invite& invite() { return *invite_; }
+
+signals:
+    // The launch reached a resting state.
+    void rested(zarnel::Launch::Result result);
+
+private:
+    // Everything that hangs off the root, the session and the server client.
+    void build_parts();
+    void add_screens();
+
+    RunConfig run_;
+    Clock* clock_;
+    Platform* platform_;
+    TokenStore* tokens_;
+    KeyboardSource* keyboard_;
+    ui::Clipboard* clipboard_;
+    std::unique_ptr<Root> root_;
+    std::unique_ptr<Session> session_;
+    std::unique_ptr<Busy> busy_;
+    std::unique_ptr<Net> net_;
+    std::unique_ptr<ui::ImageStore> images_;
+    ui::Kit* kit_ = nullptr; // a child of the root
+    std::unique_ptr<ui::Touch> touch_;
+    std::unique_ptr<class BusyOverlay> busy_view_;
+    std::unique_ptr<Updater> updater_;
+    std::unique_ptr<PageHost> pages_;
+    std::unique_ptr<nav::NavStore> nav_store_;
+    std::unique_ptr<Navigator> nav_;
+    std::unique_ptr<Invite> invite_;
+    std::unique_ptr<Launch> launch_;
+};
+
+} // namespace zarnel

@@ -1,0 +1,68 @@
+#include "logic/clock.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <qcoro/qcorosignal.h>
+
+namespace zarnel {
+
+namespace {
+class Tick : public QObject {
+    Q_OBJECT
+signals:
+    void fired();
+};
+} // namespace
+
+QCoro::Task<> Clock::sleep(int ms) {
+    Tick tick;
+    after(ms, &tick, [t = &tick] { emit t->fired(); });
+    co_await qCoro(&tick, &Tick::fired);
+}
+
+qint64 SystemClock::mono_ms() const {
+    static QElapsedTimer since_start = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return since_start.elapsed();
+}
+
+double SystemClock::unix_now() const {
+    return QDateTime::currentMSecsSinceEpoch() / 1000.0;
+}
+
+void SystemClock::after(int ms, QObject* ctx, std::function<void()> fn) {
+    QTimer::singleShot(std::max(0, ms), ctx ? ctx : this, std::move(fn));
+}
+
+ManualClock::ManualClock(double unix_start, QObject* parent)
+    : Clock(parent), unix_start_(unix_start) {}
+
+void ManualClock::after(int ms, QObject* ctx, std::function<void()> fn) {
+    timers_.emplace(now_ms_ + std::max(0, ms), Timer{ctx, ctx != nullptr, std::move(fn)});
+}
+
+void ManualClock::advance(qint64 ms) {
+    const qint64 end = now_ms_ + std::max<qint64>(0, ms);
+    while (!timers_.empty() && timers_.begin()->first <= end) {
+        auto node = timers_.extract(timers_.begin());
+        now_ms_ = std::max(now_ms_, node.key());
+        const Timer& t = node.mapped();
+        if (!t.has_ctx || t.ctx) t.fn();
+    }
+    now_ms_ = end;
+}
+
+qint64 ManualClock::next_due_in() {
+    // Timers whose owner is gone will never fire: they are not due.
+    std::erase_if(timers_, [](const auto& t) { return t.second.has_ctx && !t.second.ctx; });
+    if (timers_.empty()) return -1;
+    return std::max<qint64>(0, timers_.begin()->first - now_ms_);
+}
+
+} // namespace zarnel
+
+#include "clock.moc"

@@ -1,0 +1,142 @@
+#include "logic/nav.h"
+
+#include "logic/clock.h"
+#include "logic/session.h"
+#include "logic/settings.h"
+
+#include <QHash>
+
+namespace zarnel::nav {
+
+namespace {
+
+// name, title, back, lights, restorable, link
+constexpr Route kRoutes[] = {
+    // The bottom bar's tabs.
+    {"home", "", "", "home", false, false},
+    {"orders", "অর্ডারের ইতিহাস", "", "orders", true, true},
+    {"team", "আমার টিম", "", "team", true, true},
+    {"profile", "প্রোফাইল", "", "profile", true, true},
+    // Orders.
+    {"buy", "%s কিনুন", "home", "home", true, true},
+    {"task", "অর্ডারের বিবরণ", "buy", nullptr, false, false},
+    {"ledger", "লেনদেনের বিবরণ", "profile", "profile", true, false},
+    // Wallets.
+    {"wallets", "আমার ওয়ালেট", "profile", "profile", true, true},
+    {"addw", "ওয়ালেট যোগ করুন", "profile", "profile", true, true},
+    // Account and security.
+    {"login", "", "", "", false, false},
+    {"register", "", "login", "", false, false},
+    {"lang", "ভাষা", "profile", "profile", true, false},
+    {"pin", "লেনদেন পিন", "", "profile", false, false},
+    {"pass", "লগইন পাসওয়ার্ড", "", "profile", false, false},
+    {"phone", "মোবাইল নম্বর", "", "profile", false, false},
+    {"tg", "টেলিগ্রাম", "", "profile", false, false},
+    {"totp", "গুগল অথেনটিকেটর", "", "profile", true, false},
+    {"devices", "ডিভাইস", "", "profile", true, false},
+    {"freeze", "অ্যাকাউন্ট ব্লক", "", "profile", false, false},
+    {"avatar", "প্রোফাইল ছবি", "", "profile", true, false},
+    // Team.
+    {"members", "টিমের সদস্যদের তালিকা", "", "team", true, false},
+    {"bizcard", "আমার বিজনেস কার্ড", "", "team", true, true},
+    {"referrer", "আমার রেফারকারী", "", "profile", true, false},
+    {"missions", "বোনাস টাস্ক", "", "home", true, true},
+    // Support and messages.
+    {"support", "গ্রাহক সেবা", "", "profile", true, true},
+    {"tickets", "আমার অভিযোগ", "support", "profile", true, false},
+    {"tnew", "নতুন অভিযোগ", "support", "profile", false, false},
+    {"faq", "সচরাচর জিজ্ঞাসিত প্রশ্ন", "", "profile", true, true},
+    {"articles", "প্রবন্ধ", "", "profile", true, false},
+    {"notifs", "নোটিফিকেশন", "profile", "profile", true, true},
+};
+
+const QHash<QString, const Route*>& by_name() {
+    static const QHash<QString, const Route*> index = [] {
+        QHash<QString, const Route*> h;
+        for (const Route& r : kRoutes)
+            h.insert(QString::fromLatin1(r.name), &r);
+        return h;
+    }();
+    return index;
+}
+
+} // namespace
+
+std::span<const Route> routes() {
+    return kRoutes;
+}
+
+const Route* route(const QString& name) {
+    return by_name().value(name, nullptr);
+}
+
+QString highlight(const QString& name) {
+    const Route* r = route(name);
+    return r && r->lights ? QString::fromLatin1(r->lights) : QString();
+}
+
+bool restorable(const QString& name) {
+    const Route* r = route(name);
+    return r && r->restorable;
+}
+
+bool link_route(const QString& name) {
+    const Route* r = route(name);
+    return r && r->link;
+}
+
+std::optional<Entry> read_nav(const QString& path) {
+    const std::optional<IniSection> sec = read_ini_section(path, "n");
+    if (!sec) return std::nullopt;
+    Entry e;
+    e.name = sec->value("name").toString();
+    e.arg = sec->value("arg").toString();
+    e.t = sec->value("t").toDouble();
+    e.scroll = qint64(sec->value("scroll").toDouble());
+    return e;
+}
+
+bool write_nav(const QString& path, const Entry& e) {
+    IniSection sec;
+    sec.insert("name", e.name);
+    sec.insert("arg", e.arg);
+    sec.insert("t", e.t);
+    sec.insert("scroll", double(e.scroll));
+    return write_ini_section(path, "n", {"name", "arg", "t", "scroll"}, sec);
+}
+
+// ---------------------------------------------------------------- NavStore
+
+NavStore::NavStore(Session& session, Clock& clock) : session_(session), clock_(clock) {}
+
+QString NavStore::path() const {
+    return session_.file(QStringLiteral("nav.cfg"));
+}
+
+bool NavStore::signed_in() const {
+    return !session_.token.isEmpty();
+}
+
+void NavStore::save(const QString& name, const QString& arg) {
+    if (!signed_in()) return;
+    write_nav(path(), Entry{name, arg, clock_.unix_now(), 0});
+}
+
+void NavStore::save_scroll(qint64 offset) {
+    if (!signed_in()) return;
+    std::optional<Entry> e = read_nav(path());
+    if (!e) return;
+    e->scroll = offset;
+    e->t = clock_.unix_now();
+    write_nav(path(), *e);
+}
+
+std::optional<Entry> NavStore::recent() const {
+    std::optional<Entry> e = read_nav(path());
+    if (!e || e->name.isEmpty() || e->name == QLatin1String("home") ||
+        clock_.unix_now() - e->t > RESTORE_WINDOW_S)
+        return std::nullopt;
+    return e;
+}
+
+} // namespace zarnel::nav

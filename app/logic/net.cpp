@@ -1,0 +1,151 @@
+#include "logic/net.h"
+
+#include "i18n/lang.h"
+#include "logic/busy.h"
+#include "logic/clock.h"
+#include "logic/json.h"
+#include "logic/json_strict.h"
+#include "logic/session.h"
+
+#include <QJsonDocument>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QSslConfiguration>
+#include <qcoro/qcorosignal.h>
+
+namespace zarnel {
+
+QJsonObject failure_record() {
+    return QJsonObject{{QStringLiteral("ok"), false},
+                       {QStringLiteral("error"), QStringLiteral("নেটওয়ার্ক সমস্যা, আবার চেষ্টা করুন")}};
+}
+
+bool is_ok(const QJsonObject& reply) {
+    return json::flag(reply, QStringLiteral("ok"), false);
+}
+
+QString error_of(const QJsonObject& reply) {
+    return json::str(reply, QStringLiteral("error"));
+}
+
+ReplyError error_kind(const QJsonObject& reply) {
+    const QString e = error_of(reply);
+    if (e == QLatin1String("auth")) return ReplyError::Auth;
+    if (e == QLatin1String("2fa")) return ReplyError::TwoFactor;
+    return ReplyError::Other;
+}
+
+QString error_text(const QJsonObject& reply) {
+    const QString e = error_of(reply);
+    return e.isEmpty() ? QStringLiteral("Error") : e;
+}
+
+std::optional<QJsonObject> parse_reply_body(const QByteArray& body) {
+    if (body.size() > MAX_REPLY_BYTES || !json::is_strict_json(body)) return std::nullopt;
+    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    if (!doc.isObject()) return std::nullopt;
+    return doc.object();
+}
+
+Net::Net(const RunConfig& run, Session& session, Busy& busy, Clock& clock, QString dev_name,
+         QObject* parent)
+    : QObject(parent), run_(run), session_(session), busy_(busy), clock_(clock),
+      dev_name_(std::move(dev_name)) {
+    if (!run_.ca_file.isEmpty()) extra_roots_ = QSslCertificate::fromPath(run_.ca_file);
+    // Redirects are answers like any other, never followed.
+    nam_.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+void Net::prepare(QNetworkRequest& req) const {
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                     QNetworkRequest::ManualRedirectPolicy);
+    if (extra_roots_.isEmpty()) return;
+    QSslConfiguration tls = req.sslConfiguration();
+    tls.addCaCertificates(extra_roots_);
+    req.setSslConfiguration(tls);
+}
+
+namespace {
+
+// A complete HTTP answer came, whatever its status: only transport-level
+// failures (connection, TLS, protocol) leave no answer.
+bool has_answer(QNetworkReply* reply) {
+    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) return false;
+    const int e = reply->error();
+    return e == QNetworkReply::NoError || (e >= 200 && e < 300) || (e >= 400 && e < 500);
+}
+
+void cap_size(QNetworkReply* reply) {
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply] {
+        bool known = false;
+        const qint64 len = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && len > MAX_REPLY_BYTES) reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [reply](qint64 received, qint64 total) {
+                         if (received > MAX_REPLY_BYTES || total > MAX_REPLY_BYTES) reply->abort();
+                     });
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QByteArray>> Net::exchange(const QString& action, const QByteArray& body,
+                                                     double timeout) {
+    QNetworkRequest req(QUrl(run_.base_url + QStringLiteral("?a=") + action));
+    req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    prepare(req);
+    QPointer<QNetworkReply> reply = nam_.post(req, body);
+    auto gave_up = std::make_shared<bool>(false);
+    // One deadline for the whole exchange: Qt's own time-out only notices silence.
+    clock_.after(int(timeout * 1000), reply, [reply, gave_up] {
+        *gave_up = true;
+        if (reply) reply->abort();
+    });
+    cap_size(reply);
+    if (!reply->isFinished()) co_await qCoro(reply.data(), &QNetworkReply::finished);
+    std::optional<QByteArray> answer;
+    if (!*gave_up && has_answer(reply)) answer = reply->readAll();
+    reply->deleteLater();
+    co_return answer;
+}
+
+QCoro::Task<QJsonObject> Net::api(QString action, QJsonObject fields, double timeout) {
+    fields.insert(QStringLiteral("_t"), session_.token);
+    fields.insert(QStringLiteral("_l"), i18n::lang());
+    fields.insert(QStringLiteral("_v"), QString::fromLatin1(APPV));
+    fields.insert(QStringLiteral("_d"), dev_name_);
+    const bool busy_marked = BUSYMSG().contains(action);
+    if (busy_marked) busy_.begin(action);
+    ++in_flight_;
+    const std::optional<QByteArray> body =
+        co_await exchange(action, QJsonDocument(fields).toJson(QJsonDocument::Compact), timeout);
+    --in_flight_;
+    if (busy_marked) busy_.end();
+    const std::optional<QJsonObject> reply = body ? parse_reply_body(*body) : std::nullopt;
+    if (!reply) co_return failure_record();
+    if (json::has_rec(*reply, QStringLiteral("update")) && on_update)
+        on_update(json::rec(*reply, QStringLiteral("update")));
+    if (error_kind(*reply) == ReplyError::Auth && !session_.token.isEmpty() &&
+        action != QLatin1String("me") && on_signed_out)
+        on_signed_out();
+    co_return *reply;
+}
+
+QCoro::Task<bool> Net::refresh() {
+    const QJsonObject r = co_await api(QStringLiteral("me"));
+    if (!is_ok(r)) co_return false;
+    session_.apply_me(r);
+    co_return true;
+}
+
+QCoro::Task<> Net::fetch_brand(double timeout) {
+    const QJsonObject r = co_await api(QStringLiteral("pub"), QJsonObject(), timeout);
+    if (!is_ok(r)) co_return;
+    // A reply without a configuration record changes nothing.
+    session_.set_pub(r.value(QStringLiteral("cfg")));
+    const QJsonObject c = json::rec(r, QStringLiteral("cfg"));
+    if (json::has_rec(c, QStringLiteral("update")) && on_update)
+        on_update(json::rec(c, QStringLiteral("update")));
+}
+
+} // namespace zarnel

@@ -1,0 +1,78 @@
+#pragma once
+// The server client and the request holder: every request in flight is owned
+// here, so no page change or frame rebuild cancels one.
+#include "logic/run_config.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QSslCertificate>
+#include <functional>
+#include <qcoro/qcorotask.h>
+
+namespace zarnel {
+
+class Busy;
+class Clock;
+class Session;
+
+inline constexpr qint64 MAX_REPLY_BYTES = 8 * 1024 * 1024;
+
+// "Network problem, please try again": no usable answer came.
+QJsonObject failure_record();
+bool is_ok(const QJsonObject& reply);
+QString error_of(const QJsonObject& reply);
+// The reply errors that change a flow rather than being shown.
+enum class ReplyError {
+    Other,     // any other error, or none
+    Auth,      // "auth": the session is over
+    TwoFactor, // "2fa": signing in needs the authenticator code
+};
+ReplyError error_kind(const QJsonObject& reply);
+// The reply's error for a toast: "Error" when the reply carries none.
+QString error_text(const QJsonObject& reply);
+
+// The server's answer body as a reply object, or nothing when it is not a
+// JSON object (or not JSON at all).
+std::optional<QJsonObject> parse_reply_body(const QByteArray& body);
+
+class Net : public QObject {
+    Q_OBJECT
+public:
+    Net(const RunConfig& run, Session& session, Busy& busy, Clock& clock, QString dev_name,
+        QObject* parent = nullptr);
+
+    // What the rest of the app does when an answer announces an update or
+    // says that the session is over.
+    std::function<void(const QJsonObject&)> on_update;
+    std::function<void()> on_signed_out;
+
+    // Sends one action; always returns a reply record, never throws.
+    QCoro::Task<QJsonObject> api(QString action, QJsonObject fields = {}, double timeout = 25.0);
+    // Reloads the member's records; true when they were applied.
+    QCoro::Task<bool> refresh();
+    // Fetches the public configuration and makes it current.
+    QCoro::Task<> fetch_brand(double timeout = 8.0);
+
+    QNetworkAccessManager& nam() { return nam_; }
+    // Applies the run's TLS trust (extra roots) to any request made here.
+    void prepare(QNetworkRequest& req) const;
+    const QString& dev_name() const { return dev_name_; }
+    int in_flight() const { return in_flight_; }
+
+private:
+    QCoro::Task<std::optional<QByteArray>> exchange(const QString& action, const QByteArray& body,
+                                                    double timeout);
+
+    RunConfig run_;
+    Session& session_;
+    Busy& busy_;
+    Clock& clock_;
+    QString dev_name_;
+    QNetworkAccessManager nam_;
+    QList<QSslCertificate> extra_roots_;
+    int in_flight_ = 0;
+};
+
+} // namespace zarnel

@@ -1,0 +1,88 @@
+#include "logic/settings.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+namespace zarnel {
+
+namespace {
+
+// Values are written as JSON scalars (true, 12, "text"), so any text,
+// line breaks and "=" included, reads back exactly. A bare word that is no
+// JSON scalar is taken as text.
+QJsonValue parse_value(const QByteArray& raw) {
+    const QJsonDocument doc = QJsonDocument::fromJson("[" + raw + "]");
+    const QJsonArray a = doc.array();
+    return a.size() == 1 ? a.first() : QJsonValue(QString::fromUtf8(raw));
+}
+
+QByteArray write_value(const QJsonValue& v) {
+    const QByteArray a = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
+    return a.mid(1, a.size() - 2);
+}
+
+} // namespace
+
+std::optional<IniSection> read_ini_section(const QString& path, const QByteArray& section) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    IniSection out;
+    bool inside = false;
+    while (!f.atEnd()) {
+        const QByteArray line = f.readLine(1 << 16).trimmed();
+        if (line.isEmpty() || line.startsWith(';') || line.startsWith('#')) continue;
+        if (line.startsWith('[')) {
+            inside = line == "[" + section + "]";
+            continue;
+        }
+        const int eq = line.indexOf('=');
+        if (inside && eq > 0)
+            out.insert(line.left(eq).trimmed(), parse_value(line.mid(eq + 1).trimmed()));
+    }
+    return out;
+}
+
+bool write_ini_section(const QString& path, const QByteArray& section, const QByteArrayList& keys,
+                       const IniSection& values) {
+    QByteArray body = "[" + section + "]\n";
+    for (const QByteArray& k : keys)
+        body += k + "=" + write_value(values.value(k)) + "\n";
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    f.write(body);
+    return f.commit();
+}
+
+LoadedSettings read_settings(const QString& path) {
+    LoadedSettings out;
+    const std::optional<IniSection> sec = read_ini_section(path, "a");
+    if (!sec) return out;
+    Settings& s = out.s;
+    const auto text = [&](const char* k, QString& into) {
+        if (const QJsonValue v = sec->value(k); v.isString()) into = v.toString();
+    };
+    const auto flag = [&](const char* k, bool& into) {
+        if (const QJsonValue v = sec->value(k); v.isBool()) into = v.toBool();
+    };
+    flag("snd", s.snd_user);
+    if (const QJsonValue v = sec->value("intro_seen"); v.isDouble())
+        s.intro_seen = qint64(v.toDouble());
+    text("lang", s.lang_pref);
+    text("ref", s.ref_code);
+    text("ref_by", s.ref_by);
+    flag("ref_done", s.ref_done);
+    text("t", out.legacy_token);
+    return out;
+}
+
+bool write_settings(const QString& path, const Settings& s) {
+    const IniSection values{{"snd", s.snd_user},   {"intro_seen", double(s.intro_seen)},
+                            {"lang", s.lang_pref}, {"ref", s.ref_code},
+                            {"ref_by", s.ref_by},  {"ref_done", s.ref_done}};
+    return write_ini_section(path, "a", {"snd", "intro_seen", "lang", "ref", "ref_by", "ref_done"},
+                             values);
+}
+
+} // namespace zarnel

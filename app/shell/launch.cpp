@@ -1,0 +1,248 @@
+#include "shell/launch.h"
+
+#include "i18n/lang.h"
+#include "logic/async.h"
+#include "logic/busy.h"
+#include "logic/clock.h"
+#include "logic/invite.h"
+#include "logic/net.h"
+#include "logic/session.h"
+#include "shell/navigator.h"
+#include "shell/page_host.h"
+#include "shell/pending.h"
+#include "shell/root.h"
+#include "shell/update.h"
+#include "ui/builders.h"
+#include "ui/logo.h"
+#include "ui/shots.h"
+#include "ui/spinner.h"
+#include "ui/style.h"
+#include "ui/touch.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+#include <memory>
+#include <qcoro/qcorosignal.h>
+
+namespace zarnel {
+
+namespace {
+
+// Hands the session check's result from the background task to the launch.
+class CheckResult : public QObject {
+    Q_OBJECT
+public:
+    Launch::Result result = Launch::Result::Offline;
+    bool done = false;
+    void finish(Launch::Result r) {
+        result = r;
+        done = true;
+        emit finished();
+    }
+signals:
+    void finished();
+};
+
+QCoro::Task<> run_check(Launch* launch, std::shared_ptr<CheckResult> check) {
+    check->finish(co_await launch->boot_state());
+}
+
+// A centred column on a fresh page.
+QVBoxLayout* centred_page(PageHost& pages, const QString& name) {
+    auto* page = new QWidget;
+    page->setObjectName(name);
+    auto* outer = new QVBoxLayout(page);
+    outer->addStretch(1);
+    auto* col = new QVBoxLayout;
+    col->setSpacing(ui::px(24));
+    outer->addLayout(col);
+    outer->addStretch(1);
+    outer->setContentsMargins(ui::px(48), 0, ui::px(48), 0);
+    pages.show_plain(page);
+    return col;
+}
+
+} // namespace
+
+Launch::Launch(LaunchParts parts, QObject* parent) : QObject(parent), p_(parts) {}
+
+void Launch::rest(Result result) {
+    last_result_ = result;
+    emit resting(result);
+}
+
+void Launch::splash() {
+    QVBoxLayout* col = centred_page(p_.pages, QStringLiteral("splash"));
+    QWidget* page = p_.root.page();
+    col->addWidget(ui::logo(page, 190), 0, Qt::AlignHCenter);
+    col->addWidget(ui::tl(nullptr, p_.session.appname(), 46, ui::DK, true), 0, Qt::AlignHCenter);
+    col->addWidget(ui::spinner(page), 0, Qt::AlignHCenter);
+}
+
+void Launch::offline_ui() {
+    p_.nav.shell(false);
+    QVBoxLayout* col = centred_page(p_.pages, QStringLiteral("offline"));
+    QWidget* page = p_.root.page();
+    col->addWidget(ui::logo(page, 130), 0, Qt::AlignHCenter);
+    col->addWidget(ui::lbl(nullptr, QStringLiteral("ইন্টারনেট সংযোগ পাওয়া যায়নি"), 46, ui::DK, true,
+                           Qt::AlignHCenter));
+    col->addWidget(ui::lbl(nullptr,
+                           QStringLiteral("আপনি লগইন করাই আছেন। সংযোগ ফিরে এলে আবার চেষ্টা করুন।"),
+                           28, ui::MUT, false, Qt::AlignHCenter));
+    auto* retry = ui::cbtn(nullptr, QStringLiteral("আবার চেষ্টা করুন"), {}, ui::Y, ui::DK);
+    retry->setObjectName(QStringLiteral("retry"));
+    connect(retry, &QAbstractButton::clicked, this, [this] { detach(boot()); });
+    col->addWidget(retry);
+    ui::shot(page, QStringLiteral("offline"));
+}
+
+QCoro::Task<> Launch::launch() {
+    splash();
+    Session& s = p_.session;
+    if (s.pubc.isEmpty()) {
+        for (int i = 0; i < 3 && s.pubc.isEmpty(); ++i) {
+            co_await p_.net.fetch_brand(8.0);
+            if (s.pubc.isEmpty()) co_await p_.clock.sleep(800);
+        }
+    } else if (s.token.isEmpty()) {
+        co_await p_.net.fetch_brand(3.5);
+    }
+    i18n::apply_lang(s.st.lang_pref);
+    if (p_.updater.upd_up()) co_return rest(Result::Update);
+
+    auto check = std::make_shared<CheckResult>();
+    if (s.token.isEmpty()) {
+        check->finish(Result::Login);
+    } else {
+        detach(run_check(this, check));
+        for (int step = 0; step < 12 && !check->done; ++step)
+            co_await p_.clock.sleep(100);
+    }
+    co_await pending::maybe_intro();
+    if (!check->done) co_await qCoro(check.get(), &CheckResult::finished);
+    co_await finish_launch(check->result);
+}
+
+QCoro::Task<Launch::Result> Launch::boot_state() {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const QJsonObject r = co_await p_.net.api(QStringLiteral("me"), QJsonObject(), 10.0);
+        if (is_ok(r)) {
+            p_.session.apply_me(r);
+            co_return Result::Ok;
+        }
+        if (error_kind(r) == ReplyError::Auth) {
+            p_.session.save_token(QString());
+            co_return Result::Auth;
+        }
+        if (r.value(QStringLiteral("update")).isObject()) co_return Result::Update;
+        co_await p_.clock.sleep(1200);
+    }
+    co_return Result::Offline;
+}
+
+QCoro::Task<> Launch::boot() {
+    splash();
+    const Result result = co_await boot_state();
+    co_await finish_launch(result);
+}
+
+void Launch::start_followers() {
+    pending::maybe_announce();
+    pending::live_loop();
+    pending::push_setup();
+    pending::maybe_ask_notif();
+}
+
+QCoro::Task<> Launch::finish_launch(Result result) {
+    switch (result) {
+    case Result::Ok: {
+        p_.nav.shell(true);
+        const bool restored = co_await p_.nav.restore_nav();
+        if (!restored) p_.nav.go(QStringLiteral("home"));
+        start_followers();
+        break;
+    }
+    case Result::Offline:
+        offline_ui();
+        break;
+    case Result::Auth:
+    case Result::Login:
+        p_.nav.shell(false);
+        p_.nav.go(QStringLiteral("login"));
+        if (!p_.session.st.ref_done && p_.invite) detach(p_.invite->ref_first_run());
+        break;
+    case Result::Update:
+        break;
+    }
+    rest(result);
+}
+
+QCoro::Task<> Launch::start() {
+    p_.busy.busy_reset();
+    bool loaded = false;
+    for (int attempt = 0; attempt < 3 && !loaded; ++attempt) {
+        loaded = co_await p_.net.refresh();
+        if (!loaded) co_await p_.clock.sleep(1000);
+    }
+    p_.busy.busy_reset();
+    if (!loaded) {
+        offline_ui();
+        co_return rest(Result::Offline);
+    }
+    p_.nav.shell(true);
+    p_.nav.go(QStringLiteral("home"));
+    start_followers();
+    rest(Result::Ok);
+}
+
+void Launch::logout() {
+    if (!run.push_tok.isEmpty()) {
+        detach(p_.net.api(QStringLiteral("push_unreg"), {{QStringLiteral("token"), run.push_tok}}));
+        run.push_tok.clear();
+    }
+    // The envelope is written as the request starts, so it still carries the token.
+    detach(p_.net.api(QStringLiteral("logout")));
+    run.resume_new = false;
+    run.live_id = -1;
+    pending::close_announce();
+    p_.session.save_token(QString());
+    p_.nav.shell(false);
+    p_.nav.go(QStringLiteral("login"));
+}
+
+void Launch::went_background() {
+    run.bg_at = p_.clock.unix_now();
+    p_.nav.save_scroll();
+    if (p_.touch) p_.touch->resume_fo = p_.touch->focused_text_field();
+}
+
+void Launch::came_back() {
+    if (run.bg_at > 0 && p_.clock.unix_now() - run.bg_at >= 600) {
+        run.ann_shown = false;
+        run.resume_new = true;
+    }
+    run.live_id = -1;
+    detach(resume_refresh());
+    if (p_.touch) detach(p_.touch->kb_restore());
+}
+
+QCoro::Task<> Launch::resume_refresh() {
+    if (!p_.root.has_frame()) co_return;
+    if (p_.session.token.isEmpty()) {
+        detach(p_.net.fetch_brand(6.0));
+        co_return;
+    }
+    const QJsonObject r = co_await p_.net.api(QStringLiteral("me"));
+    if (!is_ok(r)) co_return;
+    p_.session.apply_me(r);
+    if (run.resume_new) {
+        run.resume_new = false;
+        pending::maybe_announce();
+    }
+    pending::push_setup();
+    pending::maybe_ask_notif();
+}
+
+} // namespace zarnel
+
+#include "launch.moc"

@@ -1,0 +1,90 @@
+#pragma once
+// From process start to a resting state (signed-in frame, sign-in page,
+// offline page or forced-update overlay), and back from the background.
+#include <QObject>
+#include <QString>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace zarnel {
+
+class Busy;
+class Clock;
+class Invite;
+class Navigator;
+class Net;
+class PageHost;
+class Root;
+class Session;
+class Updater;
+namespace ui {
+class Touch;
+}
+
+// Memory-only state of one run.
+struct RunState {
+    double bg_at = 0;        // when the app last went to the background
+    bool resume_new = false; // the next refresh on return may offer the announcement
+    bool ann_shown = false;  // the announcement was shown in this run
+    qint64 live_id = -1;     // live-notice cursor
+    QString push_tok;        // the registered push token
+};
+
+struct LaunchParts {
+    Session& session;
+    Net& net;
+    Busy& busy;
+    Clock& clock;
+    Root& root;
+    Updater& updater;
+    Navigator& nav;
+    PageHost& pages;
+    ui::Touch* touch = nullptr;
+    Invite* invite = nullptr;
+};
+
+class Launch : public QObject {
+    Q_OBJECT
+public:
+    // Where a launch comes to rest.
+    enum class Result {
+        Ok,      // signed in: the last page restored, or home
+        Auth,    // the stored session was refused: the sign-in page
+        Login,   // no session stored: the sign-in page
+        Offline, // no answer: the offline page
+        Update,  // the forced-update overlay
+    };
+    Q_ENUM(Result)
+
+    explicit Launch(LaunchParts parts, QObject* parent = nullptr);
+
+    QCoro::Task<> launch();
+    QCoro::Task<Result> boot_state();
+    QCoro::Task<> boot();
+    QCoro::Task<> finish_launch(Result result);
+    QCoro::Task<> start();
+    void splash();
+    void offline_ui();
+    void logout();
+
+    void went_background();
+    void came_back();
+    QCoro::Task<> resume_refresh();
+
+    RunState run;
+    // Where the last launch came to rest; none before it did.
+    std::optional<Result> last_result() const { return last_result_; }
+
+signals:
+    // A resting state was reached.
+    void resting(zarnel::Launch::Result result);
+
+private:
+    void rest(Result result);
+    void start_followers();
+
+    LaunchParts p_;
+    std::optional<Result> last_result_;
+};
+
+} // namespace zarnel

@@ -1,0 +1,130 @@
+#include "shell/navigator.h"
+
+#include "logic/clock.h"
+#include "logic/json.h"
+#include "logic/nav.h"
+#include "logic/session.h"
+#include "platform/platform.h"
+#include "shell/page_host.h"
+#include "shell/pending.h"
+#include "shell/root.h"
+#include "shell/tab_bar.h"
+#include "shell/update.h"
+#include "ui/builders.h"
+#include "ui/shots.h"
+#include "ui/touch.h"
+
+#include <QApplication>
+#include <QJsonObject>
+#include <QUrl>
+
+namespace zarnel {
+
+namespace {
+
+constexpr qint64 EXIT_PRESS_MS = 2000;
+constexpr int RESTORE_SCROLL_MS = 600;
+
+// What a page's argument is saved as: an object's "id", or the value itself,
+// as text.
+QString saved_text(const QJsonValue& arg) {
+    return json::id_text(arg.isObject() ? arg.toObject().value(QStringLiteral("id")) : arg);
+}
+
+} // namespace
+
+Navigator::Navigator(NavigatorParts parts, QObject* parent) : QObject(parent), p_(parts) {
+    connect(&p_.root, &Root::back_pressed, this, &Navigator::on_back);
+    connect(&p_.pages, &PageHost::back_button, this, [this](const QString& r) { go(r); });
+}
+
+void Navigator::add(const QString& route, Builder builder) {
+    builders_.insert(route, std::move(builder));
+}
+
+void Navigator::add_restorer(const QString& route, Restorer restorer) {
+    restorers_.insert(route, std::move(restorer));
+}
+
+void Navigator::shell(bool show_nav) {
+    TabBar* bar = show_nav ? new TabBar : nullptr;
+    if (bar) connect(bar, &TabBar::chosen, this, [this](const QString& r) { go(r); });
+    bar_ = bar;
+    p_.pages.new_frame(bar);
+}
+
+void Navigator::go(const QString& route, const QJsonValue& arg) {
+    current_ = route;
+    p_.store.save(route, restorers_.contains(route) ? saved_text(arg) : QString());
+    const nav::Route* row = nav::route(route);
+    // A page opened from inside another one leaves the bar as it is.
+    if (bar_ && (!row || row->lights)) bar_->light(nav::highlight(route));
+    if (!row) return;
+    if (const auto it = builders_.constFind(route); it != builders_.constEnd())
+        (*it)(arg);
+    else
+        titled_page(route);
+}
+
+// A route whose screen is not in the app yet: its page with its title.
+void Navigator::titled_page(const QString& route) {
+    ui::shot(p_.pages.route_page(route), route);
+}
+
+void Navigator::on_back() {
+    if (p_.updater.upd_up()) return;
+    if (pending::announce_open()) {
+        pending::close_announce();
+        return;
+    }
+    if (QWidget* f = QApplication::focusWidget(); f && ui::is_text_field(f)) {
+        f->clearFocus();
+        return;
+    }
+    if (const QString back = p_.pages.back_route(); !back.isEmpty()) return go(back);
+    if (!p_.session.token.isEmpty() && current_ != QLatin1String("home"))
+        return go(QStringLiteral("home"));
+    const qint64 now = p_.clock.mono_ms();
+    if (last_back_ > 0 && now - last_back_ < EXIT_PRESS_MS) {
+        p_.platform.quit();
+        return;
+    }
+    last_back_ = now;
+    ui::toast(&p_.root, QStringLiteral("বের হতে আবার ব্যাক চাপুন"));
+}
+
+void Navigator::save_scroll() {
+    if (!p_.pages.scroll_area()) return;
+    p_.store.save_scroll(p_.pages.scroll_offset());
+}
+
+QCoro::Task<bool> Navigator::restore_nav() {
+    const std::optional<nav::Entry> e = p_.store.recent();
+    if (!e) co_return false;
+    if (restorers_.contains(e->name)) {
+        const Restorer restore = restorers_.value(e->name);
+        if (!co_await restore(e->arg)) co_return false;
+    } else if (nav::restorable(e->name)) {
+        go(e->name);
+    } else {
+        co_return false;
+    }
+    if (e->scroll > 0) {
+        const QPointer<Navigator> alive(this);
+        co_await p_.clock.sleep(RESTORE_SCROLL_MS);
+        if (!alive) co_return true;
+        p_.pages.set_scroll_offset(int(e->scroll));
+    }
+    co_return true;
+}
+
+void Navigator::open_link(const QString& link) {
+    if (link.isEmpty()) return;
+    if (link.startsWith(QLatin1String("http"))) {
+        p_.platform.open_url(QUrl(link));
+        return;
+    }
+    if (nav::link_route(link)) go(link);
+}
+
+} // namespace zarnel

@@ -1,0 +1,87 @@
+#pragma once
+// The page host: the frame under the root's layers, the standard scrolling
+// page every screen starts with, the side margins that keep content at most
+// MAXW wide, the safe-area insets, and the fade of a new page.
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QScrollArea>
+#include <QString>
+#include <QStringList>
+
+namespace zarnel {
+
+class Platform;
+class Root;
+namespace ui {
+class Box;
+class Touch;
+} // namespace ui
+
+inline constexpr int MAXW = 780;
+
+class PageHost : public QObject {
+    Q_OBJECT
+public:
+    PageHost(Root& root, Platform& platform, ui::Touch* touch, QObject* parent = nullptr);
+
+    // A new frame: the page host filling the height, with `bar` (when given)
+    // under it. The old frame goes with its page and every transient layer.
+    void new_frame(QWidget* bar);
+
+    // A fresh standard page titled `title` (shown through T) with a back
+    // button leading to `back` when given; returns its content column. The
+    // page object is named `name`.
+    ui::Box* screen(const QString& title = {}, const QString& back = {},
+                    const QString& name = QStringLiteral("page"));
+    // The standard page of route `route` as its row in the route table
+    // describes it; `title_args` fill the "%s" of the title.
+    ui::Box* route_page(const QString& route, const QStringList& title_args = {});
+    // A page's scroll area (no bar, no dragging of its own) holding `body`
+    // above the keyboard spacer, which it returns in `spacer`.
+    QScrollArea* page_area(const QString& name, QWidget* body, QWidget*& spacer);
+    // Makes a built page the current one, with its back route, and fades it in.
+    void show_page(QScrollArea* sc, QWidget* spacer, const QString& back);
+    // Makes `page` (which does not scroll and has no back route) the current
+    // one, and fades it in.
+    void show_plain(QWidget* page);
+
+    // The back route of the current page, "" for none.
+    const QString& back_route() const { return back_; }
+    // The current page's scroll area, if it has one.
+    QScrollArea* scroll_area() const { return sc_; }
+    int scroll_offset() const;
+    void set_scroll_offset(int offset);
+
+    // The larger of 32 and (canvas width − MAXW) / 2, in whole units.
+    int side_margin() const;
+    // `holder`'s left and right margins follow the window width from now on.
+    void mreg(QWidget* holder, int extra = 0);
+    void relayout();
+    // Computes the insets once, at start-up.
+    void calc_safe();
+    double safe_top() const { return safe_top_; }
+    double safe_bottom() const { return safe_bot_; }
+
+signals:
+    // The back button of a standard page was pressed; it leads to `route`.
+    void back_button(const QString& route);
+
+private:
+    struct Margin {
+        QPointer<QWidget> holder;
+        int extra;
+    };
+
+    Root& root_;
+    Platform& platform_;
+    ui::Touch* touch_;
+    QString back_;
+    QPointer<QScrollArea> sc_;
+    QList<Margin> margins_;
+    QPointer<QWidget> bar_;
+    double safe_top_ = 0;
+    double safe_bot_ = 0;
+};
+
+} // namespace zarnel

@@ -1,0 +1,55 @@
+#pragma once
+// The full-window root: the frame (page host and, signed in, the bottom bar),
+// transient layers above it, and the kept layers (busy, forced update) on top.
+#include "ui/kit.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+namespace zarnel {
+
+class Root : public QWidget, public ui::LayerHost {
+    Q_OBJECT
+public:
+    explicit Root(QWidget* parent = nullptr);
+
+    // Puts a new frame in place, dropping the old one with its page and every
+    // transient layer; the kept layers stay on top.
+    void set_frame(QWidget* frame, QWidget* body, QWidget* bar);
+    bool has_frame() const { return frame_ != nullptr; }
+    bool has_bar() const { return bar_ != nullptr; }
+    QWidget* body() const { return body_; }
+    QWidget* bar() const { return bar_; }
+
+    // Replaces the page shown in the page host; the host owns it.
+    void set_page(QWidget* page);
+    QWidget* page() const { return page_; }
+    QString page_name() const;
+
+    void add_transient(QWidget* layer) override;
+    void add_kept(QWidget* layer);
+
+signals:
+    void resized();
+    // The system back button (Escape and the mouse's back button on the desktop).
+    void back_pressed();
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+
+private:
+    void fit(QWidget* layer);
+    void raise_kept();
+
+    QPointer<QWidget> frame_;
+    QPointer<QWidget> body_;
+    QPointer<QWidget> bar_;
+    QPointer<QWidget> page_;
+    QList<QPointer<QWidget>> transients_;
+    QList<QPointer<QWidget>> kept_;
+};
+
+} // namespace zarnel

@@ -1,0 +1,53 @@
+#pragma once
+// What a signed-in app has beneath its screens, for the benchmarks: session,
+// request holder, root window with its kit, page host and navigator, against
+// a server that is never reached, on a clock that moves only when told to.
+#include "logic/busy.h"
+#include "logic/clock.h"
+#include "logic/nav.h"
+#include "logic/net.h"
+#include "logic/session.h"
+#include "logic/token_store.h"
+#include "platform/desktop/desktop.h"
+#include "screens/parts.h"
+#include "shell/navigator.h"
+#include "shell/page_host.h"
+#include "shell/root.h"
+#include "shell/update.h"
+#include "ui/kit.h"
+
+#include <QTemporaryDir>
+
+namespace zarnel::bench {
+
+struct ShellRig {
+    ShellRig()
+        : session(RunConfig{"https://127.0.0.1:1/api/", "https://127.0.0.1:1", dir.path(), {}},
+                  tokens),
+          busy(clock), net(session.run(), session, busy, clock, QStringLiteral("bench")),
+          kit(new ui::Kit({clock}, &root)), updater(root, platform), pages(root, platform, nullptr),
+          store(session, clock),
+          nav(NavigatorParts{root, pages, store, session, clock, platform, updater}) {
+        session.token = QStringLiteral("bench");
+        root.resize(450, 800);
+        root.show();
+        nav.shell(true);
+    }
+    ScreenParts parts() { return {root, pages, nav, session, net, clock}; }
+
+    QTemporaryDir dir;
+    ManualClock clock;
+    MemoryTokenStore tokens;
+    Session session;
+    Busy busy;
+    Net net;
+    Root root;
+    ui::Kit* kit; // a child of the root
+    DesktopPlatform platform;
+    Updater updater;
+    PageHost pages;
+    nav::NavStore store;
+    Navigator nav;
+};
+
+} // namespace zarnel::bench
