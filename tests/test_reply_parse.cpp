@@ -18,6 +18,16 @@ bool starts_as_object(const QByteArray& body) {
     return body.trimmed().startsWith('{');
 }
 
+// A valid document nested `depth` deep, arrays and objects taking turns.
+QByteArray nested(int depth) {
+    QByteArray open, close;
+    for (int i = 0; i < depth; ++i) {
+        open += i % 2 ? "{\"k\":" : "[";
+        close.prepend(i % 2 ? '}' : ']');
+    }
+    return open + '0' + close;
+}
+
 } // namespace
 
 class TestReplyParse : public QObject {
@@ -56,9 +66,15 @@ private slots:
         QTest::newRow("overlong utf8") << QByteArray("{\"s\":\"\xC0\xAF\"}") << false;
         QTest::newRow("encoded surrogate") << QByteArray("{\"s\":\"\xED\xA0\x80\"}") << false;
         QTest::newRow("bengali") << QByteArray("{\"s\":\"\xE0\xA6\xB2\"}") << true;
+        QTest::newRow("escaped surrogate pair") << QByteArray(R"({"s":"\uD83D\uDE00"})") << true;
+        QTest::newRow("escaped lone surrogate") << QByteArray(R"({"s":"\uD800"})") << false;
+        QTest::newRow("number past a double") << QByteArray(R"({"n":1e400})") << false;
         QTest::newRow("two values") << QByteArray("{} {}") << false;
         QTest::newRow("bom") << QByteArray("\xEF\xBB\xBF{}") << false;
         QTest::newRow("deep") << QByteArray(100000, '[') << false;
+        QTest::newRow("nested to the default limit") << nested(512) << true;
+        QTest::newRow("nested one past the default limit") << nested(513) << false;
+        QTest::newRow("nul after the value") << QByteArray("{\"a\":1}\0junk", 12) << false;
     }
     void strict_checker() {
         QFETCH(QByteArray, text);
