@@ -4,6 +4,7 @@
 // the event loop, which are counted) and to the page on screen (laid out and
 // painted once), and the heap the page holds. Prints figures; not a test. Offscreen.
 #include "i18n/lang.h"
+#include "logic/actions_orders.h"
 #include "screens/orders/history.h"
 #include "shell_rig.h"
 #include "ui/builders.h"
@@ -101,13 +102,13 @@ public:
 
     void ledger(const QJsonObject& reply) {
         ui::Box* col = rig.pages.route_page(QStringLiteral("ledger"));
-        history.show_ledger(col, reply);
+        history.show_ledger(col, proto::read_ledger(reply));
     }
 
     void orders(const QJsonObject& reply) {
         ui::Box* col = rig.pages.route_page(QStringLiteral("orders"));
         ui::utabs(col, {QStringLiteral("কিনুন"), QStringLiteral("বিক্রি")}, 0, {});
-        history.show_orders(col, reply, false);
+        history.show_orders(col, proto::read_orders(reply), false);
     }
 
 private:

@@ -79,6 +79,10 @@ void handle_api_request(Services& services, const httplib::Request& req, httplib
                                    is_object ? logged_envelope(body) : json(nullptr), t_ms,
                                    fault ? std::optional<std::string>(fault->kind) : std::nullopt});
 
+    if (fault && fault->kind == "hangup") {
+        hang_up(req);
+        return;
+    }
     if (fault && fault->kind != "delay") {
         respond_with_fault(*fault, res, services.stopping);
         return;

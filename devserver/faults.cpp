@@ -3,9 +3,14 @@
 #include "http_util.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cctype>
 #include <chrono>
+#include <cstring>
+#include <dirent.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
 
 namespace zarnel::devserver {
@@ -108,7 +113,55 @@ void big(const Fault& fault, httplib::Response& res) {
         });
 }
 
+// The address `addr` as the text cpp-httplib gives a request's remote end.
+std::string address_text(const sockaddr_storage& addr) {
+    char text[INET6_ADDRSTRLEN] = {};
+    if (addr.ss_family == AF_INET)
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(addr).sin_addr, text, sizeof text);
+    else if (addr.ss_family == AF_INET6)
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6&>(addr).sin6_addr, text,
+                  sizeof text);
+    return text;
+}
+
+int port_of(const sockaddr_storage& addr) {
+    if (addr.ss_family == AF_INET)
+        return ntohs(reinterpret_cast<const sockaddr_in&>(addr).sin_port);
+    if (addr.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<const sockaddr_in6&>(addr).sin6_port);
+    return -1;
+}
+
+// The socket whose other end is `addr`:`port`, or -1. cpp-httplib hands a
+// handler no socket, so it is found among the process's descriptors.
+int socket_to(const std::string& addr, int port) {
+    DIR* fds = opendir("/proc/self/fd");
+    if (!fds) return -1;
+    int found = -1;
+    while (const dirent* e = readdir(fds)) {
+        char* end = nullptr;
+        const long fd = std::strtol(e->d_name, &end, 10);
+        if (end == e->d_name || *end != '\0') continue;
+        sockaddr_storage peer{};
+        socklen_t len = sizeof peer;
+        if (getpeername(int(fd), reinterpret_cast<sockaddr*>(&peer), &len) != 0) continue;
+        if (port_of(peer) == port && address_text(peer) == addr) {
+            found = int(fd);
+            break;
+        }
+    }
+    closedir(fds);
+    return found;
+}
+
 } // namespace
+
+void hang_up(const httplib::Request& req) {
+    // Shut down, not closed: the descriptor stays cpp-httplib's, whose answer
+    // then goes nowhere.
+    if (const int fd = socket_to(req.remote_addr, req.remote_port); fd >= 0)
+        ::shutdown(fd, SHUT_RDWR);
+}
 
 bool sleep_unless_stopping(int ms, const std::atomic<bool>& stopping) {
     constexpr int kSliceMs = 20;

@@ -39,6 +39,13 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
                 return std::nullopt;
             }
             options.port = *port;
+        } else if (arg == "--keep-alive" && has_value) {
+            const auto seconds = parse_port(argv[++i]);
+            if (!seconds || *seconds < 1 || *seconds > 3600) {
+                error = "--keep-alive takes a number of seconds from 1 to 3600";
+                return std::nullopt;
+            }
+            options.keep_alive_s = *seconds;
         } else {
             error = "unknown or incomplete argument: " + std::string(arg);
             return std::nullopt;

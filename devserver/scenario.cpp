@@ -9,7 +9,8 @@ namespace zarnel::devserver {
 
 namespace {
 
-constexpr std::array kFaultKinds = {"delay", "html500", "notjson", "drop", "canned", "drip", "big"};
+constexpr std::array kFaultKinds = {"delay",  "html500", "notjson", "drop",
+                                    "canned", "drip",    "big",     "hangup"};
 constexpr int kMaxDelayMs = 10 * 60 * 1000;
 constexpr std::size_t kMaxBodySize = std::size_t{1} << 32;
 
@@ -69,7 +70,7 @@ std::optional<std::pair<std::string, Fault>> parse_fault(const json& body, std::
     fault.kind = text_field(body, "kind");
     if (action.empty() || !known_kind(fault.kind)) {
         error = "a fault needs an action (or \"*\") and a kind: delay, html500, notjson, drop, "
-                "canned, drip or big";
+                "canned, drip, big or hangup";
         return std::nullopt;
     }
     fault.ms = static_cast<int>(std::clamp<long long>(

@@ -100,6 +100,7 @@ bool Server::bind(std::string& error) {
     // Headers and body go out in separate writes: without this, Nagle's
     // algorithm and the client's delayed ACK hold every body back ~40 ms.
     http_->set_tcp_nodelay(true);
+    http_->set_keep_alive_timeout(options_.keep_alive_s);
     http_->set_payload_max_length(kMaxRequestBody);
     add_routes();
     if (options_.port == 0) {

@@ -92,12 +92,20 @@ private slots:
         QCOMPARE(count_of(server.log(), "logout"), 0);
     }
 
+    // Each of the three tries reaches the server once, also when the
+    // connection dies after the server read the request.
+    void unreachable_session_check_goes_offline_then_retries_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("answer cut off") << "drop";
+        QTest::newRow("no answer at all") << "hangup";
+    }
     void unreachable_session_check_goes_offline_then_retries() {
+        QFETCH(QString, fault);
         AppRun r(server);
         r.write_file(QStringLiteral("pub.json"), kCachedConfig);
-        r.memory.value = fresh_token(QStringLiteral("offline@zarnel.test"));
+        r.memory.value = fresh_token(QStringLiteral("offline-%1@zarnel.test").arg(fault));
         server.clearLog();
-        server.fault(QStringLiteral("me"), QStringLiteral("drop"));
+        QVERIFY(server.fault(QStringLiteral("me"), fault));
         r.start();
         QVERIFY(r.rested());
         QCOMPARE(r.result(), Launch::Result::Offline);
@@ -117,8 +125,14 @@ private slots:
         QCOMPARE(count_of(log, "pub"), 0);
     }
 
+    void config_fetch_retries_when_nothing_is_cached_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("error page") << "html500";
+        QTest::newRow("no answer at all") << "hangup";
+    }
     void config_fetch_retries_when_nothing_is_cached() {
-        server.fault(QStringLiteral("pub"), QStringLiteral("html500"));
+        QFETCH(QString, fault);
+        QVERIFY(server.fault(QStringLiteral("pub"), fault));
         AppRun r(server);
         r.write_file(QStringLiteral("s.cfg"), kInviteDetected); // only the launch's own pauses
         r.start();

@@ -277,7 +277,8 @@ private slots:
         QVERIFY(wait_real([&] { return s.filled(); }));
         const QJsonArray takes = requests_of(server.log(), QStringLiteral("task_take"));
         QCOMPARE(takes.size(), 1);
-        QCOMPARE(takes[0]["fields"]["id"].toString(), QStringLiteral("3"));
+        // Sent back as the server gave it: a number stays a number.
+        QCOMPARE(takes[0]["fields"]["id"], QJsonValue(3));
         QCOMPARE(s.toasts(), QStringList{"This order is no longer available"});
         QVERIFY(s.chip_selected(1));
         QVERIFY(!s.chip_selected(0));

@@ -30,8 +30,9 @@ bool shows_text(QWidget* root, const QString& text) {
 }
 
 // A member with a starting balance, signed in and resting on home.
-struct Member {
-    Member(DevServer& server, const QString& email, double balance) : server(server), r(server) {
+struct RoadMember {
+    RoadMember(DevServer& server, const QString& email, double balance)
+        : server(server), r(server) {
         token = member_token(server, email, balance);
         r.memory.value = token;
         r.write_file(QStringLiteral("s.cfg"), member_cfg());
@@ -119,7 +120,7 @@ private slots:
 
     // Taken, paid, verified on the chain over a few polls, credited.
     void checking_to_done() {
-        Member m(server, fresh_email(), 10);
+        RoadMember m(server, fresh_email(), 10);
         QVERIFY(m.r.rested());
         const QJsonObject task = m.take_first();
         QVERIFY(!task.isEmpty());
@@ -143,7 +144,7 @@ private slots:
     void review_then_approved() {
         QVERIFY(server.setTaskScenario({{QStringLiteral("id"), QStringLiteral("*")},
                                         {QStringLiteral("mode"), QStringLiteral("review")}}));
-        Member m(server, fresh_email(), 0);
+        RoadMember m(server, fresh_email(), 0);
         QVERIFY(m.r.rested());
         const QJsonObject task = m.take_first();
         QVERIFY(!task.isEmpty());
@@ -166,7 +167,7 @@ private slots:
 
     // Cancelled at once: back to the marketplace, nothing credited.
     void cancel() {
-        Member m(server, fresh_email(), 5);
+        RoadMember m(server, fresh_email(), 5);
         QVERIFY(m.r.rested());
         const QJsonObject task = m.take_first();
         QVERIFY(!task.isEmpty());

@@ -314,12 +314,13 @@ private slots:
         QVERIFY(s.r.settle([&] { return s.r.page() == QLatin1String("wallets"); }));
         QCOMPARE(s.cards().size(), 1);
         QVERIFY(!s.card(first_id));
-        QCOMPARE(requests_of(server.log(), QStringLiteral("wallet_del"))
-                     .at(0)
-                     .toObject()
-                     .value("fields")
-                     .toObject(),
-                 (QJsonObject{{"id", first_id}, {"pin", "4321"}}));
+        QCOMPARE(
+            requests_of(server.log(), QStringLiteral("wallet_del"))
+                .at(0)
+                .toObject()
+                .value("fields")
+                .toObject(),
+            (QJsonObject{{"id", first_id.toInt()}, {"pin", "4321"}})); // the id as listed: a number
     }
 
     void wrong_pin_keeps_the_delete_page() {

@@ -1,32 +1,17 @@
 #include "logic/busy.h"
 
 #include "logic/clock.h"
+#include "logic/protocol.h"
 
 namespace zarnel {
 
 const QHash<QString, QString>& BUSYMSG() {
-    static const QHash<QString, QString> table{
-        {QStringLiteral("login"), QStringLiteral("লগইন হচ্ছে...")},
-        {QStringLiteral("register"), QStringLiteral("অ্যাকাউন্ট তৈরি হচ্ছে...")},
-        {QStringLiteral("task_take"), QStringLiteral("অর্ডার নেওয়া হচ্ছে...")},
-        {QStringLiteral("task_confirm"), QStringLiteral("ব্লকচেইনে যাচাই করা হচ্ছে...")},
-        {QStringLiteral("task_cancel"), QStringLiteral("অপেক্ষা করুন...")},
-        {QStringLiteral("wallet_add"), QStringLiteral("ওয়ালেট সেভ হচ্ছে...")},
-        {QStringLiteral("wallet_del"), QStringLiteral("মোছা হচ্ছে...")},
-        {QStringLiteral("wallet_default"), QStringLiteral("অপেক্ষা করুন...")},
-        {QStringLiteral("set_pin"), QStringLiteral("পিন সেট হচ্ছে...")},
-        {QStringLiteral("change_password"), QStringLiteral("পাসওয়ার্ড বদলানো হচ্ছে...")},
-        {QStringLiteral("profile_update"), QStringLiteral("সেভ হচ্ছে...")},
-        {QStringLiteral("set_referrer"), QStringLiteral("সেট হচ্ছে...")},
-        {QStringLiteral("totp_setup"), QStringLiteral("গোপন কী তৈরি হচ্ছে...")},
-        {QStringLiteral("totp_enable"), QStringLiteral("কোড যাচাই করা হচ্ছে...")},
-        {QStringLiteral("totp_disable"), QStringLiteral("কোড যাচাই করা হচ্ছে...")},
-        {QStringLiteral("logout_all"), QStringLiteral("অপেক্ষা করুন...")},
-        {QStringLiteral("account_freeze"), QStringLiteral("অপেক্ষা করুন...")},
-        {QStringLiteral("ticket_create"), QStringLiteral("পাঠানো হচ্ছে...")},
-        {QStringLiteral("ticket_reply"), QStringLiteral("পাঠানো হচ্ছে...")},
-        {QStringLiteral("mission_claim"), QStringLiteral("রিওয়ার্ড যোগ হচ্ছে...")},
-    };
+    static const QHash<QString, QString> table = [] {
+        QHash<QString, QString> t;
+        for (const proto::Action& a : proto::actions())
+            if (a.busy) t.insert(QString::fromLatin1(a.name), QString::fromUtf8(a.busy));
+        return t;
+    }();
     return table;
 }
 

@@ -10,7 +10,7 @@ namespace zarnel {
 
 class Clock;
 
-// Action name → message key of the busy overlay.
+// Action name → message key of the busy overlay (from the action table).
 const QHash<QString, QString>& BUSYMSG();
 
 // What shows the overlay; the interface implements it.

@@ -1,5 +1,6 @@
 #include "logic/invite.h"
 
+#include "logic/actions_referral.h"
 #include "logic/clock.h"
 #include "logic/net.h"
 #include "logic/session.h"
@@ -18,7 +19,6 @@ constexpr int CLIP_MAX_MATCH = 200;
 constexpr int FIRST_RUN_DELAY_MS = 800;
 constexpr int FILL_STEP_MS = 250;
 constexpr int FILL_MAX_STEPS = 40;
-constexpr double CLAIM_TIMEOUT_S = 8.0;
 
 // A referral link (a path holding "/r/" and more), or zarnelref / zarnel-ref, ":" or "=",
 // optional white space and 3 to 16 letters or digits; any letter case.
@@ -49,19 +49,14 @@ QString Invite::ref_clip() const {
 QCoro::Task<bool> Invite::ref_detect() {
     if (ref_busy) co_return false;
     ref_busy = true;
-    QJsonObject fields;
-    fields.insert(QStringLiteral("clip"), ref_clip());
-    fields.insert(QStringLiteral("model"), platform_.facts().model);
-    fields.insert(QStringLiteral("osv"), platform_.facts().system_version);
     const QPointer<Invite> alive(this);
-    const QJsonObject reply =
-        co_await net_.api(QStringLiteral("ref_claim"), fields, CLAIM_TIMEOUT_S);
+    const proto::RefClaimReply reply = co_await proto::ref_claim(
+        net_, ref_clip(), platform_.facts().model, platform_.facts().system_version);
     if (!alive) co_return false;
     ref_busy = false;
-    const QString code = reply.value(QStringLiteral("code")).toString();
-    if (!is_ok(reply) || code.isEmpty()) co_return false;
-    session_.st.ref_code = code;
-    session_.st.ref_by = reply.value(QStringLiteral("by")).toString();
+    if (!reply.outcome.ok || reply.code.isEmpty()) co_return false;
+    session_.st.ref_code = reply.code;
+    session_.st.ref_by = reply.by;
     session_.save_cfg();
     co_return true;
 }

@@ -1,16 +1,19 @@
 #include "logic/net.h"
 
 #include "i18n/lang.h"
+#include "logic/actions_account.h"
 #include "logic/busy.h"
 #include "logic/clock.h"
 #include "logic/json.h"
 #include "logic/json_strict.h"
+#include "logic/protocol.h"
 #include "logic/session.h"
 
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QSslConfiguration>
+#include <cstring>
 #include <qcoro/qcorosignal.h>
 
 namespace zarnel {
@@ -26,13 +29,6 @@ bool is_ok(const QJsonObject& reply) {
 
 QString error_of(const QJsonObject& reply) {
     return json::str(reply, QStringLiteral("error"));
-}
-
-ReplyError error_kind(const QJsonObject& reply) {
-    const QString e = error_of(reply);
-    if (e == QLatin1String("auth")) return ReplyError::Auth;
-    if (e == QLatin1String("2fa")) return ReplyError::TwoFactor;
-    return ReplyError::Other;
 }
 
 QString error_text(const QJsonObject& reply) {
@@ -87,14 +83,52 @@ void cap_size(QNetworkReply* reply) {
                      });
 }
 
+// A request body that can be read once and never again. When a connection
+// dies after the request went out, Qt sends the same request again by itself
+// (several times, and unseen by the caller), which for an order, a payment
+// confirmation or a wallet would do it twice. Qt only resends what it can
+// read a second time: with this body, not buffered by Qt, the exchange ends
+// as a failure instead. A connection Qt finds closed before writing anything
+// is simply reopened, as the body was not read yet.
+class OneShotBody final : public QIODevice {
+public:
+    OneShotBody(QByteArray bytes, QObject* parent) : QIODevice(parent), bytes_(std::move(bytes)) {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override {
+        return bytes_.size() - at_ + QIODevice::bytesAvailable();
+    }
+    bool atEnd() const override { return at_ >= bytes_.size() && QIODevice::bytesAvailable() == 0; }
+
+protected:
+    qint64 readData(char* data, qint64 max) override {
+        const qint64 n = std::min<qint64>(max, bytes_.size() - at_);
+        if (n <= 0) return -1;
+        std::memcpy(data, bytes_.constData() + at_, size_t(n));
+        at_ += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray bytes_;
+    qint64 at_ = 0;
+};
+
 } // namespace
 
 QCoro::Task<std::optional<QByteArray>> Net::exchange(const QString& action, const QByteArray& body,
                                                      double timeout) {
     QNetworkRequest req(QUrl(run_.base_url + QStringLiteral("?a=") + action));
     req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    req.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    req.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
     prepare(req);
-    QPointer<QNetworkReply> reply = nam_.post(req, body);
+    auto* upload = new OneShotBody(body, nullptr);
+    QPointer<QNetworkReply> reply = nam_.post(req, upload);
+    upload->setParent(reply);
     auto gave_up = std::make_shared<bool>(false);
     // One deadline for the whole exchange: Qt's own time-out only notices silence.
     clock_.after(int(timeout * 1000), reply, [reply, gave_up] {
@@ -110,6 +144,7 @@ QCoro::Task<std::optional<QByteArray>> Net::exchange(const QString& action, cons
 }
 
 QCoro::Task<QJsonObject> Net::api(QString action, QJsonObject fields, double timeout) {
+    if (timeout < 0) timeout = proto::action(action).timeout;
     fields.insert(QStringLiteral("_t"), session_.token);
     fields.insert(QStringLiteral("_l"), i18n::lang());
     fields.insert(QStringLiteral("_v"), QString::fromLatin1(APPV));
@@ -125,25 +160,25 @@ QCoro::Task<QJsonObject> Net::api(QString action, QJsonObject fields, double tim
     if (!reply) co_return failure_record();
     if (json::has_rec(*reply, QStringLiteral("update")) && on_update)
         on_update(json::rec(*reply, QStringLiteral("update")));
-    if (error_kind(*reply) == ReplyError::Auth && !session_.token.isEmpty() &&
+    if (proto::Outcome::of(*reply).kind == proto::ReplyError::Auth && !session_.token.isEmpty() &&
         action != QLatin1String("me") && on_signed_out)
         on_signed_out();
     co_return *reply;
 }
 
 QCoro::Task<bool> Net::refresh() {
-    const QJsonObject r = co_await api(QStringLiteral("me"));
-    if (!is_ok(r)) co_return false;
-    session_.apply_me(r);
+    const proto::MeReply r = co_await proto::me(*this);
+    if (!r.outcome.ok) co_return false;
+    session_.apply_me(r.body);
     co_return true;
 }
 
 QCoro::Task<> Net::fetch_brand(double timeout) {
-    const QJsonObject r = co_await api(QStringLiteral("pub"), QJsonObject(), timeout);
-    if (!is_ok(r)) co_return;
+    const proto::PubReply r = co_await proto::pub(*this, timeout);
+    if (!r.outcome.ok) co_return;
     // A reply without a configuration record changes nothing.
-    session_.set_pub(r.value(QStringLiteral("cfg")));
-    const QJsonObject c = json::rec(r, QStringLiteral("cfg"));
+    session_.set_pub(r.cfg);
+    const QJsonObject c = r.cfg.toObject();
     if (json::has_rec(c, QStringLiteral("update")) && on_update)
         on_update(json::rec(c, QStringLiteral("update")));
 }

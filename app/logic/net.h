@@ -23,13 +23,6 @@ inline constexpr qint64 MAX_REPLY_BYTES = 8 * 1024 * 1024;
 QJsonObject failure_record();
 bool is_ok(const QJsonObject& reply);
 QString error_of(const QJsonObject& reply);
-// The reply errors that change a flow rather than being shown.
-enum class ReplyError {
-    Other,     // any other error, or none
-    Auth,      // "auth": the session is over
-    TwoFactor, // "2fa": signing in needs the authenticator code
-};
-ReplyError error_kind(const QJsonObject& reply);
 // The reply's error for a toast: "Error" when the reply carries none.
 QString error_text(const QJsonObject& reply);
 
@@ -48,8 +41,11 @@ public:
     std::function<void(const QJsonObject&)> on_update;
     std::function<void()> on_signed_out;
 
-    // Sends one action; always returns a reply record, never throws.
-    QCoro::Task<QJsonObject> api(QString action, QJsonObject fields = {}, double timeout = 25.0);
+    // Sends one action; always returns a reply record, never throws. Without a
+    // time-out, the action's own (logic/protocol.h). The request reaches the
+    // server at most once: a connection lost after sending is a failure, not a
+    // reason to send again.
+    QCoro::Task<QJsonObject> api(QString action, QJsonObject fields = {}, double timeout = -1);
     // Reloads the member's records; true when they were applied.
     QCoro::Task<bool> refresh();
     // Fetches the public configuration and makes it current.

@@ -77,6 +77,10 @@ void Session::delete_update_leftover() {
     QFile::remove(file(UPDATE_PACKAGE));
 }
 
+double Session::signup_bonus() const {
+    return json::num(pubc, QStringLiteral("signup_bonus"));
+}
+
 QString Session::appname() const {
     const QJsonValue v = brand.value(QStringLiteral("app_name"));
     return v.isString() && !v.toString().isEmpty() ? v.toString() : BUILTIN_APP_NAME;

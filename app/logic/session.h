@@ -1,6 +1,7 @@
 #pragma once
 // The member's records as the server sent them, the session token and the
 // stored settings, with the files that keep them between runs.
+#include "logic/records.h"
 #include "logic/run_config.h"
 #include "logic/settings.h"
 
@@ -40,6 +41,14 @@ public:
     void set_pub(const QJsonValue& c);
     void load_brand_cache();
     void delete_update_leftover();
+    // The records read into typed views.
+    Member member() const { return Member::of(me); }
+    MemberConfig config() const { return MemberConfig::of(cfg); }
+    TodayStats today() const { return TodayStats::of(stats); }
+    Brand branding() const { return Brand::of(brand); }
+    // The sign-up bonus in dollars, 0 for none.
+    double signup_bonus() const;
+
     QString appname() const;
     QString full_url(const QString& u) const;
 

@@ -1,6 +1,7 @@
 #include "shell/launch.h"
 
 #include "i18n/lang.h"
+#include "logic/actions_account.h"
 #include "logic/async.h"
 #include "logic/busy.h"
 #include "logic/clock.h"
@@ -27,6 +28,9 @@
 namespace zarnel {
 
 namespace {
+
+// The launch asks for the member sooner than anyone else.
+constexpr double ME_CHECK_TIMEOUT_S = 10.0;
 
 // Hands the session check's result from the background task to the launch.
 class CheckResult : public QObject {
@@ -125,16 +129,16 @@ QCoro::Task<> Launch::launch() {
 
 QCoro::Task<Launch::Result> Launch::boot_state() {
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const QJsonObject r = co_await p_.net.api(QStringLiteral("me"), QJsonObject(), 10.0);
-        if (is_ok(r)) {
-            p_.session.apply_me(r);
+        const proto::MeReply r = co_await proto::me(p_.net, ME_CHECK_TIMEOUT_S);
+        if (r.outcome.ok) {
+            p_.session.apply_me(r.body);
             co_return Result::Ok;
         }
-        if (error_kind(r) == ReplyError::Auth) {
+        if (r.outcome.kind == proto::ReplyError::Auth) {
             p_.session.save_token(QString());
             co_return Result::Auth;
         }
-        if (r.value(QStringLiteral("update")).isObject()) co_return Result::Update;
+        if (r.outcome.update) co_return Result::Update;
         co_await p_.clock.sleep(1200);
     }
     co_return Result::Offline;
@@ -197,11 +201,11 @@ QCoro::Task<> Launch::start() {
 
 void Launch::logout() {
     if (!run.push_tok.isEmpty()) {
-        detach(p_.net.api(QStringLiteral("push_unreg"), {{QStringLiteral("token"), run.push_tok}}));
+        detach(proto::push_unreg(p_.net, run.push_tok));
         run.push_tok.clear();
     }
     // The envelope is written as the request starts, so it still carries the token.
-    detach(p_.net.api(QStringLiteral("logout")));
+    detach(proto::logout(p_.net));
     run.resume_new = false;
     run.live_id = -1;
     pending::close_announce();
@@ -232,9 +236,9 @@ QCoro::Task<> Launch::resume_refresh() {
         detach(p_.net.fetch_brand(6.0));
         co_return;
     }
-    const QJsonObject r = co_await p_.net.api(QStringLiteral("me"));
-    if (!is_ok(r)) co_return;
-    p_.session.apply_me(r);
+    const proto::MeReply r = co_await proto::me(p_.net);
+    if (!r.outcome.ok) co_return;
+    p_.session.apply_me(r.body);
     if (run.resume_new) {
         run.resume_new = false;
         pending::maybe_announce();

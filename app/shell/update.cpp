@@ -1,7 +1,7 @@
 #include "shell/update.h"
 
 #include "i18n/lang.h"
-#include "logic/json.h"
+#include "logic/records.h"
 #include "logic/run_config.h"
 #include "platform/platform.h"
 #include "shell/root.h"
@@ -62,7 +62,7 @@ ui::WhiteCard* Updater::build_card(QWidget* layer, const QJsonObject& u) {
         ui::lbl(nullptr, QStringLiteral("নতুন ভার্সন এসেছে"), 46, ui::DK, true, Qt::AlignHCenter));
     col->addWidget(ui::lbl(nullptr, QStringLiteral("চালিয়ে যেতে অ্যাপটি আপডেট করতে হবে।"), 28,
                            ui::SL, false, Qt::AlignHCenter));
-    const QString version = json::str(u, QStringLiteral("version"));
+    const QString version = UpdateNotice::of(u).version;
     if (!version.isEmpty()) {
         const QString line = i18n::Tf(QStringLiteral("নতুন ভার্সন: %s · আপনার ভার্সন: %s"),
                                       {version, QString::fromLatin1(APPV)});
@@ -90,7 +90,7 @@ ui::WhiteCard* Updater::build_card(QWidget* layer, const QJsonObject& u) {
 }
 
 void Updater::show_update(const QJsonObject& u) {
-    upd_url_ = json::str(u, QStringLiteral("url"));
+    upd_url_ = UpdateNotice::of(u).url;
     if (upd_ov_) return;
     auto* layer = new ui::DimLayer(0.97);
     layer->setObjectName(QStringLiteral("update"));

@@ -23,6 +23,8 @@ public:
     // Starts the server on a free port with this instance's state directory and waits up to
     // 15 s for it to listen. False (with a warning printed) when it does not come up.
     bool start(bool control = true, bool demo = false);
+    // Arguments added to every later start, such as {"--keep-alive", "1"}.
+    void setExtraArgs(const QStringList& args) { extra_args_ = args; }
     // Stops and starts again with the same flags and state directory.
     bool restart();
     // SIGTERM, then waits for the process to end.
@@ -80,6 +82,7 @@ private:
     int port_ = 0;
     QString ca_file_;
     bool control_ = true;
+    QStringList extra_args_;
     bool demo_ = false;
 };
 

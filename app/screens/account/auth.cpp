@@ -1,6 +1,7 @@
 #include "screens/account/auth.h"
 
 #include "i18n/lang.h"
+#include "logic/actions_account.h"
 #include "logic/async.h"
 #include "logic/clock.h"
 #include "logic/format.h"
@@ -188,22 +189,18 @@ void Auth::login_ui() {
 
 QCoro::Task<> Auth::do_login(QString email, QString password) {
     const PageGuard page(p_.root.page());
-    QJsonObject fields;
-    fields.insert(QStringLiteral("email"), email);
-    fields.insert(QStringLiteral("password"), password);
-    const QJsonObject r = co_await p_.net.api(QStringLiteral("login"), fields);
+    const proto::TokenReply r = co_await proto::login(p_.net, email, password);
     if (page.gone()) co_return;
-    const QString token = json::str(r, QStringLiteral("token"));
-    if (is_ok(r) && !token.isEmpty()) {
-        p_.session.save_token(token);
+    if (r.outcome.ok && !r.token.isEmpty()) {
+        p_.session.save_token(r.token);
         co_await p_.launch.start();
         co_return;
     }
-    if (!is_ok(r) && error_kind(r) == ReplyError::TwoFactor) {
+    if (!r.outcome.ok && r.outcome.kind == proto::ReplyError::TwoFactor) {
         login_2fa(email, password);
         co_return;
     }
-    ui::toast(&p_.root, error_text(r));
+    ui::toast(&p_.root, r.outcome.error_text());
 }
 
 namespace {
@@ -250,26 +247,21 @@ void Auth::login_2fa(const QString& email, const QString& password) {
 QCoro::Task<> Auth::login_code(QString email, QString password, QString code, ui::Otp otp) {
     if (otp.st) otp.st->busy = true;
     const PageGuard<QWidget> page(otp.wrap.data());
-    QJsonObject fields;
-    fields.insert(QStringLiteral("email"), email);
-    fields.insert(QStringLiteral("password"), password);
-    fields.insert(QStringLiteral("code"), code);
-    const QJsonObject r = co_await p_.net.api(QStringLiteral("login"), fields);
+    const proto::TokenReply r = co_await proto::login(p_.net, email, password, code);
     if (page.gone()) co_return;
-    const QString token = json::str(r, QStringLiteral("token"));
-    if (is_ok(r) && !token.isEmpty()) {
+    if (r.outcome.ok && !r.token.isEmpty()) {
         detach(ui::otp_set(otp, QStringLiteral("ok")));
-        p_.session.save_token(token);
+        p_.session.save_token(r.token);
         co_await p_.launch.start();
         co_return;
     }
-    ui::toast(&p_.root, error_text(r));
+    ui::toast(&p_.root, r.outcome.error_text());
     co_await ui::otp_set(otp, QStringLiteral("bad"));
 }
 
 void Auth::register_ui() {
     Session& s = p_.session;
-    const double bonus = json::num(s.pubc, QStringLiteral("signup_bonus"));
+    const double bonus = s.signup_bonus();
     const QString subtitle =
         bonus > 0 ? i18n::Tf(QStringLiteral("রেজিস্ট্রেশন করলেই $%s বোনাস পাবেন!"), {fmt_n(bonus)})
                   : i18n::T(QStringLiteral("ইমেইল দিয়ে নতুন অ্যাকাউন্ট খুলুন"));
@@ -326,23 +318,18 @@ QCoro::Task<> Auth::do_register(QString email, QString invite, QString password,
         co_return;
     }
     const PageGuard page(p_.root.page());
-    QJsonObject fields;
-    fields.insert(QStringLiteral("email"), email);
-    fields.insert(QStringLiteral("invite"), invite);
-    fields.insert(QStringLiteral("password"), password);
-    const QJsonObject r = co_await p_.net.api(QStringLiteral("register"), fields);
+    const proto::TokenReply r = co_await proto::register_member(p_.net, email, invite, password);
     if (page.gone()) co_return;
-    const QString token = json::str(r, QStringLiteral("token"));
-    if (!is_ok(r) || token.isEmpty()) {
-        ui::toast(&p_.root, error_text(r));
+    if (!r.outcome.ok || r.token.isEmpty()) {
+        ui::toast(&p_.root, r.outcome.error_text());
         co_return;
     }
     Session& s = p_.session;
     s.st.ref_code.clear();
     s.st.ref_by.clear();
-    s.save_token(token);
+    s.save_token(r.token);
     co_await p_.launch.start();
-    const double bonus = json::num(s.pubc, QStringLiteral("signup_bonus"));
+    const double bonus = s.signup_bonus();
     if (bonus > 0)
         ui::celebrate(&p_.root, QStringLiteral("স্বাগতম বোনাস!"),
                       i18n::Tf(QStringLiteral("$%s আপনার ব্যালেন্সে যোগ হয়েছে।"), {fmt_n(bonus)}));

@@ -1,6 +1,7 @@
 #include "screens/orders/buy.h"
 
 #include "i18n/lang.h"
+#include "logic/actions_orders.h"
 #include "logic/async.h"
 #include "logic/format.h"
 #include "logic/json.h"
@@ -28,27 +29,6 @@ const QStringList kSizeChips = {QStringLiteral("ছোট"), QStringLiteral("ম
 // Side room of the take button around its text.
 constexpr int TAKE_BTN_PAD = 60;
 
-// Today's limits as a `tasks` reply states them; anything but an object reads
-// as no limits at all.
-struct DayLimits {
-    qint64 tasks = 0;
-    qint64 used_tasks = 0;
-    double amount = 0;
-    double used_amount = 0;
-
-    static DayLimits of(const QJsonValue& limit) {
-        const QJsonObject o = limit.toObject();
-        return {json::integer(o, QStringLiteral("tasks")),
-                json::integer(o, QStringLiteral("used_tasks")),
-                json::num(o, QStringLiteral("amount")),
-                json::num(o, QStringLiteral("used_amount"))};
-    }
-    bool any() const { return tasks > 0 || amount > 0; }
-    bool count_reached() const { return tasks > 0 && used_tasks >= tasks; }
-    // A hair below the limit counts: the server sums amounts in its own precision.
-    bool amount_reached() const { return amount > 0 && used_amount >= amount - 0.0001; }
-};
-
 // One column of the limits card: its text over a bar, red once reached.
 void limit_column(ui::Box* row, const QString& text, double used, double limit, bool reached,
                   const QString& name) {
@@ -71,7 +51,7 @@ Market::Market(ScreenParts parts, QObject* parent) : QObject(parent), p_(parts) 
 
 void Market::buy(const QJsonValue& size) {
     if (size.isDouble()) btab_ = std::clamp(size.toInt(), 0, 2);
-    const QString coin = json::str(p_.session.cfg, QStringLiteral("coin"));
+    const QString coin = p_.session.config().coin;
     ui::Box* col = p_.pages.route_page(QStringLiteral("buy"), {coin});
     ui::loading(col);
     detach(fill(col));
@@ -84,22 +64,21 @@ void Market::set_btab(int i) {
 
 QCoro::Task<> Market::fill(ui::Box* col) {
     const PageGuard<ui::Box> page(col);
-    const QJsonObject r = co_await p_.net.api(QStringLiteral("tasks"));
+    const proto::TasksReply r = co_await proto::tasks(p_.net);
     if (page.gone()) co_return;
     ui::drop_skeleton(page.get());
-    if (!is_ok(r)) {
-        ui::toast(&p_.root, error_text(r));
+    if (!r.outcome.ok) {
+        ui::toast(&p_.root, r.outcome.error_text());
         co_return;
     }
-    limits_card(page.get(), r.value(QStringLiteral("limit")));
-    for (const QJsonValue& v : json::list(r, QStringLiteral("mine")))
-        if (v.isObject()) mine_card(page.get(), v.toObject());
+    if (r.limit) limits_card(page.get(), *r.limit);
+    for (const proto::TaskRecord& t : r.mine)
+        mine_card(page.get(), t);
     const int btab = btab_;
     ui::chips(page.get(), kSizeChips, btab, [this](int i) { set_btab(i); });
     int shown = 0;
-    for (const QJsonValue& v : json::list(r, QStringLiteral("open"))) {
-        const QJsonObject o = v.toObject();
-        if (!v.isObject() || size_class(json::num(o, QStringLiteral("amount"))) != btab) continue;
+    for (const proto::OpenOrder& o : r.open) {
+        if (size_class(o.amount) != btab) continue;
         open_card(page.get(), o);
         ++shown;
     }
@@ -109,9 +88,8 @@ QCoro::Task<> Market::fill(ui::Box* col) {
     ui::shot(p_.root.page(), QStringLiteral("buy"));
 }
 
-void Market::limits_card(ui::Box* col, const QJsonValue& limit) {
-    const DayLimits lim = DayLimits::of(limit);
-    if (!limit.isObject() || !lim.any()) return;
+void Market::limits_card(ui::Box* col, const proto::DayLimits& lim) {
+    if (!lim.any()) return;
     ui::Box* c = ui::card(col, ui::BLL, 28);
     c->parentWidget()->setObjectName(QStringLiteral("limits_card"));
     c->lay()->setSpacing(ui::px(20));
@@ -137,73 +115,67 @@ void Market::limits_card(ui::Box* col, const QJsonValue& limit) {
                      QStringLiteral("limit_amount"));
 }
 
-void Market::mine_card(ui::Box* col, const QJsonObject& task) {
-    const QString method = json::str(task, QStringLiteral("method"));
+void Market::mine_card(ui::Box* col, const proto::TaskRecord& task) {
+    const QString method = task.method;
     ui::Box* c = ui::card(col, ui::GRL, 28);
     c->parentWidget()->setObjectName(QStringLiteral("mine_card"));
-    c->parentWidget()->setProperty("order_id", json::id_text(task.value(QStringLiteral("id"))));
+    c->parentWidget()->setProperty("order_id", task.id_text());
     c->lay()->setSpacing(ui::px(22));
     ui::Box* row = ui::hb(c, 20);
     ui::attach(row, ui::mlogo(method, 84), Qt::AlignVCenter);
     ui::Box* text = ui::vb(nullptr, 4);
     ui::tl(text, QStringLiteral("চলমান অর্ডার"), 22, ui::GR, true);
-    ui::named(ui::tl(text, dollars(task.value(QStringLiteral("amount"))), 34, ui::DK, true),
-              QStringLiteral("mine_amount"));
+    ui::named(ui::tl(text, dollars(task.amount), 34, ui::DK, true), QStringLiteral("mine_amount"));
     ui::tl(text, mname(method), 24, ui::MUT);
     row->lay()->addWidget(text, 1, Qt::AlignVCenter);
     ui::named(ui::cbtn(
                   c, QStringLiteral("চালিয়ে যান"),
-                  [this, task] { p_.nav.go(QStringLiteral("task"), task); }, ui::GR, Qt::white,
-                  QStringLiteral("right"), 88, 28),
+                  [this, t = task.as_received] { p_.nav.go(QStringLiteral("task"), t); }, ui::GR,
+                  Qt::white, QStringLiteral("right"), 88, 28),
               QStringLiteral("continue_btn"));
 }
 
-void Market::open_card(ui::Box* col, const QJsonObject& order) {
-    const QString method = json::str(order, QStringLiteral("method"));
-    const QString id = json::id_text(order.value(QStringLiteral("id")));
-    const double total =
-        json::num(order, QStringLiteral("amount")) + json::num(order, QStringLiteral("reward"));
+void Market::open_card(ui::Box* col, const proto::OpenOrder& order) {
+    const QString method = order.method;
+    const QString id = json::id_text(order.id);
+    const double total = order.amount + order.reward;
     ui::Box* c = ui::card(col, Qt::white, 28);
     c->parentWidget()->setObjectName(QStringLiteral("open_card"));
     c->parentWidget()->setProperty("order_id", id);
     ui::Box* row = ui::hb(c, 20);
     ui::attach(row, ui::mlogo(method, 84), Qt::AlignVCenter);
     ui::Box* text = ui::vb(nullptr, 6);
-    ui::named(ui::tl(text, dollars(order.value(QStringLiteral("amount"))), 38, ui::DK, true),
-              QStringLiteral("open_amount"));
+    ui::named(ui::tl(text, dollars(order.amount), 38, ui::DK, true), QStringLiteral("open_amount"));
     ui::Box* line = ui::hb(text, 12);
     ui::tl(line, mname(method), 24, ui::MUT);
     ui::Panel* reward =
-        ui::named(ui::chip(line, QStringLiteral("+") + fmt(order.value(QStringLiteral("reward"))),
-                           ui::GR, 22),
+        ui::named(ui::chip(line, QStringLiteral("+") + fmt(order.reward), ui::GR, 22),
                   QStringLiteral("open_reward"));
     line->lay()->setAlignment(reward, Qt::AlignLeft | Qt::AlignVCenter);
     line->lay()->addStretch(1);
     ui::named(ui::tl(text, i18n::Tf(QStringLiteral("মোট পাবেন $%s"), {fmt(total)}), 23, ui::MUT),
               QStringLiteral("open_total"));
     row->lay()->addWidget(text, 1, Qt::AlignVCenter);
-    ui::Button* take_btn =
-        ui::named(ui::cbtn(
-                      nullptr, QStringLiteral("অর্ডার নিন"), [this, id] { detach(take(id)); },
-                      ui::GR, Qt::white, {}, 84, 27, 26),
-                  QStringLiteral("take_btn"));
+    ui::Button* take_btn = ui::named(ui::cbtn(
+                                         nullptr, QStringLiteral("অর্ডার নিন"),
+                                         [this, id = order.id] { detach(take(id)); }, ui::GR,
+                                         Qt::white, {}, 84, 27, 26),
+                                     QStringLiteral("take_btn"));
     take_btn->setMinimumWidth(take_btn->sizeHint().width() + ui::px(TAKE_BTN_PAD));
     row->lay()->addWidget(take_btn, 0, Qt::AlignVCenter);
 }
 
-QCoro::Task<> Market::take(QString id) {
-    QJsonObject fields;
-    fields.insert(QStringLiteral("id"), id);
-    const QJsonObject r = co_await p_.net.api(QStringLiteral("task_take"), fields);
+QCoro::Task<> Market::take(QJsonValue id) {
+    const proto::TaskTakeReply r = co_await proto::task_take(p_.net, id);
     // No stale-page guard: whatever the member did meanwhile, the answer
     // decides the page.
-    if (is_ok(r) && json::has_rec(r, QStringLiteral("task"))) {
-        p_.nav.go(QStringLiteral("task"), json::rec(r, QStringLiteral("task")));
+    if (r.outcome.ok && r.task) {
+        p_.nav.go(QStringLiteral("task"), r.task->as_received);
         co_return;
     }
     // A session that ended meanwhile already shows the sign-in page.
     if (p_.session.token.isEmpty()) co_return;
-    ui::toast(&p_.root, error_text(r));
+    ui::toast(&p_.root, r.outcome.error_text());
     buy();
 }
 

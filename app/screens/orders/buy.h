@@ -14,6 +14,11 @@ namespace zarnel {
 namespace ui {
 class Box;
 }
+namespace proto {
+struct DayLimits;
+struct OpenOrder;
+struct TaskRecord;
+} // namespace proto
 
 // Size classes of open orders by amount: 0 below 50, 1 from 50 to below 200,
 // 2 from 200 on.
@@ -27,16 +32,16 @@ public:
     // Route `buy`, on the size class `size` names (0..2) or, without one, the
     // class last chosen in this run.
     void buy(const QJsonValue& size = {});
-    // Asks the server to assign open order `id`, then opens it.
-    QCoro::Task<> take(QString id);
+    // Asks the server to assign open order `id` (as received), then opens it.
+    QCoro::Task<> take(QJsonValue id);
 
 private:
     // A size chip was chosen: the page again, on that class.
     void set_btab(int i);
     QCoro::Task<> fill(ui::Box* col);
-    void limits_card(ui::Box* col, const QJsonValue& limit);
-    void mine_card(ui::Box* col, const QJsonObject& task);
-    void open_card(ui::Box* col, const QJsonObject& order);
+    void limits_card(ui::Box* col, const proto::DayLimits& lim);
+    void mine_card(ui::Box* col, const proto::TaskRecord& task);
+    void open_card(ui::Box* col, const proto::OpenOrder& order);
 
     ScreenParts p_;
     int btab_ = 0; // the selected size chip, kept across visits

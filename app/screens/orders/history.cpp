@@ -1,6 +1,7 @@
 #include "screens/orders/history.h"
 
 #include "i18n/lang.h"
+#include "logic/actions_orders.h"
 #include "logic/async.h"
 #include "logic/format.h"
 #include "logic/json.h"
@@ -151,7 +152,7 @@ void income_line(ui::Box* row, double income) {
     row->lay()->addWidget(line, 0, Qt::AlignVCenter);
 }
 
-void waiting_card(QWidget* col, const QJsonValue& waiting) {
+void waiting_card(QWidget* col, double waiting) {
     ui::Box* card = ui::card(col, ui::YL, 28);
     card->parentWidget()->setObjectName(QStringLiteral("waiting_card"));
     ui::Box* row = ui::hb(card, 18);
@@ -163,49 +164,43 @@ void waiting_card(QWidget* col, const QJsonValue& waiting) {
                           0, Qt::AlignVCenter);
 }
 
-void detail_header(QWidget* col, const QJsonObject& o) {
+void detail_header(QWidget* col, const proto::OrderRecord& o) {
     ui::Box* card = ui::card(col);
     card->parentWidget()->setObjectName(QStringLiteral("detail_header"));
     ui::Box* row = ui::hb(card, 20);
-    const QString method = json::str(o, QStringLiteral("method"));
+    const QString method = o.method;
     row->lay()->addWidget(ui::mlogo(method), 0, Qt::AlignVCenter);
     ui::Box* names = ui::vb(nullptr, 4);
     ui::tl(names, mname(method), 26, ui::MUT);
-    ui::named(ui::tl(names, dollars(o.value(QStringLiteral("amount"))), 40, ui::DK, true),
-              QStringLiteral("detail_amount"));
+    ui::named(ui::tl(names, dollars(o.amount), 40, ui::DK, true), QStringLiteral("detail_amount"));
     row->lay()->addWidget(names, 1, Qt::AlignVCenter);
-    status_chip(row, json::str(o, QStringLiteral("status")));
+    status_chip(row, o.status);
 }
 
-void buy_rows(QWidget* card, const QJsonObject& o) {
-    const double income = json::num(o, QStringLiteral("income"));
+void buy_rows(QWidget* card, const proto::OrderRecord& o) {
+    const double income = o.income;
     if (income > 0)
         ui::kv(card, QStringLiteral("আয়"), QStringLiteral("+") + fmt(income), false, ui::GR)
             ->setProperty("key", QStringLiteral("income"));
-    const QString address = json::str(o, QStringLiteral("address"));
+    const QString& address = o.address;
     if (!address.isEmpty())
         ui::kv(card, QStringLiteral("প্রাপক ঠিকানা"), address, true)->setProperty("key", "address");
-    const QString txid = json::str(o, QStringLiteral("txid"));
-    if (!txid.isEmpty())
-        ui::kv(card, QStringLiteral("Transaction Hash"), txid, true)->setProperty("key", "txid");
+    if (!o.txid.isEmpty())
+        ui::kv(card, QStringLiteral("Transaction Hash"), o.txid, true)->setProperty("key", "txid");
 }
 
 // A missing wallet counts as an empty one; a wallet that is not an object
 // (null included) shows no wallet rows at all.
-void sell_rows(QWidget* card, const QJsonObject& o) {
-    const QJsonValue w = o.contains(QStringLiteral("wallet")) ? o.value(QStringLiteral("wallet"))
-                                                              : QJsonValue(QJsonObject());
-    if (w.isObject()) {
-        const QJsonObject wallet = w.toObject();
-        const QString shown = json::str(wallet, QStringLiteral("name")) + QStringLiteral(" · ") +
-                              i18n::T(mname(json::str(wallet, QStringLiteral("type"))));
+void sell_rows(QWidget* card, const proto::OrderRecord& o) {
+    if (o.wallet) {
+        const QString shown =
+            o.wallet->name + QStringLiteral(" · ") + i18n::T(mname(o.wallet->type));
         ui::kv(card, QStringLiteral("ওয়ালেট"), shown)->setProperty("key", "wallet");
-        ui::kv(card, QStringLiteral("ঠিকানা"), json::str(wallet, QStringLiteral("address")), true)
+        ui::kv(card, QStringLiteral("ঠিকানা"), o.wallet->address, true)
             ->setProperty("key", "wallet_address");
     }
-    const QString txid = json::str(o, QStringLiteral("txid"));
-    if (!txid.isEmpty())
-        ui::kv(card, QStringLiteral("পাঠানোর রেফারেন্স"), txid, true)
+    if (!o.txid.isEmpty())
+        ui::kv(card, QStringLiteral("পাঠানোর রেফারেন্স"), o.txid, true)
             ->setProperty("key", "reference");
 }
 
@@ -263,45 +258,35 @@ void History::set_otab(int i) {
 
 QCoro::Task<> History::fill_orders(ui::Box* col, bool sell) {
     const PageGuard<ui::Box> guard(col);
-    const QJsonObject r = co_await p_.net.api(QStringLiteral("orders"));
+    const proto::OrdersReply r = co_await proto::orders(p_.net);
     if (guard.gone()) co_return;
     ui::drop_skeleton(guard.get());
     show_orders(guard.get(), r, sell);
     ui::shot(p_.root.page(), sell ? QStringLiteral("orders_sell") : QStringLiteral("orders"));
 }
 
-void History::show_orders(ui::Box* col, const QJsonObject& reply, bool sell) {
+void History::show_orders(ui::Box* col, const proto::OrdersReply& reply, bool sell) {
     // Filled detached and shown as a whole: cards shown one by one into a
     // visible page would each lay out the whole page again.
     ui::Box* list = ui::vb(nullptr, PAGE_SPACING);
     list->setObjectName(QStringLiteral("order_list"));
-    if (sell) waiting_card(list, reply.value(QStringLiteral("waiting")));
-    int shown = 0;
-    for (const QJsonValue& v :
-         json::list(reply, sell ? QStringLiteral("sells") : QStringLiteral("buys"))) {
-        if (!v.isObject()) continue;
-        order_card(list, v.toObject(), !sell);
-        ++shown;
-    }
-    if (shown == 0) ui::empty(list, QStringLiteral("inbox"), QStringLiteral("কোনো অর্ডার নেই"));
+    if (sell) waiting_card(list, reply.waiting);
+    const QList<proto::OrderRecord>& shown = sell ? reply.sells : reply.buys;
+    for (const proto::OrderRecord& o : shown)
+        order_card(list, o, !sell);
+    if (shown.isEmpty()) ui::empty(list, QStringLiteral("inbox"), QStringLiteral("কোনো অর্ডার নেই"));
     ui::attach(col, list);
 }
 
-void History::order_card(ui::Box* col, const QJsonObject& o, bool buy) {
+void History::order_card(ui::Box* col, const proto::OrderRecord& o, bool buy) {
     ui::Box* card = ui::card(col, Qt::white, 30);
     QWidget* panel = card->parentWidget();
     panel->setObjectName(QStringLiteral("order_card"));
-    const QString id = json::id_text(o.value(QStringLiteral("id")));
+    const QString id = json::id_text(o.id);
     panel->setProperty("order_id", id);
-    const QString method = json::str(o, QStringLiteral("method"));
-
-    ui::attach(card, new OrderHead(method, tm(o.value(QStringLiteral("time"))),
-                                   dollars(o.value(QStringLiteral("amount"))),
-                                   json::str(o, QStringLiteral("status"))));
-
-    const QString reason = json::str(o, QStringLiteral("reason"));
-    if (!reason.isEmpty())
-        ui::named(ui::lbl(card, reason, 24, ui::RD), QStringLiteral("order_reason"));
+    ui::attach(card, new OrderHead(o.method, tm(o.time), dollars(o.amount), o.status));
+    if (!o.reason.isEmpty())
+        ui::named(ui::lbl(card, o.reason, 24, ui::RD), QStringLiteral("order_reason"));
     ui::hline(card);
 
     ui::Box* foot = ui::hb(card, 14);
@@ -311,8 +296,7 @@ void History::order_card(ui::Box* col, const QJsonObject& o, bool buy) {
     ui::Button* copy_id = ui::named(ui::sqbtn(foot, QStringLiteral("copy"), {}, COPY_SMALL),
                                     QStringLiteral("copy_id"));
     connect(copy_id, &QAbstractButton::clicked, copy_id, [copy_id, id] { ui::copy(copy_id, id); });
-    const double income = json::num(o, QStringLiteral("income"));
-    if (buy && income > 0) income_line(foot, income);
+    if (buy && o.income > 0) income_line(foot, o.income);
     ui::Button* details =
         text_button(QStringLiteral("বিস্তারিত ›"), ui::YD, [this, o, buy] { order_detail(o, buy); });
     foot->lay()->addWidget(ui::named(details, QStringLiteral("details_btn")), 0, Qt::AlignVCenter);
@@ -320,30 +304,27 @@ void History::order_card(ui::Box* col, const QJsonObject& o, bool buy) {
 
 // ---------------------------------------------------------------- details
 
-void History::order_detail(const QJsonObject& o, bool buy) {
+void History::order_detail(const proto::OrderRecord& o, bool buy) {
     ui::Box* col = p_.pages.screen(i18n::T(QStringLiteral("অর্ডারের বিবরণ")),
                                    QStringLiteral("orders"), QStringLiteral("order_detail"));
     detail_header(col, o);
 
     ui::Box* rows = ui::card(col);
     rows->parentWidget()->setObjectName(QStringLiteral("detail_rows"));
-    ui::kv(rows, QStringLiteral("অর্ডার নং"), json::id_text(o.value(QStringLiteral("id"))), true)
-        ->setProperty("key", "id");
-    ui::kv(rows, QStringLiteral("সময়"), tm(o.value(QStringLiteral("time"))))
-        ->setProperty("key", "time");
+    ui::kv(rows, QStringLiteral("অর্ডার নং"), json::id_text(o.id), true)->setProperty("key", "id");
+    ui::kv(rows, QStringLiteral("সময়"), tm(o.time))->setProperty("key", "time");
     if (buy)
         buy_rows(rows, o);
     else
         sell_rows(rows, o);
 
-    const QString chk = json::str(o, QStringLiteral("chk_msg"));
+    const QString& chk = o.chk_msg;
     if (!chk.isEmpty()) {
         ui::Box* text = notice_card(col, ui::AMBER_WASH, QStringLiteral("alert"), ui::AM,
                                     QStringLiteral("check_card"));
         ui::named(ui::lbl(text, chk, 26, ui::DK), QStringLiteral("check_message"));
     }
-    const QString reason = json::str(o, QStringLiteral("reason"));
-    if (!reason.isEmpty()) failure_card(col, reason, json::str(o, QStringLiteral("detail")));
+    if (!o.reason.isEmpty()) failure_card(col, o.reason, o.detail);
     ui::shot(p_.root.page(), QStringLiteral("order_detail"));
 }
 
@@ -357,17 +338,15 @@ void History::ledger() {
 
 QCoro::Task<> History::fill_ledger(ui::Box* col) {
     const PageGuard<ui::Box> guard(col);
-    const QJsonObject r = co_await p_.net.api(QStringLiteral("ledger"));
+    const proto::LedgerReply r = co_await proto::ledger(p_.net);
     if (guard.gone()) co_return;
     show_ledger(guard.get(), r);
     ui::shot(p_.root.page(), QStringLiteral("ledger"));
 }
 
-void History::show_ledger(ui::Box* col, const QJsonObject& reply) {
+void History::show_ledger(ui::Box* col, const proto::LedgerReply& reply) {
     ui::drop_skeleton(col);
-    QList<QJsonObject> entries;
-    for (const QJsonValue& v : json::list(reply, QStringLiteral("ledger")))
-        if (v.isObject()) entries.append(v.toObject());
+    const QList<proto::LedgerEntry>& entries = reply.entries;
     if (entries.isEmpty()) {
         ui::empty(col, QStringLiteral("file"), QStringLiteral("এখনো কোনো লেনদেন নেই"));
         return;

@@ -15,6 +15,11 @@ namespace zarnel {
 namespace ui {
 class Box;
 }
+namespace proto {
+struct LedgerReply;
+struct OrderRecord;
+struct OrdersReply;
+} // namespace proto
 
 // Order status key to its label key (shown through T) and colour.
 struct Status {
@@ -34,7 +39,7 @@ public:
     // the tab last chosen in this run.
     void orders(const QJsonValue& tab = {});
     // The details of order record `o` (no server call); not a route.
-    void order_detail(const QJsonObject& o, bool buy);
+    void order_detail(const proto::OrderRecord& o, bool buy);
     // Route `ledger`.
     void ledger();
 
@@ -42,15 +47,15 @@ public:
     // tab's waiting card and the order cards (or the empty state) of an
     // `orders` reply to `col`. show_ledger replaces the loading skeleton of
     // `col` with the ledger card (or the empty state) of a `ledger` reply.
-    void show_orders(ui::Box* col, const QJsonObject& reply, bool sell);
-    void show_ledger(ui::Box* col, const QJsonObject& reply);
+    void show_orders(ui::Box* col, const proto::OrdersReply& reply, bool sell);
+    void show_ledger(ui::Box* col, const proto::LedgerReply& reply);
 
 private:
     // A tab was chosen: the page again, on that tab.
     void set_otab(int i);
     QCoro::Task<> fill_orders(ui::Box* col, bool sell);
     QCoro::Task<> fill_ledger(ui::Box* col);
-    void order_card(ui::Box* col, const QJsonObject& o, bool buy);
+    void order_card(ui::Box* col, const proto::OrderRecord& o, bool buy);
 
     ScreenParts p_;
     int otab_ = 0; // the selected tab, kept across visits

@@ -1,6 +1,7 @@
 #include "screens/orders/home.h"
 
 #include "i18n/lang.h"
+#include "logic/actions_orders.h"
 #include "logic/async.h"
 #include "logic/clock.h"
 #include "logic/format.h"
@@ -59,9 +60,9 @@ ui::Panel* icon_tile(const QString& icon, int sz, const QColor& wash, const QCol
 // The green picture panel with the headline and slogan. Server banners replace
 // its contents in place; with more than one, it moves on every 4 s until it is
 // gone (the clock's timers end with their context).
-class Banner : public ui::Panel {
+class BannerPanel : public ui::Panel {
 public:
-    Banner(Clock& clock, std::function<void(const QString&)> open, const QString& appname)
+    BannerPanel(Clock& clock, std::function<void(const QString&)> open, const QString& appname)
         : ui::Panel(nullptr, ui::sb(ui::GR, 40)), clock_(clock), open_(std::move(open)) {
         setObjectName(QStringLiteral("banner"));
         setFixedHeight(ui::px(BANNER_H));
@@ -85,9 +86,9 @@ public:
         grid->addWidget(tap, 0, 0);
     }
 
-    void set_items(const QJsonValue& items) {
-        if (!items.isArray() || items.toArray().isEmpty()) return;
-        items_ = items.toArray();
+    void set_items(const QList<Banner>& items) {
+        if (items.isEmpty()) return;
+        items_ = items;
         apply(0);
         if (items_.size() > 1) schedule();
     }
@@ -112,12 +113,11 @@ private:
     void apply(int i) {
         index_ = i;
         setProperty("index", i);
-        const QJsonObject item = items_.at(i).toObject();
-        const QString img = json::str(item, QStringLiteral("img"));
-        if (!img.isEmpty()) detach(ui::rimg(pic_, img));
-        show_text(title_, json::str(item, QStringLiteral("title")));
-        show_text(sub_, json::str(item, QStringLiteral("sub")));
-        link_ = json::str(item, QStringLiteral("link"));
+        const Banner& item = items_.at(i);
+        if (!item.img.isEmpty()) detach(ui::rimg(pic_, item.img));
+        show_text(title_, item.title);
+        show_text(sub_, item.sub);
+        link_ = item.link;
     }
 
     // Server texts are shown as sent, untranslated.
@@ -131,7 +131,7 @@ private:
     ui::Picture* pic_;
     ui::Label* title_;
     ui::Label* sub_;
-    QJsonArray items_;
+    QList<Banner> items_;
     int index_ = 0;
     QString link_;
 };
@@ -180,12 +180,12 @@ void stat_card(QWidget* parent, const QString& icon, const QColor& tint, const Q
 Home::Home(ScreenParts parts, QObject* parent) : QObject(parent), p_(parts) {}
 
 QString Home::coin() const {
-    return json::str(p_.session.cfg, QStringLiteral("coin"));
+    return p_.session.config().coin;
 }
 
 QString Home::balance_text() const {
     if (hide_bal) return kBullets;
-    return fmt(p_.session.me.value(QStringLiteral("balance"))) + QStringLiteral(" ") + coin();
+    return fmt(p_.session.member().balance) + QStringLiteral(" ") + coin();
 }
 
 void Home::qa(const QString& dest) {
@@ -206,13 +206,12 @@ void Home::home() {
 }
 
 void Home::greeting(ui::Box* col) {
-    const QString email = json::str(p_.session.me, QStringLiteral("email"));
-    const QString uname = email.section(QLatin1Char('@'), 0, 0);
+    const Member me = p_.session.member();
+    const QString uname = me.display_name();
     const QString initial = uname.left(1).toUpper();
     ui::Box* row = ui::hb(col, 20);
     row->setObjectName(QStringLiteral("greeting"));
-    ui::Panel* avatar = ui::avatar_box(88, 44, json::str(p_.session.me, QStringLiteral("avatar")),
-                                       initial, 36, ui::Y, ui::DK);
+    ui::Panel* avatar = ui::avatar_box(88, 44, me.avatar, initial, 36, ui::Y, ui::DK);
     avatar->setObjectName(QStringLiteral("avatar"));
     row->lay()->addWidget(avatar, 0, Qt::AlignVCenter);
     ui::Box* names = ui::vb(nullptr, 2);
@@ -222,13 +221,12 @@ void Home::greeting(ui::Box* col) {
     ui::sqbtn(row, QStringLiteral("file"), [this] { p_.nav.go(QStringLiteral("ledger")); });
     ui::Button* bell =
         ui::sqbtn(row, QStringLiteral("bell"), [this] { p_.nav.go(QStringLiteral("notifs")); });
-    const qint64 unread = json::integer(p_.session.me, QStringLiteral("unread"));
-    if (QWidget* dot = ui::badge_dot(bell, int(std::clamp<qint64>(unread, 0, 1))))
+    if (QWidget* dot = ui::badge_dot(bell, int(std::clamp<qint64>(me.unread, 0, 1))))
         dot->setObjectName(QStringLiteral("unread_dot"));
 }
 
 void Home::notice_strip(ui::Box* col) {
-    const QString notice = json::str(p_.session.cfg, QStringLiteral("notice"));
+    const QString notice = p_.session.config().notice;
     if (notice.isEmpty()) return;
     ui::BoxStyle st = ui::sb(ui::YL, 26, 24);
     auto* strip = new ui::Panel(nullptr, st);
@@ -268,8 +266,7 @@ void Home::balance_panel(ui::Box* col) {
         if (eye_icon)
             ui::set_ico(eye_icon, hide_bal ? QStringLiteral("eye_off") : QStringLiteral("eye"));
     });
-    const QString rate =
-        json::str(p_.session.brand, QStringLiteral("rate_text"), QStringLiteral("$1"));
+    const QString rate = p_.session.branding().rate_text;
     ui::Box* chip_row = ui::hb(nullptr, 0);
     ui::chip(chip_row, QStringLiteral("1 ") + coin() + QStringLiteral(" = ") + rate, ui::Y)
         ->setObjectName(QStringLiteral("rate"));
@@ -291,12 +288,11 @@ void Home::balance_panel(ui::Box* col) {
 void Home::figures(ui::Box* col) {
     ui::Box* row = ui::hb(col, 20);
     row->setObjectName(QStringLiteral("figures"));
+    const TodayStats today = p_.session.today();
     stat_card(row, QStringLiteral("orders"), ui::BL, ui::BLL, QStringLiteral("আজকের অর্ডার"),
-              QString::number(json::integer(p_.session.stats, QStringLiteral("today_orders"))),
-              ui::DK);
+              QString::number(today.today_orders), ui::DK);
     stat_card(row, QStringLiteral("trend"), ui::GR, ui::GRL, QStringLiteral("আজকের মুনাফা"),
-              QStringLiteral("+") + fmt(p_.session.stats.value(QStringLiteral("today_profit"))),
-              ui::GR);
+              QStringLiteral("+") + fmt(today.today_profit), ui::GR);
 }
 
 void Home::mission_slot(ui::Box* col) {
@@ -314,10 +310,10 @@ QCoro::Task<> Home::fill_mission_card(QWidget*) {
 
 void Home::banner(ui::Box* col) {
     ui::section(col, QStringLiteral("নতুন কী"));
-    auto* b = new Banner(
+    auto* b = new BannerPanel(
         p_.clock, [this](const QString& link) { p_.nav.open_link(link); }, p_.session.appname());
     ui::attach(col, b);
-    b->set_items(p_.session.brand.value(QStringLiteral("banners")));
+    b->set_items(p_.session.branding().banners);
 }
 
 void Home::quick_actions(ui::Box* col) {
@@ -370,10 +366,10 @@ void Home::recent(ui::Box* col) {
 
 QCoro::Task<> Home::fill_recent(ui::Box* list) {
     const PageGuard<ui::Box> guard(list);
-    const QJsonObject r = co_await p_.net.api(QStringLiteral("ledger"));
+    const proto::LedgerReply r = co_await proto::ledger(p_.net);
     if (guard.gone()) co_return;
     ui::drop_skeleton(guard.get());
-    const QJsonArray entries = json::list(r, QStringLiteral("ledger"));
+    const QList<proto::LedgerEntry>& entries = r.entries;
     if (entries.isEmpty()) {
         ui::lbl(guard.get(), QStringLiteral("এখনো কোনো লেনদেন নেই"), 26, ui::MUT, false,
                 Qt::AlignHCenter)
@@ -381,7 +377,7 @@ QCoro::Task<> Home::fill_recent(ui::Box* list) {
     }
     const int shown = std::min<int>(RECENT_ROWS, int(entries.size()));
     for (int i = 0; i < shown; ++i)
-        ledger_row(guard.get(), entries.at(i).toObject(), i == shown - 1);
+        ledger_row(guard.get(), entries.at(i), i == shown - 1);
     ui::shot(guard.get(), QStringLiteral("home"));
 }
 

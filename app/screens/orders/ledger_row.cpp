@@ -1,6 +1,7 @@
 #include "screens/orders/ledger_row.h"
 
 #include "i18n/lang.h"
+#include "logic/actions_orders.h"
 #include "logic/format.h"
 #include "logic/json.h"
 #include "ui/builders.h"
@@ -112,13 +113,11 @@ QString lt_label(const QString& type) {
     return i18n::T(LT().value(type, type));
 }
 
-void ledger_row(QWidget* parent, const QJsonObject& entry, bool last) {
-    const double amount = json::num(entry, QStringLiteral("amount"));
-    const bool credit = amount > 0;
+void ledger_row(QWidget* parent, const proto::LedgerEntry& entry, bool last) {
+    const bool credit = entry.amount > 0;
     const QString sign = credit ? QStringLiteral("+") : QStringLiteral("-");
-    ui::attach(parent, new LedgerRow(lt_label(json::str(entry, QStringLiteral("type"))),
-                                     tm(entry.value(QStringLiteral("t"))),
-                                     sign + fmt(std::fabs(amount)), credit));
+    ui::attach(parent, new LedgerRow(lt_label(entry.type), tm(entry.t),
+                                     sign + fmt(std::fabs(entry.amount)), credit));
     if (!last) ui::hline(parent)->setObjectName(QStringLiteral("ledger_sep"));
 }
 

@@ -2,10 +2,13 @@
 // One balance movement as a row: credit or debit tile, type label and time,
 // signed amount. Shared by the home page and the full ledger.
 #include <QHash>
-#include <QJsonObject>
 #include <QString>
 
 class QWidget;
+
+namespace zarnel::proto {
+struct LedgerEntry;
+}
 
 namespace zarnel {
 
@@ -15,6 +18,6 @@ const QHash<QString, QString>& LT();
 QString lt_label(const QString& type);
 
 // Adds the row of `entry` to `parent`, with a thin separator below unless `last`.
-void ledger_row(QWidget* parent, const QJsonObject& entry, bool last);
+void ledger_row(QWidget* parent, const proto::LedgerEntry& entry, bool last);
 
 } // namespace zarnel

@@ -1,5 +1,6 @@
 #include "screens/orders/routes.h"
 
+#include "logic/actions_orders.h"
 #include "screens/orders/buy.h"
 #include "screens/orders/history.h"
 #include "screens/orders/home.h"
@@ -20,8 +21,9 @@ void add_order_routes(const ScreenParts& parts) {
     // The size class to show (0..2), optional.
     nav.add(QStringLiteral("buy"), [market](const QJsonValue& size) { market->buy(size); });
     // The task record of the order.
-    nav.add(QStringLiteral("task"),
-            [task](const QJsonValue& t) { task->task_detail(t.toObject()); });
+    nav.add(QStringLiteral("task"), [task](const QJsonValue& t) {
+        task->task_detail(proto::TaskRecord::of(t.toObject()));
+    });
     nav.add_restorer(QStringLiteral("task"), [task](QString id) { return task->reopen(id); });
     // The tab to show (0 buy, 1 sell), optional.
     nav.add(QStringLiteral("orders"), [history](const QJsonValue& tab) { history->orders(tab); });

@@ -1,6 +1,7 @@
 #include "screens/orders/task.h"
 
 #include "i18n/lang.h"
+#include "logic/actions_orders.h"
 #include "logic/async.h"
 #include "logic/clock.h"
 #include "logic/format.h"
@@ -112,36 +113,34 @@ TaskState task_state(const QString& status) {
 
 TaskPage::TaskPage(ScreenParts parts, QObject* parent) : QObject(parent), p_(parts) {}
 
-void TaskPage::task_detail(const QJsonObject& t) {
-    const QString id = json::id_text(t.value(QStringLiteral("id")));
+void TaskPage::task_detail(const proto::TaskRecord& t) {
     ui::Box* col = p_.pages.route_page(QStringLiteral("task"));
     header(col, t);
-    const TaskState state = task_state(json::str(t, QStringLiteral("status")));
+    const TaskState state = task_state(t.status);
     if (state != TaskState::Pay) {
-        waiting(col, t, id, state == TaskState::Review);
+        waiting(col, t, state == TaskState::Review);
         ui::shot(p_.root.page(), QStringLiteral("task_wait"));
         return;
     }
-    pay(col, t, id);
+    pay(col, t);
     ui::shot(p_.root.page(), QStringLiteral("task"));
 }
 
 QCoro::Task<bool> TaskPage::reopen(QString id) {
-    const QJsonObject r = co_await p_.net.api(QStringLiteral("tasks"));
-    if (!is_ok(r)) co_return false;
-    for (const QJsonValue& v : json::list(r, QStringLiteral("mine"))) {
-        if (!v.isObject() || json::id_text(v.toObject().value(QStringLiteral("id"))) != id)
-            continue;
-        p_.nav.go(QStringLiteral("task"), v);
+    const proto::TasksReply r = co_await proto::tasks(p_.net);
+    if (!r.outcome.ok) co_return false;
+    for (const proto::TaskRecord& t : r.mine) {
+        if (t.id_text() != id) continue;
+        p_.nav.go(QStringLiteral("task"), t.as_received);
         co_return true;
     }
     co_return false;
 }
 
-void TaskPage::header(ui::Box* col, const QJsonObject& t) {
-    const QString method = json::str(t, QStringLiteral("method"));
-    const double amount = json::num(t, QStringLiteral("amount"));
-    const double reward = json::num(t, QStringLiteral("reward"));
+void TaskPage::header(ui::Box* col, const proto::TaskRecord& t) {
+    const QString method = t.method;
+    const double amount = t.amount;
+    const double reward = t.reward;
     ui::Box* c = ui::card(col, Qt::white, 30);
     c->parentWidget()->setObjectName(QStringLiteral("task_header"));
     c->lay()->setSpacing(ui::px(22));
@@ -165,7 +164,7 @@ void TaskPage::header(ui::Box* col, const QJsonObject& t) {
         0, Qt::AlignVCenter);
 }
 
-void TaskPage::waiting(ui::Box* col, const QJsonObject& t, const QString& id, bool review) {
+void TaskPage::waiting(ui::Box* col, const proto::TaskRecord& t, bool review) {
     ui::Box* c = ui::card(col, ui::AMBER_WASH, 30);
     c->parentWidget()->setObjectName(QStringLiteral("waiting_card"));
     ui::Box* row = ui::hb(c, 20);
@@ -175,17 +174,18 @@ void TaskPage::waiting(ui::Box* col, const QJsonObject& t, const QString& id, bo
     QLabel* msg = ui::named(ui::lbl(text, review ? kReviewText : kCheckingText, 27, ui::DK),
                             QStringLiteral("wait_msg"));
     QLabel* chk = ui::named(ui::lbl(text, QString(), 24, ui::MUT), QStringLiteral("chk_msg"));
-    show_message(chk, json::str(t, QStringLiteral("chk_msg")));
+    show_message(chk, t.chk_msg);
     if (review) return; // an administrator decides; nothing to ask the server
     auto* timer = new RepeatTimer(p_.clock, POLL_MS, msg, QStringLiteral("poll_timer"));
     const QPointer<QLabel> wait_p(msg), chk_p(chk);
     const QPointer<RepeatTimer> timer_p(timer);
-    timer->start([this, id, wait_p, chk_p, timer_p] {
+    timer->start([this, id = t.id, wait_p, chk_p, timer_p] {
         if (wait_p) detach(poll_task(id, wait_p, chk_p, timer_p));
     });
 }
 
-void TaskPage::pay(ui::Box* col, const QJsonObject& t, const QString& id) {
+void TaskPage::pay(ui::Box* col, const proto::TaskRecord& t) {
+    const QJsonValue id = t.id;
     pay_step(col, t);
     hash_step(col, id);
     ui::named(ui::cbtn(
@@ -194,15 +194,14 @@ void TaskPage::pay(ui::Box* col, const QJsonObject& t, const QString& id) {
               QStringLiteral("cancel_btn"));
 }
 
-void TaskPage::pay_step(ui::Box* col, const QJsonObject& t) {
-    const QString address = json::str(t, QStringLiteral("address"));
-    const QString note = json::str(t, QStringLiteral("note"));
+void TaskPage::pay_step(ui::Box* col, const proto::TaskRecord& t) {
+    const QString address = t.address;
+    const QString note = t.note;
     ui::Box* c = ui::card(col, Qt::white, 30);
     c->parentWidget()->setObjectName(QStringLiteral("pay_step"));
     c->lay()->setSpacing(ui::px(20));
     step_head(c, QStringLiteral("১"),
-              i18n::Tf(QStringLiteral("এই ঠিকানায় ঠিক $%s পাঠান"),
-                       {fmt(json::num(t, QStringLiteral("amount")))}));
+              i18n::Tf(QStringLiteral("এই ঠিকানায় ঠিক $%s পাঠান"), {fmt(t.amount)}));
     auto* box =
         ui::named(new ui::Panel(nullptr, ui::sb(ui::FILL, 22, 24)), QStringLiteral("address_box"));
     new QVBoxLayout(box);
@@ -223,7 +222,7 @@ void TaskPage::pay_step(ui::Box* col, const QJsonObject& t) {
     countdown(c, t);
 }
 
-void TaskPage::countdown(ui::Box* step, const QJsonObject& t) {
+void TaskPage::countdown(ui::Box* step, const proto::TaskRecord& t) {
     auto* strip = ui::named(new ui::Panel(nullptr, ui::sb(ui::RDL, 22, 22)),
                             QStringLiteral("countdown_strip"));
     auto* row = new QHBoxLayout(strip);
@@ -236,22 +235,21 @@ void TaskPage::countdown(ui::Box* step, const QJsonObject& t) {
     row->addWidget(count, 0, Qt::AlignVCenter);
     ui::attach(step, strip);
 
-    const double taken_at = json::num(t, QStringLiteral("taken_at"));
+    const double taken_at = t.taken_at;
     if (taken_at <= 0) {
         // The window has not started: its length is all there is to show.
-        count->setText(i18n::Tf(QStringLiteral("%s মিনিট"),
-                                {json::text_of(t.value(QStringLiteral("minutes")))}));
+        count->setText(i18n::Tf(QStringLiteral("%s মিনিট"), {json::text_of(t.minutes)}));
         ui::set_text_colour(count, ui::RD);
         return;
     }
-    const double end = taken_at + json::num(t, QStringLiteral("minutes")) * 60;
+    const double end = taken_at + t.minutes * 60;
     auto* timer = new RepeatTimer(p_.clock, COUNT_MS, count, QStringLiteral("count_timer"));
     const QPointer<QLabel> count_p(count);
     timer->start([this, count_p, end] { upd_count(count_p, end, p_.clock); });
     upd_count(count, end, p_.clock);
 }
 
-void TaskPage::hash_step(ui::Box* col, const QString& id) {
+void TaskPage::hash_step(ui::Box* col, const QJsonValue& id) {
     ui::Box* c = ui::card(col, Qt::white, 30);
     c->parentWidget()->setObjectName(QStringLiteral("hash_step"));
     c->lay()->setSpacing(ui::px(20));
@@ -277,7 +275,7 @@ void upd_count(QLabel* count, double end, const Clock& clock) {
     ui::set_text_colour(count, secs < RED_BELOW_S ? ui::RD : ui::AM);
 }
 
-QCoro::Task<> TaskPage::poll_task(QString id, QLabel* wait_msg, QLabel* chk_msg,
+QCoro::Task<> TaskPage::poll_task(QJsonValue id, QLabel* wait_msg, QLabel* chk_msg,
                                   RepeatTimer* timer) {
     const PageGuard<QLabel> wait(wait_msg);
     const QPointer<QLabel> chk(chk_msg);
@@ -287,13 +285,11 @@ QCoro::Task<> TaskPage::poll_task(QString id, QLabel* wait_msg, QLabel* chk_msg,
     // again would only pile up requests.
     if (tick->waiting) co_return;
     tick->waiting = true;
-    QJsonObject fields;
-    fields.insert(QStringLiteral("id"), id);
-    const QJsonObject r = co_await p_.net.api(QStringLiteral("task_status"), fields);
+    const proto::TaskStatusReply r = co_await proto::task_status(p_.net, id);
     if (tick) tick->waiting = false;
-    if (wait.gone() || !is_ok(r)) co_return;
-    const QString status = json::str(r, QStringLiteral("status"));
-    const QString msg = json::str(r, QStringLiteral("msg"));
+    if (wait.gone() || !r.outcome.ok) co_return;
+    const QString& status = r.status;
+    const QString& msg = r.msg;
     if (status == QLatin1String("done")) {
         if (tick) tick->stop();
         ui::toast(&p_.root, QStringLiteral("নিশ্চিত হয়েছে! ব্যালেন্সে যোগ হয়েছে"), true);
@@ -317,31 +313,25 @@ QCoro::Task<> TaskPage::refresh_and_go_home() {
 
 // No stale-page guard: the answer decides the next page, whatever the member
 // opened meanwhile.
-QCoro::Task<> TaskPage::confirm_task(QString id, QString hash) {
-    QJsonObject fields;
-    fields.insert(QStringLiteral("id"), id);
-    fields.insert(QStringLiteral("txid"), hash.trimmed());
-    const QJsonObject r = co_await p_.net.api(QStringLiteral("task_confirm"), fields);
+QCoro::Task<> TaskPage::confirm_task(QJsonValue id, QString hash) {
+    const proto::TaskConfirmReply r = co_await proto::task_confirm(p_.net, id, hash);
     if (p_.session.token.isEmpty()) co_return;
-    if (!is_ok(r)) {
-        ui::toast(&p_.root, error_text(r));
+    if (!r.outcome.ok) {
+        ui::toast(&p_.root, r.outcome.error_text());
         co_return;
     }
-    QString msg = json::str(r, QStringLiteral("msg"));
-    if (msg.isEmpty()) msg = QStringLiteral("OK");
-    if (json::str(r, QStringLiteral("state")) == QLatin1String("done")) {
-        ui::toast(&p_.root, msg, true);
+    if (r.state == QLatin1String("done")) {
+        ui::toast(&p_.root, r.msg, true);
         co_await refresh_and_go_home();
         co_return;
     }
-    ui::toast(&p_.root, msg);
-    const QJsonObject list = co_await p_.net.api(QStringLiteral("tasks"));
+    ui::toast(&p_.root, r.msg);
+    const proto::TasksReply list = co_await proto::tasks(p_.net);
     if (p_.session.token.isEmpty()) co_return;
-    if (is_ok(list)) {
-        for (const QJsonValue& v : json::list(list, QStringLiteral("mine"))) {
-            const QJsonObject t = v.toObject();
-            if (!v.isObject() || json::id_text(t.value(QStringLiteral("id"))) != id) continue;
-            p_.nav.go(QStringLiteral("task"), t);
+    if (list.outcome.ok) {
+        for (const proto::TaskRecord& t : list.mine) {
+            if (t.id_text() != json::id_text(id)) continue;
+            p_.nav.go(QStringLiteral("task"), t.as_received);
             co_return;
         }
     }
@@ -349,10 +339,8 @@ QCoro::Task<> TaskPage::confirm_task(QString id, QString hash) {
 }
 
 // No stale-page guard: a cancelled order always ends on the marketplace.
-QCoro::Task<> TaskPage::cancel_task(QString id) {
-    QJsonObject fields;
-    fields.insert(QStringLiteral("id"), id);
-    const QJsonObject r = co_await p_.net.api(QStringLiteral("task_cancel"), fields);
+QCoro::Task<> TaskPage::cancel_task(QJsonValue id) {
+    const proto::Outcome r = co_await proto::task_cancel(p_.net, id);
     Q_UNUSED(r); // the marketplace follows whatever the server said
     if (p_.session.token.isEmpty()) co_return;
     p_.nav.go(QStringLiteral("buy"));

@@ -17,6 +17,9 @@ class Box;
 }
 class Clock;
 class RepeatTimer;
+namespace proto {
+struct TaskRecord;
+}
 
 // The order's state as its page shows it.
 enum class TaskState {
@@ -36,22 +39,22 @@ public:
     explicit TaskPage(ScreenParts parts, QObject* parent = nullptr);
 
     // Route `task`: builds the page of task record `t` (no server call).
-    void task_detail(const QJsonObject& t);
+    void task_detail(const proto::TaskRecord& t);
     // Reopens the saved order `id` at launch when the member still has it in
     // progress; true when its page was opened.
     QCoro::Task<bool> reopen(QString id);
-    QCoro::Task<> confirm_task(QString id, QString hash);
-    QCoro::Task<> cancel_task(QString id);
+    QCoro::Task<> confirm_task(QJsonValue id, QString hash);
+    QCoro::Task<> cancel_task(QJsonValue id);
 
 private:
-    void header(ui::Box* col, const QJsonObject& t);
-    void waiting(ui::Box* col, const QJsonObject& t, const QString& id, bool review);
-    void pay(ui::Box* col, const QJsonObject& t, const QString& id);
-    void pay_step(ui::Box* col, const QJsonObject& t);
-    void countdown(ui::Box* step, const QJsonObject& t);
-    void hash_step(ui::Box* col, const QString& id);
+    void header(ui::Box* col, const proto::TaskRecord& t);
+    void waiting(ui::Box* col, const proto::TaskRecord& t, bool review);
+    void pay(ui::Box* col, const proto::TaskRecord& t);
+    void pay_step(ui::Box* col, const proto::TaskRecord& t);
+    void countdown(ui::Box* step, const proto::TaskRecord& t);
+    void hash_step(ui::Box* col, const QJsonValue& id);
     // One tick of the status poll of the waiting state; `timer` is the poll's.
-    QCoro::Task<> poll_task(QString id, QLabel* wait_msg, QLabel* chk_msg, RepeatTimer* timer);
+    QCoro::Task<> poll_task(QJsonValue id, QLabel* wait_msg, QLabel* chk_msg, RepeatTimer* timer);
     QCoro::Task<> refresh_and_go_home();
 
     ScreenParts p_;

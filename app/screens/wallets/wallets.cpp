@@ -1,6 +1,7 @@
 #include "screens/wallets/wallets.h"
 
 #include "i18n/lang.h"
+#include "logic/actions_wallets.h"
 #include "logic/async.h"
 #include "logic/json.h"
 #include "logic/methods.h"
@@ -76,34 +77,31 @@ void Wallets::wallets() {
         col, QStringLiteral("ওয়ালেট যোগ করুন"), [this] { p_.nav.go(QStringLiteral("addw")); }, ui::Y,
         ui::DK, QStringLiteral("plus"))
         ->setObjectName(QStringLiteral("add_btn"));
-    const QJsonArray list = json::list(p_.session.me, QStringLiteral("wallets"));
-    const QString default_id = json::id_text(p_.session.me.value(QStringLiteral("default_wallet")));
-    for (const QJsonValue& v : list)
-        if (v.isObject()) wallet_card(col, v.toObject(), default_id);
-    if (list.isEmpty())
+    const Member me = p_.session.member();
+    for (const Wallet& w : me.wallets)
+        wallet_card(col, w, me.default_wallet);
+    if (me.wallets.isEmpty())
         ui::empty(col, QStringLiteral("wallet"), QStringLiteral("কোনো ওয়ালেট যোগ করা হয়নি"))
             ->setObjectName(QStringLiteral("no_wallets"));
     ui::shot(p_.root.page(), QStringLiteral("wallets"));
 }
 
-void Wallets::wallet_card(QWidget* col, const QJsonObject& w, const QString& default_id) {
-    const QString id = json::id_text(w.value(QStringLiteral("id")));
-    const QString address = json::str(w, QStringLiteral("address"));
+void Wallets::wallet_card(QWidget* col, const Wallet& w, const QString& default_id) {
+    const QJsonValue id = w.id;
+    const QString address = w.address;
     // An empty id never matches: a missing default marks no wallet.
-    const bool is_default = !id.isEmpty() && id == default_id;
+    const bool is_default = !w.id_text().isEmpty() && w.id_text() == default_id;
     ui::Box* c = ui::card(col);
     c->parentWidget()->setObjectName(QStringLiteral("wallet_card"));
-    c->parentWidget()->setProperty("wallet_id", id);
+    c->parentWidget()->setProperty("wallet_id", w.id_text());
 
     ui::Box* head = ui::hb(c, 20);
-    ui::attach(head, ui::mlogo(json::str(w, QStringLiteral("type"))), Qt::AlignVCenter);
+    ui::attach(head, ui::mlogo(w.type), Qt::AlignVCenter);
     ui::Box* names = ui::vb(head, 4);
     head->lay()->setStretchFactor(names, 1);
-    ui::named(ui::tl(names, mname(json::str(w, QStringLiteral("type"))), 25, ui::MUT),
-              QStringLiteral("wallet_type"));
+    ui::named(ui::tl(names, mname(w.type), 25, ui::MUT), QStringLiteral("wallet_type"));
     ui::Box* name_row = ui::hb(names, 12);
-    ui::named(ui::lbl(name_row, json::str(w, QStringLiteral("name")), 30, ui::DK, true),
-              QStringLiteral("wallet_name"));
+    ui::named(ui::lbl(name_row, w.name, 30, ui::DK, true), QStringLiteral("wallet_name"));
     if (is_default)
         ui::chip(name_row, QStringLiteral("ডিফল্ট"), ui::GR)
             ->setObjectName(QStringLiteral("default_chip"));
@@ -136,7 +134,7 @@ void Wallets::wallet_card(QWidget* col, const QJsonObject& w, const QString& def
 void Wallets::add_wallet() {
     ui::Box* col = p_.pages.route_page(QStringLiteral("addw"));
     auto* form = new AddWalletForm(p_.root.page());
-    form->keys = offered_keys(json::rec(p_.session.cfg, QStringLiteral("wallet_types")));
+    form->keys = offered_keys(p_.session.config().wallet_types);
 
     ui::Box* c = ui::card(col);
     ui::section(c, QStringLiteral("ওয়ালেটের ধরন"));
@@ -160,7 +158,7 @@ void Wallets::add_wallet() {
                                QStringLiteral("pin"));
     fill_grid(form);
 
-    if (!json::flag(p_.session.me, QStringLiteral("pin_set"))) {
+    if (!p_.session.member().pin_set) {
         ui::Box* notice = ui::card(c, ui::YL, 24);
         notice->parentWidget()->setObjectName(QStringLiteral("first_wallet_notice"));
         ui::Box* row = ui::hb(notice, 16);
@@ -223,20 +221,17 @@ QCoro::Task<> Wallets::do_add(QStringList keys, int sel, QString name, QString a
         ui::toast(&p_.root, QStringLiteral("ওয়ালেট টাইপ নির্বাচন করুন"));
         co_return;
     }
-    QJsonObject fields;
-    fields.insert(QStringLiteral("type"), keys[sel]);
-    fields.insert(QStringLiteral("name"), name);
-    fields.insert(QStringLiteral("address"), address);
-    fields.insert(QStringLiteral("pin"), pin);
-    co_await change(QStringLiteral("wallet_add"), fields, QStringLiteral("ওয়ালেট যোগ হয়েছে"));
+    co_await change(proto::wallet_add(p_.net, {keys[sel], name, address, pin}),
+                    QStringLiteral("ওয়ালেট যোগ হয়েছে"));
 }
 
-QCoro::Task<> Wallets::change(QString action, QJsonObject fields, QString done_text) {
+QCoro::Task<> Wallets::change(QCoro::Task<proto::Outcome> sent, QString done_text) {
+    // The request is on its way already; its page is the one showing now.
     const PageGuard page(p_.root.page());
-    const QJsonObject r = co_await p_.net.api(action, fields);
+    const proto::Outcome r = co_await std::move(sent);
     if (page.gone()) co_return;
-    if (!is_ok(r)) {
-        ui::toast(&p_.root, error_text(r));
+    if (!r.ok) {
+        ui::toast(&p_.root, r.error_text());
         co_return;
     }
     // The list shows the member's records: they are re-read before it opens.
@@ -247,9 +242,9 @@ QCoro::Task<> Wallets::change(QString action, QJsonObject fields, QString done_t
     p_.nav.go(QStringLiteral("wallets"));
 }
 
-void Wallets::del_wallet(const QString& id) {
+void Wallets::del_wallet(const QJsonValue& id) {
     ui::Box* col = p_.pages.screen(i18n::T(QStringLiteral("পিন দিন")), QStringLiteral("wallets"));
-    col->parentWidget()->setProperty("wallet_id", id);
+    col->parentWidget()->setProperty("wallet_id", json::id_text(id));
     ui::Box* c = ui::card(col);
     ui::lbl(c, QStringLiteral("ওয়ালেট মুছতে আপনার লেনদেন পিন দিন।"), 27, ui::SL);
     QLineEdit* pin = ui::named(ui::field(c, QStringLiteral("লেনদেন পিন"),
@@ -266,17 +261,12 @@ void Wallets::del_wallet(const QString& id) {
     ui::shot(p_.root.page(), QStringLiteral("wallet_del"));
 }
 
-QCoro::Task<> Wallets::do_del(QString id, QString pin) {
-    QJsonObject fields;
-    fields.insert(QStringLiteral("id"), id);
-    fields.insert(QStringLiteral("pin"), pin);
-    co_await change(QStringLiteral("wallet_del"), fields, QString());
+QCoro::Task<> Wallets::do_del(QJsonValue id, QString pin) {
+    co_await change(proto::wallet_del(p_.net, id, pin), QString());
 }
 
-QCoro::Task<> Wallets::set_default_wallet(QString id) {
-    QJsonObject fields;
-    fields.insert(QStringLiteral("id"), id);
-    co_await change(QStringLiteral("wallet_default"), fields, QString());
+QCoro::Task<> Wallets::set_default_wallet(QJsonValue id) {
+    co_await change(proto::wallet_default(p_.net, id), QString());
 }
 
 } // namespace zarnel

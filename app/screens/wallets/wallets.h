@@ -3,15 +3,20 @@
 // the choice of the default.
 #include "screens/parts.h"
 
+#include <QJsonValue>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <qcoro/qcorotask.h>
 
-class QJsonObject;
 class QWidget;
 
 namespace zarnel {
+
+struct Wallet;
+namespace proto {
+struct Outcome;
+}
 
 struct AddWalletForm;
 
@@ -29,16 +34,17 @@ public:
     void fill_grid(AddWalletForm* form);
     QCoro::Task<> do_add(QStringList keys, int sel, QString name, QString address, QString pin);
     // The PIN page deleting wallet `id`; not a route.
-    void del_wallet(const QString& id);
-    QCoro::Task<> do_del(QString id, QString pin);
-    QCoro::Task<> set_default_wallet(QString id);
+    void del_wallet(const QJsonValue& id);
+    QCoro::Task<> do_del(QJsonValue id, QString pin);
+    QCoro::Task<> set_default_wallet(QJsonValue id);
 
 private:
-    // Sends one change; on success re-reads the member's records, shows
-    // `done_text` (when given) and opens the list; on failure a toast.
-    QCoro::Task<> change(QString action, QJsonObject fields, QString done_text);
+    // Follows one change already sent: on success re-reads the member's
+    // records, shows `done_text` (when given) and opens the list; on failure
+    // a toast.
+    QCoro::Task<> change(QCoro::Task<proto::Outcome> sent, QString done_text);
 
-    void wallet_card(QWidget* col, const QJsonObject& w, const QString& default_id);
+    void wallet_card(QWidget* col, const Wallet& w, const QString& default_id);
 
     ScreenParts p_;
 };

@@ -1,0 +1,77 @@
+#include "logic/records.h"
+
+#include "logic/json.h"
+#include "logic/protocol.h"
+
+#include <QJsonArray>
+
+namespace zarnel {
+
+namespace {
+
+QString s(const char* key) {
+    return QString::fromLatin1(key);
+}
+
+} // namespace
+
+Wallet Wallet::of(const QJsonObject& w) {
+    return {proto::id_value(w.value(s("id"))), json::str(w, s("type")), json::str(w, s("name")),
+            json::str(w, s("address"))};
+}
+
+QString Wallet::id_text() const {
+    return json::id_text(id);
+}
+
+Member Member::of(const QJsonObject& me) {
+    Member m;
+    m.email = json::str(me, s("email"));
+    m.id = proto::id_value(me.value(s("id")));
+    m.balance = json::num(me, s("balance"));
+    m.avatar = json::str(me, s("avatar"));
+    m.avatar_id = json::str(me, s("avatar_id"));
+    m.pin_set = json::flag(me, s("pin_set"));
+    m.phone = json::str(me, s("phone"));
+    m.telegram = json::str(me, s("telegram"));
+    m.totp = json::flag(me, s("totp"));
+    m.referrer = json::str(me, s("referrer"));
+    m.invite = json::str(me, s("invite"));
+    m.link = json::str(me, s("link"));
+    for (const QJsonValue& v : json::list(me, s("wallets")))
+        if (v.isObject()) m.wallets.append(Wallet::of(v.toObject()));
+    m.default_wallet = json::id_text(me.value(s("default_wallet")));
+    m.unread = json::integer(me, s("unread"));
+    m.is_admin = json::flag(me, s("is_admin"));
+    return m;
+}
+
+QString Member::display_name() const {
+    return email.section(QLatin1Char('@'), 0, 0);
+}
+
+MemberConfig MemberConfig::of(const QJsonObject& cfg) {
+    return {json::str(cfg, s("coin")), json::str(cfg, s("notice")),
+            json::rec(cfg, s("wallet_types")), json::flag(cfg, s("sounds"), true)};
+}
+
+TodayStats TodayStats::of(const QJsonObject& stats) {
+    return {json::integer(stats, s("today_orders")), json::num(stats, s("today_profit"))};
+}
+
+Brand Brand::of(const QJsonObject& brand) {
+    Brand b;
+    b.rate_text = json::str(brand, s("rate_text"), b.rate_text);
+    for (const QJsonValue& v : json::list(brand, s("banners"))) {
+        const QJsonObject o = v.toObject();
+        b.banners.append({json::str(o, s("img")), json::str(o, s("title")), json::str(o, s("sub")),
+                          json::str(o, s("link"))});
+    }
+    return b;
+}
+
+UpdateNotice UpdateNotice::of(const QJsonObject& update) {
+    return {json::str(update, s("version")), json::str(update, s("url"))};
+}
+
+} // namespace zarnel

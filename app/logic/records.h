@@ -1,0 +1,88 @@
+#pragma once
+// Typed views of the session records (logic/session.h), read defensively: a
+// missing field or a wrong JSON type gives the field's default.
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+
+namespace zarnel {
+
+// A payout wallet of the member.
+struct Wallet {
+    QJsonValue id; // sent back as received; compared as text
+    QString type;  // payment-method key
+    QString name;
+    QString address;
+
+    static Wallet of(const QJsonObject& w);
+    QString id_text() const;
+};
+
+// The member (`me`).
+struct Member {
+    QString email;
+    QJsonValue id;
+    double balance = 0;
+    QString avatar;
+    QString avatar_id;
+    bool pin_set = false;
+    QString phone;
+    QString telegram;
+    bool totp = false;
+    QString referrer;
+    QString invite;
+    QString link; // empty when the server sent none
+    QList<Wallet> wallets;
+    QString default_wallet; // a wallet id as text; "" for none
+    qint64 unread = 0;
+    bool is_admin = false;
+
+    static Member of(const QJsonObject& me);
+    // The part of the e-mail before "@", the name shown for the member.
+    QString display_name() const;
+};
+
+// The member's configuration (`cfg`), the fields the screens read.
+struct MemberConfig {
+    QString coin;
+    QString notice;
+    QJsonObject wallet_types; // key → true for the types that may be added
+    bool sounds = true;
+
+    static MemberConfig of(const QJsonObject& cfg);
+};
+
+// Today's figures (`stats`).
+struct TodayStats {
+    qint64 today_orders = 0;
+    double today_profit = 0;
+
+    static TodayStats of(const QJsonObject& stats);
+};
+
+// One item of the home carousel.
+struct Banner {
+    QString img;
+    QString title;
+    QString sub;
+    QString link;
+};
+
+// Branding (`brand`), the fields the screens read.
+struct Brand {
+    QString rate_text = QStringLiteral("$1");
+    QList<Banner> banners; // empty: the built-in banner stays
+
+    static Brand of(const QJsonObject& brand);
+};
+
+// A forced-update announcement, which any reply may carry.
+struct UpdateNotice {
+    QString version; // the new version, shown beside the app's own
+    QString url;     // the download page
+
+    static UpdateNotice of(const QJsonObject& update);
+};
+
+} // namespace zarnel
