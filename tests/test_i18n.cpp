@@ -435,7 +435,8 @@ void TestI18n::table_keys_unique() {
         seen.insert(key);
     }
     QVERIFY2(duplicates.isEmpty(), qPrintable(duplicates.join(QLatin1Char('|'))));
-    QCOMPARE(qsizetype(entries().size()), 325);
+    // The 325 texts of the screens, and 4 names only screen readers say.
+    QCOMPARE(qsizetype(entries().size()), 329);
     QCOMPARE(D().size(), qsizetype(entries().size()));
 }
 

@@ -11,6 +11,7 @@
 #include "ui/code_entry.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
@@ -351,6 +352,15 @@ private slots:
         auto* en = s.page()->findChild<QAbstractButton*>(QStringLiteral("lang:en"));
         QCOMPARE(en->findChild<QLabel*>(QStringLiteral("value"))->text(),
                  QStringLiteral("Selected"));
+        // What a screen reader says changes with the language too, and the
+        // chosen row is chosen as a state.
+        QCOMPARE(s.page()->findChild<QAbstractButton*>(QStringLiteral("sqbtn"))->accessibleName(),
+                 QStringLiteral("Back"));
+        QVERIFY(QAccessible::queryAccessibleInterface(en)->state().checked);
+        QVERIFY(!QAccessible::queryAccessibleInterface(
+                     s.page()->findChild<QAbstractButton*>(QStringLiteral("lang:zh")))
+                     ->state()
+                     .checked);
         QVERIFY(!s.page()
                      ->findChild<QAbstractButton*>(QStringLiteral("lang:zh"))
                      ->findChild<QLabel*>(QStringLiteral("value")));

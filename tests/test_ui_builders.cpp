@@ -3,6 +3,7 @@
 #include "logic/clock.h"
 #include "shell/root.h"
 #include "ui/builders.h"
+#include "ui/code_entry.h"
 #include "ui/icons.h"
 #include "ui/kit.h"
 #include "ui/layers.h"
@@ -125,6 +126,7 @@ private slots:
     void long_word_breaks_inside();
     void accessible_names_data();
     void accessible_names();
+    void decorations_are_not_read();
 
     void celebration_opens_and_closes();
     void skeleton_pulses();
@@ -441,12 +443,17 @@ void TestUiBuilders::toggle_secret_flips() {
     Icon* ic = icon_in(eye);
     QCOMPARE(e->echoMode(), QLineEdit::Password);
     QCOMPARE(ic->name(), QStringLiteral("eye"));
+    QCOMPARE(accessible_name(eye), QStringLiteral("Show password"));
+    QVERIFY(!QAccessible::queryAccessibleInterface(eye)->state().checked);
     eye->click();
     QCOMPARE(e->echoMode(), QLineEdit::Normal);
     QCOMPARE(ic->name(), QStringLiteral("eye_off"));
-    QCOMPARE(accessible_name(eye), QStringLiteral("eye_off"));
+    // The same toggle, now on: its state says so, not only its icon.
+    QCOMPARE(accessible_name(eye), QStringLiteral("Show password"));
+    QVERIFY(QAccessible::queryAccessibleInterface(eye)->state().checked);
     eye->click();
     QCOMPARE(e->echoMode(), QLineEdit::Password);
+    QVERIFY(!QAccessible::queryAccessibleInterface(eye)->state().checked);
     QCOMPARE(ic->name(), QStringLiteral("eye"));
     QCOMPARE(e->text(), QStringLiteral("Secret123"));
 
@@ -741,38 +748,71 @@ void TestUiBuilders::long_word_breaks_inside() {
     QCOMPARE(word->width(), 720);
 }
 
+// What a screen reader is told of each builder's widget: role, name, and
+// the checked state where the control has one ("-" for none).
 void TestUiBuilders::accessible_names_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("checked");
+    const int button = QAccessible::Button, text = QAccessible::StaticText,
+              edit = QAccessible::EditableText;
     QTest::newRow("cbtn") << "cbtn"
-                          << "Log in";
-    QTest::newRow("sqbtn") << "sqbtn"
-                           << "copy";
+                          << "Log in" << button << "-";
+    QTest::newRow("sqbtn, the kit's name for its icon") << "sqbtn"
+                                                        << "Copy" << button << "-";
+    QTest::newRow("sqbtn, named") << "sqbtn_named"
+                                  << "Notifications" << button << "-";
     QTest::newRow("field") << "field"
-                           << "Email";
+                           << "Email" << edit << "-";
     QTest::newRow("field without label") << "field_ph"
-                                         << "Enter your email";
+                                         << "Enter your email" << edit << "-";
+    QTest::newRow("password toggle") << "eye"
+                                     << "Show password" << button << "off";
     QTest::newRow("area") << "area"
-                          << "Description";
+                          << "Description" << edit << "-";
     QTest::newRow("label") << "label"
-                           << "Sign in to your account";
+                           << "Sign in to your account" << text << "-";
     QTest::newRow("menu row") << "menu_row"
-                              << "My wallets";
-    QTest::newRow("chip button") << "chips"
-                                 << "Medium";
+                              << "My wallets" << button << "-";
+    QTest::newRow("chip, chosen") << "chip_on"
+                                  << "Small" << int(QAccessible::RadioButton) << "on";
+    QTest::newRow("chip") << "chips"
+                          << "Medium" << int(QAccessible::RadioButton) << "off";
+    QTest::newRow("tab, shown") << "utab_on"
+                                << "Buy" << int(QAccessible::PageTab) << "on";
     QTest::newRow("tab") << "utabs"
-                         << "Sell";
+                         << "Sell" << int(QAccessible::PageTab) << "off";
+    QTest::newRow("code entry") << "otp"
+                                << "Enter the 6-digit code shown in the authenticator app" << edit
+                                << "-";
 }
 
 void TestUiBuilders::accessible_names() {
     QFETCH(QString, kind);
     QFETCH(QString, name);
+    QFETCH(int, role);
+    QFETCH(QString, checked);
     Page page;
     QWidget* w = nullptr;
     if (kind == QLatin1String("cbtn"))
         w = cbtn(page.col, QStringLiteral("লগইন"), noop);
     else if (kind == QLatin1String("sqbtn"))
         w = sqbtn(page.col, QStringLiteral("copy"), noop);
+    else if (kind == QLatin1String("sqbtn_named"))
+        w = sqbtn(page.col, QStringLiteral("bell"), noop, 88, QStringLiteral("নোটিফিকেশন"));
+    else if (kind == QLatin1String("eye"))
+        w = block_of(field(page.col, QStringLiteral("পাসওয়ার্ড"), QString(), true))
+                ->findChild<Button*>(QStringLiteral("eye"));
+    else if (kind == QLatin1String("chip_on"))
+        w = chips(page.col, {QStringLiteral("ছোট"), QStringLiteral("মাঝারি")}, 0, {})
+                ->findChild<Button*>(QStringLiteral("chip:0"));
+    else if (kind == QLatin1String("utab_on"))
+        w = utabs(page.col, {QStringLiteral("কিনুন"), QStringLiteral("বিক্রি")}, 0, {})
+                ->findChild<Button*>(QStringLiteral("tab:0"));
+    else if (kind == QLatin1String("otp"))
+        w = otp_input(page.col, {}, QStringLiteral("অথেনটিকেটর অ্যাপে দেখানো ৬ সংখ্যার কোডটি দিন"))
+                .le;
     else if (kind == QLatin1String("field"))
         w = field(page.col, QStringLiteral("ইমেইল"), QStringLiteral("ইমেইল লিখুন"));
     else if (kind == QLatin1String("field_ph"))
@@ -791,7 +831,38 @@ void TestUiBuilders::accessible_names() {
                 ->findChild<Button*>(QStringLiteral("tab:1"));
     QVERIFY(w);
     QCOMPARE(accessible_name(w), name);
+    QAccessibleInterface* ai = QAccessible::queryAccessibleInterface(w);
+    QCOMPARE(int(ai->role()), role);
+    const QAccessible::State s = ai->state();
+    QCOMPARE(s.checkable ? (s.checked ? QStringLiteral("on") : QStringLiteral("off"))
+                         : QStringLiteral("-"),
+             checked);
+    // What is drawn on a button is not read apart from it.
+    if (qobject_cast<Button*>(w)) QCOMPARE(ai->childCount(), 0);
     if (auto* b = qobject_cast<QAbstractButton*>(w)) QCOMPARE(b->focusPolicy(), Qt::NoFocus);
+}
+
+// Decorations are left out of what a screen reader walks.
+void TestUiBuilders::decorations_are_not_read() {
+    Page page;
+    ui::card(page.col);
+    Box* row = hb(page.col);
+    row->lay()->addWidget(ico(QStringLiteral("wallet"), 40));
+    row->lay()->addWidget(mlogo(QStringLiteral("bkash")));
+    tl(row, QStringLiteral("লগইন"));
+    gap(page.col, 10);
+    hline(page.col);
+    QStringList read;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* ai) {
+        if (!ai) return;
+        if (!ai->text(QAccessible::Name).isEmpty()) read << ai->text(QAccessible::Name);
+        for (int i = 0; i < ai->childCount(); ++i)
+            walk(ai->child(i));
+    };
+    QAccessibleInterface* r = QAccessible::queryAccessibleInterface(row);
+    QCOMPARE(r->childCount(), 1); // the label alone
+    walk(QAccessible::queryAccessibleInterface(&page.w));
+    QCOMPARE(read, QStringList{QStringLiteral("Log in")});
 }
 
 // ---------------------------------------------------------------- celebration, skeleton

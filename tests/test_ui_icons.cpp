@@ -8,6 +8,7 @@
 #include "logic/token_store.h"
 #include "support/devserver_process.h"
 #include "support/server_client.h"
+#include "ui/access.h"
 #include "ui/box.h"
 #include "ui/icons.h"
 #include "ui/kit.h"
@@ -169,7 +170,9 @@ private slots:
         QVERIFY(r->testAttribute(Qt::WA_TransparentForMouseEvents));
         QCOMPARE(r->name(), QStringLiteral("check"));
         QCOMPARE(r->property("icon").toString(), QStringLiteral("check"));
-        QCOMPARE(r->accessibleName(), QStringLiteral("check"));
+        // A decoration: screen readers skip it, so it is no one's name.
+        QVERIFY(is_decor(r.get()));
+        QCOMPARE(r->accessibleName(), QString());
         QVERIFY(!r->keepcol());
         QCOMPARE(r->tint(), GR);
         // The glyph shows exactly in the tint colour.
@@ -301,7 +304,7 @@ private slots:
         std::unique_ptr<Icon> r(ico("eye", 40, MUT));
         set_ico(r.get(), "eye_off");
         QCOMPARE(r->name(), QStringLiteral("eye_off"));
-        QCOMPARE(r->accessibleName(), QStringLiteral("eye_off"));
+        QCOMPARE(r->accessibleName(), QString());
         QCOMPARE(r->image(), tex("eye_off"));
         QCOMPARE(r->tint(), MUT);
         QVERIFY(!r->keepcol());

@@ -1,8 +1,14 @@
-// The signed-out pages and the language sheet in both languages, with the
-// demo's sign-up bonus. With ZARNEL_SHOTS set, each stays up long enough to
-// be saved for the visual tour.
+// The tour of every page and overlay, in both languages, against the demo
+// server: the signed-out pages and the language sheet, home, the order pages,
+// the wallet pages, every route of the route table, the offline page and the
+// busy and forced-update overlays. Every page is checked as a screen reader
+// meets it (tests/support/access_check.h). With ZARNEL_SHOTS set, each stays
+// up long enough to be saved for the visual tour.
 #include "i18n/lang.h"
+#include "logic/nav.h"
 #include "shell/navigator.h"
+#include "shell/update.h"
+#include "support/access_check.h"
 #include "support/app_run.h"
 
 #include <QAbstractButton>
@@ -13,6 +19,12 @@
 using namespace zarnel;
 using namespace zarnel::test;
 
+namespace {
+
+const QString kDemo = QStringLiteral("demo@zarnel.test");
+
+} // namespace
+
 class TestTour : public QObject {
     Q_OBJECT
     DevServer server;
@@ -20,21 +32,47 @@ class TestTour : public QObject {
     static void linger() {
         if (!qEnvironmentVariableIsEmpty("ZARNEL_SHOTS")) QTest::qWait(450);
     }
+    QString demo_token() {
+        return server
+            .api(QStringLiteral("login"),
+                 {{QStringLiteral("email"), kDemo}, {QStringLiteral("password"), "Demo1234"}})
+            .value(QStringLiteral("token"))
+            .toString();
+    }
+    // The demo member signed in, in `lang`, resting on home; every page it
+    // completes from here on is checked for screen readers.
+    std::unique_ptr<AccessWatch> start_signed_in(AppRun& r, const QString& lang) {
+        r.memory.value = demo_token();
+        r.write_file(QStringLiteral("s.cfg"), member_cfg(lang));
+        r.start();
+        auto watch = std::make_unique<AccessWatch>(r.app->kit(), &r.app->root());
+        [&] { QVERIFY(r.rested()); }();
+        return watch;
+    }
+    QWidget* page(AppRun& r) { return r.app->root().page(); }
+    bool filled(AppRun& r, const QString& name) {
+        return r.settle([&] {
+            return r.page() == name && !page(r)->findChild<QWidget*>(QStringLiteral("skeleton"));
+        });
+    }
 
 private slots:
     void initTestCase() { QVERIFY(server.start(true, true)); }
 
-    void signed_out_pages_data() {
+    void languages_data() {
         QTest::addColumn<QString>("lang");
         QTest::newRow("en") << "en";
         QTest::newRow("zh") << "zh";
     }
+
+    void signed_out_pages_data() { languages_data(); }
     void signed_out_pages() {
         QFETCH(QString, lang);
         AppRun r(server);
         r.write_file(QStringLiteral("s.cfg"),
                      QStringLiteral("[a]\nlang=\"%1\"\nref_done=true\n").arg(lang).toUtf8());
         r.start();
+        AccessWatch watch(r.app->kit(), &r.app->root());
         QVERIFY(r.rested());
         QCOMPARE(r.page(), QStringLiteral("login"));
         linger();
@@ -44,51 +82,46 @@ private slots:
         // The two-factor step, reached by signing in as the member who has codes on.
         r.app->nav().go(QStringLiteral("login"));
         linger();
-        QWidget* page = r.app->root().page();
-        page->findChild<QLineEdit*>(QStringLiteral("email"))->setText("secure@zarnel.test");
-        page->findChild<QLineEdit*>(QStringLiteral("password"))->setText("Secure1234");
-        page->findChild<QAbstractButton*>(QStringLiteral("login_btn"))->click();
+        page(r)->findChild<QLineEdit*>(QStringLiteral("email"))->setText("secure@zarnel.test");
+        page(r)->findChild<QLineEdit*>(QStringLiteral("password"))->setText("Secure1234");
+        page(r)->findChild<QAbstractButton*>(QStringLiteral("login_btn"))->click();
         QVERIFY(r.settle([&] { return r.page() == QLatin1String("login_2fa"); }));
         linger();
-        r.app->root().page()->findChild<QAbstractButton*>(QStringLiteral("lang_btn"))->click();
+        page(r)->findChild<QAbstractButton*>(QStringLiteral("lang_btn"))->click();
         QVERIFY(r.app->root().findChild<QWidget*>(QStringLiteral("lang_sheet")));
         linger();
+        watch.verify();
     }
 
     // The demo member's order pages: the marketplace with an order in
     // progress, that order's page, both history tabs, one order's details and
     // the ledger. The clock starts at the real time, so the countdown runs.
-    void order_pages_data() { signed_out_pages_data(); }
+    void order_pages_data() { languages_data(); }
     void order_pages() {
         QFETCH(QString, lang);
         AppRun r(server, nullptr, double(QDateTime::currentSecsSinceEpoch()));
-        const QJsonObject login = server.api(
-            QStringLiteral("login"), {{QStringLiteral("email"), QStringLiteral("demo@zarnel.test")},
-                                      {QStringLiteral("password"), QStringLiteral("Demo1234")}});
-        r.memory.value = login.value(QStringLiteral("token")).toString();
-        r.write_file(QStringLiteral("s.cfg"), member_cfg(lang));
-        r.start();
-        QVERIFY(r.rested());
-        auto page = [&r] { return r.app->root().page(); };
-        r.app->nav().go(QStringLiteral("buy"));
-        QVERIFY(r.settle([&] { return button_for(page(), QStringLiteral("চালিয়ে যান")); }));
+        const auto watch = start_signed_in(r, lang);
+        QVERIFY(filled(r, QStringLiteral("home")));
         linger();
-        button_for(page(), QStringLiteral("চালিয়ে যান"))->click();
+        r.app->nav().go(QStringLiteral("buy"));
+        QVERIFY(r.settle([&] { return button_for(page(r), QStringLiteral("চালিয়ে যান")); }));
+        linger();
+        button_for(page(r), QStringLiteral("চালিয়ে যান"))->click();
         QCOMPARE(r.page(), QStringLiteral("task"));
         linger();
         // The third order in progress waits for an administrator.
         r.app->nav().go(QStringLiteral("buy"));
-        QVERIFY(r.settle([&] { return button_for(page(), QStringLiteral("চালিয়ে যান"), 2); }));
-        button_for(page(), QStringLiteral("চালিয়ে যান"), 2)->click();
-        QVERIFY(page()->findChild<QWidget*>(QStringLiteral("waiting_card")));
+        QVERIFY(r.settle([&] { return button_for(page(r), QStringLiteral("চালিয়ে যান"), 2); }));
+        button_for(page(r), QStringLiteral("চালিয়ে যান"), 2)->click();
+        QVERIFY(page(r)->findChild<QWidget*>(QStringLiteral("waiting_card")));
         linger();
         for (int tab : {1, 0}) {
             r.app->nav().go(QStringLiteral("orders"), tab);
-            QVERIFY(r.settle([&] { return button_for(page(), QStringLiteral("বিস্তারিত ›")); }));
+            QVERIFY(r.settle([&] { return button_for(page(r), QStringLiteral("বিস্তারিত ›")); }));
             linger();
         }
         // The failed order of the demo history: its reason and last error.
-        for (QWidget* card : page()->findChildren<QWidget*>(QStringLiteral("order_card"))) {
+        for (QWidget* card : page(r)->findChildren<QWidget*>(QStringLiteral("order_card"))) {
             if (!card->findChild<QWidget*>(QStringLiteral("order_reason"))) continue;
             card->findChild<QAbstractButton*>(QStringLiteral("details_btn"))->click();
             break;
@@ -97,10 +130,85 @@ private slots:
         linger();
         r.app->nav().go(QStringLiteral("ledger"));
         QVERIFY(r.settle([&] {
-            return page() && !page()->findChild<QWidget*>(QStringLiteral("skeleton")) &&
-                   page()->findChild<QWidget*>(QStringLiteral("ledger_row"));
+            return page(r) && !page(r)->findChild<QWidget*>(QStringLiteral("skeleton")) &&
+                   page(r)->findChild<QWidget*>(QStringLiteral("ledger_row"));
         }));
         linger();
+        watch->verify();
+    }
+
+    // The wallet list, the add form and the PIN page that deletes one.
+    void wallet_pages_data() { languages_data(); }
+    void wallet_pages() {
+        QFETCH(QString, lang);
+        AppRun r(server);
+        const auto watch = start_signed_in(r, lang);
+        r.app->nav().go(QStringLiteral("wallets"));
+        linger();
+        r.app->nav().go(QStringLiteral("addw"));
+        linger();
+        r.app->nav().go(QStringLiteral("wallets"));
+        page(r)->findChild<QAbstractButton*>(QStringLiteral("delete_btn"))->click();
+        linger();
+        watch->verify();
+    }
+
+    // Every page the navigator opens by name, those still to come included.
+    void every_route_data() { languages_data(); }
+    void every_route() {
+        QFETCH(QString, lang);
+        AppRun r(server);
+        const auto watch = start_signed_in(r, lang);
+        for (const nav::Route& row : nav::routes()) {
+            const QString route = QString::fromLatin1(row.name);
+            // Pages that need an argument or a signed-out frame have their own tours.
+            if (route == QLatin1String("task") || route == QLatin1String("login") ||
+                route == QLatin1String("register"))
+                continue;
+            r.app->nav().go(route);
+            QVERIFY(r.settle([&] { return r.app->net().in_flight() == 0; }));
+            linger();
+        }
+        QVERIFY(watch->checked().size() >= int(nav::routes().size()) - 3);
+        watch->verify();
+    }
+
+    // The busy overlay over a slow change, the forced-update overlay, and
+    // the offline page of a launch whose session check gets no answer.
+    void overlays_data() { languages_data(); }
+    void overlays() {
+        QFETCH(QString, lang);
+        {
+            AppRun r(server);
+            const auto watch = start_signed_in(r, lang);
+            r.app->nav().go(QStringLiteral("wallets"));
+            QVERIFY(server.fault(QStringLiteral("wallet_default"), QStringLiteral("delay"),
+                                 {{"ms", 1500}, {"count", 1}}));
+            page(r)->findChild<QAbstractButton*>(QStringLiteral("default_btn"))->click();
+            QTest::qWait(50);
+            r.clock.advance(300); // the overlay shows once the change takes longer than that
+            QVERIFY(r.app->root().findChild<QWidget*>(QStringLiteral("busy")));
+            linger();
+            QVERIFY(r.settle([&] { return r.app->net().in_flight() == 0; }));
+            QVERIFY(server.setState(
+                {{"update", QJsonObject{{"url", "https://x.test/get"}, {"version", "2.0.0"}}}}));
+            r.app->nav().go(QStringLiteral("ledger"));
+            QVERIFY(r.settle([&] { return r.app->updater().upd_up(); }));
+            linger();
+            QVERIFY(server.setState({{"update", QJsonValue()}}));
+            watch->verify();
+        }
+        AppRun r(server);
+        r.memory.value = demo_token();
+        r.write_file(QStringLiteral("s.cfg"), member_cfg(lang));
+        QVERIFY(server.fault(QStringLiteral("me"), QStringLiteral("drop")));
+        r.start();
+        AccessWatch watch(r.app->kit(), &r.app->root());
+        QVERIFY(r.rested());
+        QCOMPARE(r.page(), QStringLiteral("offline"));
+        linger();
+        QVERIFY(server.clearFaults());
+        watch.verify();
     }
 };
 

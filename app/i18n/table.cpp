@@ -337,6 +337,11 @@ constexpr Entry TABLE[] = {
     {"স্বয়ংক্রিয় আপডেট হয়নি। নিচের বাটনে ডাউনলোড পেজ খুলে ইনস্টল করুন।", "The automatic update did not work. Open the download page below and install from there.", "自动更新失败。请点击下方按钮打开下载页面进行安装。"},
     {"ইনস্টল করতে পরের স্ক্রিনে 'আপডেট' বা 'ইনস্টল' চাপুন। প্রথমবার অ্যান্ড্রয়েড এই অ্যাপকে ইনস্টলের অনুমতি দিতে বলতে পারে, অনুমতি দিয়ে ফিরে আসুন।", "On the next screen tap Update / Install. The first time Android may ask you to allow this app to install apps - allow it and come back.", "在下一个界面点击“更新”或“安装”。首次安装时，Android 可能会要求您允许此应用安装应用，请允许后返回。"},
     {"এড়িয়ে যান  ›", "Skip  ›", "跳过  ›"},
+    // Names that only screen readers say: controls that show an icon, or a state, not a text.
+    {"পেছনে", "Back", "返回"},
+    {"পাসওয়ার্ড দেখান", "Show password", "显示密码"},
+    {"ব্যালেন্স লুকান", "Hide balance", "隐藏余额"},
+    {"ব্যালেন্স লুকানো আছে", "Balance hidden", "余额已隐藏"},
 };
 // clang-format on
 

@@ -2,6 +2,7 @@
 
 #include "i18n/lang.h"
 #include "shell/tabs.h"
+#include "ui/access.h"
 #include "ui/builders.h"
 #include "ui/icons.h"
 #include "ui/style.h"
@@ -20,7 +21,8 @@ TabBar::TabBar(QWidget* parent) : QWidget(parent) {
         auto* b = new ui::Button(this, ui::sb(ui::CLR), ui::sb(ui::CLR));
         b->setObjectName(QStringLiteral("tab:") + route);
         b->setProperty("snd", QStringLiteral("nav"));
-        b->setAccessibleName(i18n::T(QString::fromUtf8(t.label)));
+        ui::announce(b, ui::Role::Tab, i18n::T(QString::fromUtf8(t.label)));
+        ui::set_checked_state(b, false);
         b->setFixedHeight(ui::px(124));
         auto* col = new QVBoxLayout(b);
         col->setContentsMargins(0, 0, 0, 0);
@@ -40,7 +42,7 @@ TabBar::TabBar(QWidget* parent) : QWidget(parent) {
         ui::ig(label);
         connect(b, &QAbstractButton::clicked, this, [this, route] { emit chosen(route); });
         row->addWidget(b, 1);
-        tabs_.insert(route, TabParts{pill, icon, label});
+        tabs_.insert(route, TabParts{b, pill, icon, label});
     }
 }
 
@@ -48,6 +50,7 @@ void TabBar::light(const QString& tab) {
     for (auto it = tabs_.begin(); it != tabs_.end(); ++it) {
         const bool on = it.key() == tab;
         const QColor col = on ? ui::YD : ui::MUT;
+        if (it->button) ui::set_checked_state(it->button, on);
         if (auto* pill = qobject_cast<ui::Panel*>(it->pill.data()))
             pill->set_box(ui::sbx(on ? ui::YL : ui::CLR, 28));
         if (it->icon) ui::icol(it->icon, col, on);

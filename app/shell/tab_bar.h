@@ -24,7 +24,7 @@ protected:
 
 private:
     struct TabParts {
-        QPointer<QWidget> pill, icon, label;
+        QPointer<QWidget> button, pill, icon, label;
     };
     QHash<QString, TabParts> tabs_;
 };

@@ -5,6 +5,7 @@
 #include "logic/run_config.h"
 #include "platform/platform.h"
 #include "shell/root.h"
+#include "ui/access.h"
 #include "ui/builders.h"
 #include "ui/fade.h"
 #include "ui/layers.h"
@@ -57,7 +58,7 @@ ui::WhiteCard* Updater::build_card(QWidget* layer, const QJsonObject& u) {
     auto* col = new QVBoxLayout(card);
     col->setContentsMargins(ui::px(44), ui::px(44), ui::px(44), ui::px(44));
     col->setSpacing(ui::px(22));
-    col->addWidget(new DownTile(card), 0, Qt::AlignHCenter);
+    col->addWidget(ui::decor(new DownTile(card)), 0, Qt::AlignHCenter);
     col->addWidget(
         ui::lbl(nullptr, QStringLiteral("নতুন ভার্সন এসেছে"), 46, ui::DK, true, Qt::AlignHCenter));
     col->addWidget(ui::lbl(nullptr, QStringLiteral("চালিয়ে যেতে অ্যাপটি আপডেট করতে হবে।"), 28,

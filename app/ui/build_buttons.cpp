@@ -1,11 +1,13 @@
 // Buttons: the primary button, the square icon button, choice rows and the
 // unread dot.
 #include "i18n/lang.h"
+#include "ui/access.h"
 #include "ui/builders.h"
 #include "ui/draw.h"
 #include "ui/icons.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -13,6 +15,7 @@ namespace zarnel::ui {
 
 Button::Button(QWidget* parent, const BoxStyle& normal, const BoxStyle& pressed)
     : QAbstractButton(parent), normal_(normal), pressed_(pressed) {
+    install_access();
     setFocusPolicy(Qt::NoFocus);
     setProperty("snd", QStringLiteral("tap"));
     connect(this, &QAbstractButton::pressed, this, &Button::show_state);
@@ -120,10 +123,18 @@ Button* cbtn(QWidget* parent, const QString& t, Action cb, const QColor& bg, con
     return b;
 }
 
-Button* sqbtn(QWidget* parent, const QString& icon, Action cb, int sz) {
+QString icon_button_name(const QString& icon) {
+    static const QHash<QString, QString> names{
+        {QStringLiteral("left"), QStringLiteral("পেছনে")},
+        {QStringLiteral("copy"), QStringLiteral("কপি")},
+    };
+    return names.value(icon);
+}
+
+Button* sqbtn(QWidget* parent, const QString& icon, Action cb, int sz, const QString& name) {
     auto* b = new Button(nullptr, sb(Qt::white, 28, 0, LINE), sb(FILL, 28, 0, LINE));
     b->setObjectName(QStringLiteral("sqbtn"));
-    b->setAccessibleName(icon);
+    b->setAccessibleName(i18n::T(name.isEmpty() ? icon_button_name(icon) : name));
     b->setFixedSize(px(sz), px(sz));
     centre_on(b, ico(icon, int(sz * 0.44), DK));
     press_fx(b);
@@ -145,7 +156,8 @@ Box* chips(QWidget* parent, const QStringList& items, int sel, IndexAction cb) {
         normal.pad = pressed.pad = QMargins(40, 0, 40, 0);
         auto* b = new Button(row, normal, pressed);
         b->setObjectName(QStringLiteral("chip:%1").arg(i));
-        b->setAccessibleName(i18n::T(items[i]));
+        announce(b, Role::Choice, i18n::T(items[i]));
+        set_checked_state(b, on);
         b->setFixedHeight(px(82));
         b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         centre_on(b, tl(nullptr, items[i], 29, on ? DK : MUT, true));
@@ -166,7 +178,8 @@ Box* utabs(QWidget* parent, const QStringList& items, int sel, IndexAction cb) {
         row->lay()->addWidget(tab, 1);
         auto* b = new Button(tab, sbx(CLR, 0), sbx(CLR, 0));
         b->setObjectName(QStringLiteral("tab:%1").arg(i));
-        b->setAccessibleName(i18n::T(items[i]));
+        announce(b, Role::Tab, i18n::T(items[i]));
+        set_checked_state(b, on);
         b->setFixedHeight(px(92));
         centre_on(b, tl(nullptr, items[i], 32, on ? DK : MUT, true));
         if (cb) QObject::connect(b, &QAbstractButton::clicked, b, [cb, i] { cb(i); });
@@ -189,6 +202,7 @@ class CornerDot : public Panel {
 public:
     explicit CornerDot(QWidget* b) : Panel(b, sb(RD, 20, 0, Qt::white)) {
         setObjectName(QStringLiteral("dot"));
+        decor(this);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFixedSize(px(24), px(24));
         b->installEventFilter(this);

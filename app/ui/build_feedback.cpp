@@ -2,6 +2,7 @@
 // they share with the busy overlay.
 #include "i18n/lang.h"
 #include "logic/clock.h"
+#include "ui/access.h"
 #include "ui/builders.h"
 #include "ui/icons.h"
 #include "ui/kit.h"
@@ -92,6 +93,7 @@ void pulse(QWidget* w) {
 Box* skeleton(QWidget* parent, int n, bool cards) {
     Box* block = vb(parent, 20);
     block->setObjectName(QStringLiteral("skeleton"));
+    decor(block);
     for (int i = 0; i < n; ++i)
         skeleton_row(cards ? static_cast<QWidget*>(card(block, Qt::white, 30)) : block);
     ig(block);

@@ -1,6 +1,7 @@
 // Text entry: the labelled single-line field, the growing text box and
 // their focus look.
 #include "i18n/lang.h"
+#include "ui/access.h"
 #include "ui/builders.h"
 #include "ui/icons.h"
 
@@ -81,12 +82,20 @@ Panel* entry_frame(QWidget* parent) {
 Box* labelled_block(QWidget* parent, const QString& label_t) {
     Box* block = vb(parent, 12);
     block->setObjectName(QStringLiteral("field_block"));
-    if (!label_t.isEmpty()) tl(block, label_t, 27, MUT)->setObjectName(QStringLiteral("label"));
+    // The entry is named after its label; the label itself is not read again.
+    if (!label_t.isEmpty())
+        decor(tl(block, label_t, 27, MUT))->setObjectName(QStringLiteral("label"));
     return block;
 }
 
 QString entry_name(const QString& label_t, const QString& ph) {
     return i18n::T(label_t.isEmpty() ? ph : label_t);
+}
+
+// The eye toggle of a secret field: "Show password", on while the text shows.
+void show_secret_state(QWidget* eye, bool shown) {
+    announce(eye, Role::Toggle, i18n::T(QStringLiteral("পাসওয়ার্ড দেখান")));
+    set_checked_state(eye, shown);
 }
 
 } // namespace
@@ -254,7 +263,7 @@ QLineEdit* field(QWidget* parent, const QString& label_t, const QString& ph, boo
     if (secret) {
         auto* eye = new Button(frame, sbx(CLR, 0), sbx(CLR, 0));
         eye->setObjectName(QStringLiteral("eye"));
-        eye->setAccessibleName(QStringLiteral("eye"));
+        show_secret_state(eye, false);
         eye->setFixedSize(px(100), px(104));
         auto* l = new QHBoxLayout(eye);
         l->setContentsMargins(0, 0, 0, 0);
@@ -277,13 +286,11 @@ void toggle_secret(QLineEdit* e, QWidget* ic) {
     if (!e) return;
     const bool now_hidden = e->echoMode() != QLineEdit::Password;
     e->setEchoMode(now_hidden ? QLineEdit::Password : QLineEdit::Normal);
-    const QString name = now_hidden ? QStringLiteral("eye") : QStringLiteral("eye_off");
     if (!ic) return;
-    set_ico(ic, name);
-    // The eye button is named after the icon it shows.
+    set_ico(ic, now_hidden ? QStringLiteral("eye") : QStringLiteral("eye_off"));
     for (QWidget* w = ic->parentWidget(); w; w = w->parentWidget())
         if (auto* b = qobject_cast<QAbstractButton*>(w)) {
-            b->setAccessibleName(name);
+            show_secret_state(b, !now_hidden);
             break;
         }
 }

@@ -1,9 +1,8 @@
 // Labels: plain text laid out by the kit.
 #include "i18n/lang.h"
+#include "ui/access.h"
 #include "ui/builders.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QEvent>
 #include <QPainter>
 #include <QTextLayout>
@@ -13,31 +12,6 @@ namespace zarnel::ui {
 // ---------------------------------------------------------------- Label
 
 namespace {
-
-// Screen readers get a label's text exactly (Qt's default would drop '&').
-class LabelAccessible : public QAccessibleWidget {
-public:
-    explicit LabelAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::StaticText) {}
-    QString text(QAccessible::Text t) const override {
-        if (t != QAccessible::Name) return QAccessibleWidget::text(t);
-        const QString own = widget()->accessibleName();
-        return own.isEmpty() ? static_cast<QLabel*>(widget())->text() : own;
-    }
-};
-
-QAccessibleInterface* kit_accessible(const QString& key, QObject* o) {
-    if (key == QLatin1String("zarnel::ui::Label") && o && o->isWidgetType())
-        return new LabelAccessible(static_cast<QWidget*>(o));
-    return nullptr;
-}
-
-void install_accessible_once() {
-    static const bool installed = [] {
-        QAccessible::installFactory(kit_accessible);
-        return true;
-    }();
-    (void)installed;
-}
 
 // Line breaks of plain text, as the text layout understands them.
 QString layout_text(const QString& s) {
@@ -63,7 +37,7 @@ struct Label::Laid {
 
 Label::Label(QWidget* parent, const QString& shown, QTextOption::WrapMode wrap)
     : QLabel(parent), wrap_(wrap) {
-    install_accessible_once();
+    install_access();
     setTextFormat(Qt::PlainText);
     setText(shown);
     setAttribute(Qt::WA_TransparentForMouseEvents);

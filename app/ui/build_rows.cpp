@@ -1,5 +1,6 @@
 // Cards, rows, pills and bars.
 #include "i18n/lang.h"
+#include "ui/access.h"
 #include "ui/builders.h"
 #include "ui/icons.h"
 #include "ui/paint.h"
@@ -56,6 +57,7 @@ Box* card(QWidget* parent, const QColor& col, int pad) {
 
 QWidget* hline(QWidget* parent) {
     auto* h = new Hairline;
+    decor(h);
     attach(parent, h);
     return h;
 }

@@ -1,6 +1,8 @@
 // The layout primitives the builders share.
 #include "ui/builders.h"
 
+#include "ui/access.h"
+
 namespace zarnel::ui {
 
 Box::Box(QWidget* parent, QBoxLayout::Direction dir, int sep_units)
@@ -47,7 +49,7 @@ QWidget* fill_h_widget(QWidget* w) {
 }
 
 QWidget* gap(QWidget* parent, int h) {
-    auto* g = new QWidget;
+    auto* g = decor(new QWidget);
     g->setFixedHeight(px(h));
     g->setAttribute(Qt::WA_TransparentForMouseEvents);
     attach(parent, g);

@@ -12,8 +12,9 @@
 // text. Sizes are design sizes in canvas units; box styles come from sb.
 // Buttons never take focus, carry their sound name in the dynamic property
 // "snd", and everything drawn on them ignores touches. Buttons, fields and
-// labels expose their visible text as their accessible name; icon-only
-// buttons their icon's name.
+// labels expose their visible text as their accessible name, icon-only
+// buttons a name from the translation table, and decorations (icons, logos,
+// spacers) none at all (access.h).
 #include "ui/box.h"
 #include "ui/style.h"
 
@@ -184,8 +185,13 @@ BoxStyle cbtn_pressed_style(const QColor& bg, int rad = 30);
 Button* cbtn(QWidget* parent, const QString& t, Action cb, const QColor& bg = GR,
              const QColor& fg = Qt::white, const QString& icon = {}, int h = 100, int fs = 31,
              int rad = 30);
-// A square white icon button with a hairline border.
-Button* sqbtn(QWidget* parent, const QString& icon, Action cb, int sz = 88);
+// A square white icon button with a hairline border. A screen reader calls it
+// `name` (a translation key), or by the kit's name for `icon` ("left": Back,
+// "copy": Copy) when none is given.
+Button* sqbtn(QWidget* parent, const QString& icon, Action cb, int sz = 88,
+              const QString& name = {});
+// The kit's name (a translation key) of a button showing only `icon`, or "".
+QString icon_button_name(const QString& icon);
 
 // ---------------------------------------------------------------- cards and rows
 

@@ -1,6 +1,8 @@
 #include "ui/code_entry.h"
 
+#include "i18n/lang.h"
 #include "logic/clock.h"
+#include "ui/access.h"
 #include "ui/builders.h"
 #include "ui/kit.h"
 #include "ui/style.h"
@@ -202,7 +204,7 @@ QLabel* otp_digit(const Panel* box) {
     return box ? box->findChild<QLabel*>() : nullptr;
 }
 
-Otp otp_input(QWidget* parent, std::function<void(const QString&)> on_done) {
+Otp otp_input(QWidget* parent, std::function<void(const QString&)> on_done, const QString& name) {
     Otp o;
     o.st = std::make_shared<OtpState>();
     Box* wrap = vb(parent, 14);
@@ -218,6 +220,8 @@ Otp otp_input(QWidget* parent, std::function<void(const QString&)> on_done) {
     row->lay()->setContentsMargins(px(MOTION_ROOM), px(MOTION_ROOM), px(MOTION_ROOM),
                                    px(MOTION_ROOM));
     stack->addWidget(row, 0, 0, Qt::AlignCenter);
+    // One text field is read, not six boxes.
+    decor(row);
     for (int i = 0; i < OTP_LEN; ++i) {
         Panel* box = digit_box(row);
         box->setObjectName(QStringLiteral("otp_box_%1").arg(i));
@@ -227,6 +231,7 @@ Otp otp_input(QWidget* parent, std::function<void(const QString&)> on_done) {
 
     // Over the row and covering it, so a tap on any box focuses the entry.
     auto* le = new OtpEdit(holder);
+    le->setAccessibleName(i18n::T(name));
     stack->addWidget(le, 0, 0);
     le->raise();
     o.le = le;

@@ -106,7 +106,10 @@ QLabel* otp_digit(const Panel* box);
 // member's own input completes them, as soon as the entry has finished that
 // edit (the next turn of the event loop; no time passes), so it may leave the
 // page.
-Otp otp_input(QWidget* parent, std::function<void(const QString&)> on_done);
+// A screen reader calls the entry `name` (a translation key: the page's
+// instruction) and reads it as one text field.
+Otp otp_input(QWidget* parent, std::function<void(const QString&)> on_done,
+              const QString& name = {});
 // Off: the entry cannot take focus (taps do nothing) and drops it if it has it.
 void otp_enable(const Otp& o, bool on);
 // Focuses the entry so that the numeric keyboard shows; with focus but the

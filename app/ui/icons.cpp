@@ -2,6 +2,7 @@
 
 #include "logic/async.h"
 #include "logic/session.h"
+#include "ui/access.h"
 #include "ui/box.h"
 #include "ui/kit.h"
 
@@ -99,7 +100,6 @@ QString Icon::name() const {
 
 void Icon::set_name(const QString& name) {
     setProperty(NAME_PROP, name);
-    setAccessibleName(name);
 }
 
 bool Icon::keepcol() const {
@@ -126,6 +126,7 @@ void Icon::showEvent(QShowEvent* e) {
 
 Icon* ico(const QString& n, int sz, const QColor& col) {
     auto* r = new Icon(n);
+    decor(r); // what an icon means is in the name of its control or the text beside it
     fix_size(r, sz);
     tag_and_tint(r, col);
     load_picture(r);
@@ -154,6 +155,7 @@ void icol(QWidget* w, const QColor& col, bool on) {
 Picture* logo_tex(const QString& n, int sz) {
     auto* pic = new Picture(nullptr, Picture::Fit::Contain);
     pic->setObjectName(QStringLiteral("logo_tex"));
+    decor(pic);
     fix_size(pic, sz);
     const QImage own = tex(n);
     pic->set_image(own.isNull() ? tex(QStringLiteral("logo")) : own);
@@ -177,6 +179,7 @@ QImage mlogo_image(const QString& m) {
 Panel* mlogo(const QString& m, int sz) {
     auto* tile = new Panel(nullptr, mlogo_style(sz));
     tile->setObjectName(QStringLiteral("mlogo"));
+    decor(tile); // the method's name is always written beside it
     fix_size(tile, sz);
     auto* pic = new Picture(nullptr, Picture::Fit::Contain);
     pic->setObjectName(QStringLiteral("logo_tex"));

@@ -4,6 +4,7 @@
 #include "logic/clock.h"
 #include "logic/net.h"
 #include "logic/session.h"
+#include "ui/access.h"
 #include "ui/box.h"
 #include "ui/builders.h"
 #include "ui/kit.h"
@@ -260,6 +261,7 @@ Panel* avatar_box(int sz, int rad, const QString& url, const QString& letter, in
                   const QColor& bg, const QColor& fg) {
     auto* box = new Panel(nullptr, sb(bg, rad));
     box->setObjectName(QStringLiteral("avatar"));
+    decor(box); // the member's name is written beside it
     box->setFixedSize(px(sz), px(sz));
     box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* lay = new QVBoxLayout(box);

@@ -1,6 +1,7 @@
 #include "ui/shots.h"
 
 #include "i18n/lang.h"
+#include "ui/kit.h"
 
 #include <QDir>
 #include <QPointer>
@@ -15,8 +16,10 @@ constexpr int kAfterFadeMs = 350;
 }
 
 void shot(QWidget* page, const QString& name) {
+    if (!page) return;
+    emit kit_of(page).page_complete(page, name);
     const QString dir = qEnvironmentVariable("ZARNEL_SHOTS");
-    if (dir.isEmpty() || !page) return;
+    if (dir.isEmpty()) return;
     const QString file = QDir(dir).filePath(name + QLatin1Char('_') + i18n::lang() + ".png");
     QPointer<QWidget> guard = page;
     QTimer::singleShot(kAfterFadeMs, page, [guard, dir, file] {

@@ -1,5 +1,7 @@
 #include "ui/spinner.h"
 
+#include "ui/access.h"
+
 #include <QPainter>
 
 namespace zarnel::ui {
@@ -7,6 +9,7 @@ namespace zarnel::ui {
 Spinner::Spinner(QWidget* parent, int size_units, QColor col, int stroke_units)
     : QWidget(parent), col_(col), size_units_(size_units), stroke_units_(stroke_units) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    decor(this); // the message beside it says what is going on
     setFixedSize(px(size_units), px(size_units));
     turn_.setStartValue(0.0);
     turn_.setEndValue(360.0);

@@ -16,6 +16,7 @@
 #include "shell/navigator.h"
 #include "shell/page_host.h"
 #include "shell/root.h"
+#include "ui/access.h"
 #include "ui/builders.h"
 #include "ui/code_entry.h"
 #include "ui/draw.h"
@@ -40,6 +41,7 @@ namespace {
 // How far the white sheet reaches up into the dark header.
 constexpr int SHEET_OVERLAP = 64;
 constexpr int CODE_FOCUS_MS = 500;
+const QString kCodeInstruction = QStringLiteral("অথেনটিকেটর অ্যাপে দেখানো ৬ সংখ্যার কোডটি দিন");
 const QString kPasswordRule =
     QStringLiteral("বড় হাতের অক্ষর, ছোট হাতের অক্ষর ও সংখ্যা মিলিয়ে ৮–২০ অক্ষর ব্যবহার করুন।");
 
@@ -50,6 +52,7 @@ class AuthTop : public QWidget {
 public:
     AuthTop() : bg_(new ui::AuthBackground(this)) {
         bg_->setObjectName(QStringLiteral("auth_header"));
+        ui::decor(bg_);
         auto* col = new QVBoxLayout(this);
         col->setContentsMargins(0, 0, 0, 0);
         col->setSpacing(0);
@@ -120,7 +123,7 @@ ui::Box* Auth::auth_screen(const QString& title, const QString& subtitle, bool b
             p_.nav.go(QStringLiteral("login"));
         })->setObjectName(QStringLiteral("back"));
     } else {
-        auto* none = new QWidget;
+        auto* none = ui::decor(new QWidget);
         none->setFixedSize(0, 0);
         ui::attach(row, none);
     }
@@ -217,12 +220,12 @@ struct TwoFactorPage : QObject {
 } // namespace
 
 void Auth::login_2fa(const QString& email, const QString& password) {
-    ui::Box* col =
-        auth_screen(i18n::T(QStringLiteral("দ্বি-স্তরীয় যাচাই")),
-                    i18n::T(QStringLiteral("অথেনটিকেটর অ্যাপে দেখানো ৬ সংখ্যার কোডটি দিন")), true,
-                    QStringLiteral("login_2fa"));
+    ui::Box* col = auth_screen(i18n::T(QStringLiteral("দ্বি-স্তরীয় যাচাই")),
+                               i18n::T(kCodeInstruction), true, QStringLiteral("login_2fa"));
     QWidget* page = p_.root.page();
     auto* state = new TwoFactorPage(page, email, password);
+    // The code entry is named with the instruction; it is not read twice.
+    ui::decor(page->findChild<QWidget*>(QStringLiteral("subtitle")));
     auto* badge = new ui::Panel(nullptr, ui::sbx(ui::YL, 66));
     badge->setObjectName(QStringLiteral("badge"));
     badge->setFixedSize(ui::px(132), ui::px(132));
@@ -233,9 +236,12 @@ void Auth::login_2fa(const QString& email, const QString& password) {
     // The entry's handler needs the entry's own record, known only once built.
     auto otp = std::make_shared<ui::Otp>();
     const QPointer<TwoFactorPage> sent(state);
-    *otp = ui::otp_input(col, [this, otp, sent](const QString& code) {
-        if (sent) detach(login_code(sent->email, sent->password, code, *otp));
-    });
+    *otp = ui::otp_input(
+        col,
+        [this, otp, sent](const QString& code) {
+            if (sent) detach(login_code(sent->email, sent->password, code, *otp));
+        },
+        kCodeInstruction);
     ui::lbl(col, QStringLiteral("কোড প্রতি ৩০ সেকেন্ডে বদলায়। কোড না মিললে অ্যাপের নতুন কোডটি দিন।"),
             25, ui::MUT, false, Qt::AlignHCenter)
         ->setObjectName(QStringLiteral("hint"));

@@ -5,6 +5,7 @@
 #include "shell/navigator.h"
 #include "shell/page_host.h"
 #include "shell/root.h"
+#include "ui/access.h"
 #include "ui/builders.h"
 #include "ui/shots.h"
 #include "ui/style.h"
@@ -45,6 +46,9 @@ void language_rows(QWidget* parent, const std::function<void(const QString&)>& p
             parent, QStringLiteral("bars"), i18n::native_name(code), [pick, code] { pick(code); },
             current ? kSelected : QString(), ui::GR, false, i == codes.size() - 1);
         row->setObjectName(QStringLiteral("lang:") + code);
+        // "Selected" is drawn on the row; a screen reader hears it as the state.
+        ui::announce(row, ui::Role::Choice, i18n::native_name(code));
+        ui::set_checked_state(row, current);
     }
 }
 

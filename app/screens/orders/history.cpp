@@ -10,6 +10,7 @@
 #include "screens/orders/ledger_row.h"
 #include "shell/page_host.h"
 #include "shell/root.h"
+#include "ui/access.h"
 #include "ui/builders.h"
 #include "ui/guard.h"
 #include "ui/icons.h"
@@ -58,7 +59,8 @@ public:
         setProperty("status", status);
         setProperty("status_label", i18n::T(status_.label));
         setProperty("status_colour", status_.col);
-        setAccessibleName(
+        ui::announce(
+            this, ui::Role::Text,
             QStringList{name_, time, amount, i18n::T(status_.label)}.join(QStringLiteral(", ")));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

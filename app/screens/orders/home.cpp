@@ -11,6 +11,7 @@
 #include "screens/orders/ledger_row.h"
 #include "shell/navigator.h"
 #include "shell/page_host.h"
+#include "ui/access.h"
 #include "ui/builders.h"
 #include "ui/draw.h"
 #include "ui/guard.h"
@@ -80,10 +81,12 @@ public:
         title_->setObjectName(QStringLiteral("banner_title"));
         sub_ = ui::tl(text, kSlogan, 26, Qt::white);
         sub_->setObjectName(QStringLiteral("banner_sub"));
-        grid->addWidget(ui::ig(text), 0, 0, Qt::AlignLeft | Qt::AlignTop);
-        ui::Button* tap = flat_button(nullptr, [this] { open_(link_); });
-        tap->setObjectName(QStringLiteral("banner_tap"));
-        grid->addWidget(tap, 0, 0);
+        // The covering button reads the banner's texts as its name.
+        grid->addWidget(ui::decor(ui::ig(text)), 0, 0, Qt::AlignLeft | Qt::AlignTop);
+        tap_ = flat_button(nullptr, [this] { open_(link_); });
+        tap_->setObjectName(QStringLiteral("banner_tap"));
+        name_tap();
+        grid->addWidget(tap_, 0, 0);
     }
 
     void set_items(const QList<Banner>& items) {
@@ -118,6 +121,14 @@ private:
         show_text(title_, item.title);
         show_text(sub_, item.sub);
         link_ = item.link;
+        name_tap();
+    }
+
+    void name_tap() {
+        QStringList shown;
+        for (const ui::Label* l : {title_, sub_})
+            if (!l->isHidden() && !l->text().isEmpty()) shown << l->text();
+        tap_->setAccessibleName(shown.join(QStringLiteral(", ")).replace('\n', ' '));
     }
 
     // Server texts are shown as sent, untranslated.
@@ -131,6 +142,7 @@ private:
     ui::Picture* pic_;
     ui::Label* title_;
     ui::Label* sub_;
+    ui::Button* tap_ = nullptr;
     QList<Banner> items_;
     int index_ = 0;
     QString link_;
@@ -183,6 +195,11 @@ QString Home::coin() const {
     return p_.session.config().coin;
 }
 
+// Bullets say nothing to a screen reader: a hidden balance is said to be hidden.
+QString Home::balance_name() const {
+    return hide_bal ? i18n::T(QStringLiteral("ব্যালেন্স লুকানো আছে")) : QString();
+}
+
 QString Home::balance_text() const {
     if (hide_bal) return kBullets;
     return fmt(p_.session.member().balance) + QStringLiteral(" ") + coin();
@@ -218,9 +235,12 @@ void Home::greeting(ui::Box* col) {
     ui::tl(names, QStringLiteral("স্বাগতম"), 24, ui::MUT);
     ui::tl(names, uname, 32, ui::DK, true)->setObjectName(QStringLiteral("uname"));
     row->lay()->addWidget(names, 1, Qt::AlignVCenter);
-    ui::sqbtn(row, QStringLiteral("file"), [this] { p_.nav.go(QStringLiteral("ledger")); });
-    ui::Button* bell =
-        ui::sqbtn(row, QStringLiteral("bell"), [this] { p_.nav.go(QStringLiteral("notifs")); });
+    ui::sqbtn(
+        row, QStringLiteral("file"), [this] { p_.nav.go(QStringLiteral("ledger")); }, 88,
+        QStringLiteral("লেনদেনের বিবরণ"));
+    ui::Button* bell = ui::sqbtn(
+        row, QStringLiteral("bell"), [this] { p_.nav.go(QStringLiteral("notifs")); }, 88,
+        QStringLiteral("নোটিফিকেশন"));
     if (QWidget* dot = ui::badge_dot(bell, int(std::clamp<qint64>(me.unread, 0, 1))))
         dot->setObjectName(QStringLiteral("unread_dot"));
 }
@@ -252,17 +272,24 @@ void Home::balance_panel(ui::Box* col) {
         ui::ico(hide_bal ? QStringLiteral("eye_off") : QStringLiteral("eye"), 38, ui::SLT);
     ui::Button* toggle = flat_button(eye, {});
     toggle->setObjectName(QStringLiteral("eye"));
+    ui::announce(toggle, ui::Role::Toggle, i18n::T(QStringLiteral("ব্যালেন্স লুকান")));
+    ui::set_checked_state(toggle, hide_bal);
     toggle->setFixedSize(ui::px(64), ui::px(64));
     top->lay()->addWidget(toggle, 0, Qt::AlignVCenter);
     panel->addWidget(top);
     ui::Label* balance = ui::tl(nullptr, balance_text(), 56, Qt::white, true);
     balance->setObjectName(QStringLiteral("balance"));
+    balance->setAccessibleName(balance_name());
     panel->addWidget(balance);
     const QPointer<ui::Label> shown(balance);
     const QPointer<ui::Icon> eye_icon(eye);
-    connect(toggle, &QAbstractButton::clicked, toggle, [this, shown, eye_icon] {
+    connect(toggle, &QAbstractButton::clicked, toggle, [this, toggle, shown, eye_icon] {
         hide_bal = !hide_bal;
-        if (shown) shown->setText(balance_text());
+        ui::set_checked_state(toggle, hide_bal);
+        if (shown) {
+            shown->setText(balance_text());
+            shown->setAccessibleName(balance_name());
+        }
         if (eye_icon)
             ui::set_ico(eye_icon, hide_bal ? QStringLiteral("eye_off") : QStringLiteral("eye"));
     });
@@ -341,6 +368,7 @@ void Home::quick_actions(ui::Box* col) {
         ui::Button* b = flat_button(
             content, [this, dest] { qa(dest); }, Qt::AlignTop | Qt::AlignHCenter);
         b->setObjectName(QStringLiteral("qa"));
+        b->setAccessibleName(i18n::T(QString::fromUtf8(q.label)).replace(QLatin1Char('\n'), ' '));
         b->setProperty("dest", dest);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         ui::press_fx(b);
@@ -357,6 +385,7 @@ void Home::recent(ui::Box* col) {
     ui::Button* all = flat_button(ui::tl(nullptr, QStringLiteral("সব দেখুন"), 24, ui::MUT),
                                   [this] { p_.nav.go(QStringLiteral("ledger")); });
     all->setObjectName(QStringLiteral("view_all"));
+    all->setAccessibleName(i18n::T(QStringLiteral("সব দেখুন")));
     head->lay()->addWidget(all, 0, Qt::AlignVCenter);
     ui::Box* list = ui::vb(card, 14);
     list->setObjectName(QStringLiteral("recent_list"));

@@ -50,6 +50,7 @@ private:
     void recent(ui::Box* col);
     QString coin() const;
     QString balance_text() const;
+    QString balance_name() const;
     QCoro::Task<> fill_recent(ui::Box* list);
     QCoro::Task<> fill_mission_card(QWidget* slot);
 

@@ -4,6 +4,7 @@
 #include "logic/actions_orders.h"
 #include "logic/format.h"
 #include "logic/json.h"
+#include "ui/access.h"
 #include "ui/builders.h"
 #include "ui/icons.h"
 #include "ui/paint.h"
@@ -39,7 +40,8 @@ public:
         setProperty("label", label);
         setProperty("time", time);
         setProperty("amount", amount);
-        setAccessibleName(label + QStringLiteral(", ") + time + QStringLiteral(", ") + amount);
+        ui::announce(this, ui::Role::Text,
+                     label + QStringLiteral(", ") + time + QStringLiteral(", ") + amount);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         icon_ = ui::ico(credit ? QStringLiteral("down") : QStringLiteral("up"), TILE_ICON, tint_);
