@@ -66,8 +66,8 @@ void App::build_parts() {
     updater_ = std::make_unique<Updater>(*root_, *platform_);
     pages_ = std::make_unique<PageHost>(*root_, *platform_, touch_.get());
     nav_store_ = std::make_unique<nav::NavStore>(*session_, *clock_);
-    nav_ = std::make_unique<Navigator>(
-        NavigatorParts{*root_, *pages_, *nav_store_, *session_, *clock_, *platform_, *updater_});
+    nav_ = std::make_unique<Navigator>(NavigatorParts{*root_, *pages_, *nav_store_, *session_,
+                                                      *clock_, *platform_, *updater_, *busy_});
     invite_ = std::make_unique<Invite>(*session_, *net_, *clock_, *platform_);
     launch_ =
         std::make_unique<Launch>(LaunchParts{*session_, *net_, *busy_, *clock_, *root_, *updater_,

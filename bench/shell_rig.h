@@ -27,7 +27,7 @@ struct ShellRig {
           busy(clock), net(session.run(), session, busy, clock, QStringLiteral("bench")),
           kit(new ui::Kit({clock}, &root)), updater(root, platform), pages(root, platform, nullptr),
           store(session, clock),
-          nav(NavigatorParts{root, pages, store, session, clock, platform, updater}) {
+          nav(NavigatorParts{root, pages, store, session, clock, platform, updater, busy}) {
         session.token = QStringLiteral("bench");
         root.resize(450, 800);
         root.show();

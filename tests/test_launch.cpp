@@ -7,6 +7,7 @@
 #include "shell/update.h"
 #include "support/app_run.h"
 #include "support/await.h"
+#include "ui/touch.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -139,7 +140,8 @@ private slots:
         QVERIFY(r.rested());
         QCOMPARE(r.result(), Launch::Result::Login);
         QCOMPARE(count_of(server.log(), "pub"), 3);
-        QCOMPARE(r.clock.mono_ms(), qint64(3 * 800));
+        // The launch's own pauses, and at most a frame of the new page's fade.
+        QVERIFY(r.clock.mono_ms() - 3 * 800 >= 0 && r.clock.mono_ms() - 3 * 800 <= ui::FRAME_MS);
         QVERIFY(r.app->session().pubc.isEmpty());
     }
 

@@ -128,7 +128,7 @@ private slots:
         bool done = false;
         QJsonObject reply;
         auto wait = [](Net& net, QJsonObject& out, bool& flag) -> QCoro::Task<> {
-            out = co_await net.api(QStringLiteral("me"), {}, 25.0);
+            out = co_await net.api(QStringLiteral("me"), QJsonObject(), 25.0);
             flag = true;
         };
         auto task = wait(c.net, reply, done);

@@ -6,6 +6,7 @@
 #include "screens/orders/buy.h"
 #include "shell/navigator.h"
 #include "support/app_run.h"
+#include "support/tap.h"
 #include "ui/builders.h"
 #include "ui/style.h"
 
@@ -13,6 +14,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace zarnel;
@@ -152,6 +155,37 @@ private slots:
         if (empty)
             QCOMPARE(empty->findChild<QLabel*>()->text(),
                      i18n::T(QStringLiteral("এই ক্যাটাগরিতে এখন কোনো অর্ডার নেই")));
+    }
+
+    // A chip tapped far down the marketplace: the page is built again for
+    // that size class with the chips where they were, under the finger.
+    void a_size_chip_keeps_the_chips_under_the_finger() {
+        QJsonArray open, mine;
+        for (int i = 0; i < 5; ++i)
+            mine.append(task_record(90 + i, 20, QStringLiteral("pending")));
+        for (int i = 0; i < 24; ++i)
+            open.append(open_order(i + 1, QList<double>{10, 60, 300}[i % 3]));
+        SignedIn s(server);
+        QVERIFY(s.ready());
+        s.can(QStringLiteral("tasks"), tasks_reply(open, mine));
+        QVERIFY(s.open_buy(0));
+        s.r.linger();
+        auto* sc = qobject_cast<QScrollArea*>(s.page());
+        auto* chips = s.page()->findChild<QWidget*>(QStringLiteral("chips"));
+        sc->verticalScrollBar()->setValue(chips->mapTo(sc->widget(), QPoint()).y() -
+                                          sc->height() / 2);
+        const int offset = sc->verticalScrollBar()->value();
+        QVERIFY(offset > 0);
+        const int chips_y = chips->mapTo(&s.r.app->root(), QPoint()).y();
+
+        QVERIFY(tap(s.page()->findChild<QWidget*>(QStringLiteral("chip:2"))));
+        QVERIFY(wait_real([&] { return s.filled(); }));
+        s.r.linger();
+        QVERIFY(s.chip_selected(2));
+        sc = qobject_cast<QScrollArea*>(s.page());
+        QCOMPARE(sc->verticalScrollBar()->value(), offset);
+        chips = s.page()->findChild<QWidget*>(QStringLiteral("chips"));
+        QCOMPARE(chips->mapTo(&s.r.app->root(), QPoint()).y(), chips_y);
     }
 
     void open_card_texts() {

@@ -9,12 +9,15 @@
 #include "screens/orders/home.h"
 #include "shell/navigator.h"
 #include "support/app_run.h"
+#include "support/tap.h"
 #include "ui/builders.h"
 
 #include <QAbstractButton>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace zarnel;
@@ -111,6 +114,67 @@ class TestHistory : public QObject {
 private slots:
     void initTestCase() { QVERIFY(server.start()); }
     void init() { server.resetBetweenTests(); }
+
+    // Back from an order's details, the history is where the member left it;
+    // the other tab, tapped, opens at the same place.
+    void details_back_and_the_other_tab_keep_the_place() {
+        QJsonArray buys, sells;
+        for (int i = 0; i < 12; ++i) {
+            buys.append(order(100 + i, QStringLiteral("done")));
+            sells.append(order(200 + i, QStringLiteral("success")));
+        }
+        answer_orders(buys, sells, 0);
+        SignedIn s(server);
+        QVERIFY(s.ready());
+        QVERIFY(s.open_history(0));
+        s.r.linger();
+        const auto offset = [&] {
+            return qobject_cast<QScrollArea*>(s.page())->verticalScrollBar()->value();
+        };
+        auto* sc = qobject_cast<QScrollArea*>(s.page());
+        QWidget* card = s.all(QStringLiteral("order_card"))[7];
+        sc->verticalScrollBar()->setValue(card->mapTo(sc->widget(), QPoint()).y() - 100);
+        const int left_at = offset();
+        QVERIFY(left_at > 0);
+        QVERIFY(tap(card->findChild<QWidget*>(QStringLiteral("details_btn"))));
+        QCOMPARE(s.r.page(), QStringLiteral("order_detail"));
+        s.r.linger();
+        QVERIFY(tap(button_for(s.page(), QStringLiteral("পেছনে"))));
+        QVERIFY(s.built(QStringLiteral("orders")));
+        s.r.linger();
+        QCOMPARE(offset(), left_at);
+
+        qobject_cast<QScrollArea*>(s.page())->verticalScrollBar()->setValue(40);
+        auto* sell_tab = s.page()
+                             ->findChild<QWidget*>(QStringLiteral("utabs"))
+                             ->findChild<QWidget*>(QStringLiteral("tab:1"));
+        const int tab_y = sell_tab->mapTo(&s.r.app->root(), QPoint()).y();
+        QVERIFY(tap(sell_tab));
+        QVERIFY(s.built(QStringLiteral("orders")));
+        s.r.linger();
+        QCOMPARE(s.selected_tab(), 1);
+        QCOMPARE(offset(), 40);
+        sell_tab = s.page()
+                       ->findChild<QWidget*>(QStringLiteral("utabs"))
+                       ->findChild<QWidget*>(QStringLiteral("tab:1"));
+        QCOMPARE(sell_tab->mapTo(&s.r.app->root(), QPoint()).y(), tab_y);
+    }
+
+    // "Details ›" is pressed just above its text, as a finger that misses
+    // the glyphs by a little does: the details open.
+    void details_open_from_a_press_just_beside_the_text() {
+        answer_orders(QJsonArray{order(5, QStringLiteral("done"))}, {}, 0);
+        SignedIn s(server);
+        QVERIFY(s.ready());
+        QVERIFY(s.open_history(0));
+        s.r.linger();
+        auto* details = s.page()->findChild<QWidget*>(QStringLiteral("details_btn"));
+        QWidget* window = details->window();
+        const QPoint above = details->mapTo(window, QPoint(details->width() / 2, -8));
+        QVERIFY(!details->rect().contains(details->mapFrom(window, above)));
+        press_at(window, above);
+        QCOMPARE(s.r.page(), QStringLiteral("order_detail"));
+    }
 
     void status_chips_data() {
         QTest::addColumn<int>("tab");
@@ -447,9 +511,7 @@ private slots:
         SignedIn s(server);
         QVERIFY(s.ready());
         const bool shots = !qEnvironmentVariable("ZARNEL_SHOTS").isEmpty();
-        auto pause = [&] {
-            if (shots) QTest::qWait(450);
-        };
+        auto pause = [&] { s.r.linger(); };
         for (int tab : {0, 1}) {
             QVERIFY(s.open_history(tab));
             QCOMPARE(s.all(QStringLiteral("order_card")).size(),
@@ -461,8 +523,8 @@ private slots:
                 ->findChild<QAbstractButton*>(QStringLiteral("details_btn"))
                 ->click();
             QCOMPARE(s.r.page(), QStringLiteral("order_detail"));
+            s.r.linger();
             if (shots) {
-                QTest::qWait(450);
                 s.r.app->root().grab().save(qEnvironmentVariable("ZARNEL_SHOTS") +
                                             QStringLiteral("/order_detail_%1_%2.png")
                                                 .arg(tab == 0 ? "buy" : "sell", i18n::lang()));

@@ -6,6 +6,7 @@
 #include "screens/orders/home.h"
 #include "shell/navigator.h"
 #include "support/app_run.h"
+#include "support/tap.h"
 #include "ui/icons.h"
 
 #include <QAbstractButton>
@@ -57,6 +58,14 @@ struct SignedIn {
     QString text(const QString& name) {
         auto* l = part<QLabel>(name);
         return l ? l->text() : QStringLiteral("<none>");
+    }
+    // The banner's covering button, scrolled into view and shown.
+    QWidget* banner_tap() {
+        auto* tap = part(QStringLiteral("banner_tap"));
+        QCoreApplication::processEvents();
+        if (tap) r.app->pages().scroll_area()->ensureWidgetVisible(tap->parentWidget());
+        QCoreApplication::processEvents();
+        return tap;
     }
     // Rebuilds the page from the records in memory and waits for its ledger.
     bool rebuild() {
@@ -196,8 +205,35 @@ private slots:
             QCOMPARE(s.text(QStringLiteral("banner_sub")), titles[step] + QStringLiteral(" sub"));
             if (step + 1 < titles.size()) s.r.clock.advance(4000);
         }
-        s.part<QAbstractButton>(QStringLiteral("banner_tap"))->click();
+        QVERIFY(tap(s.banner_tap()));
         QCOMPARE(s.r.platform.opened.value(0), QStringLiteral("https://example.test/0"));
+    }
+
+    // Wherever a finger lands on a banner, its link opens.
+    void banner_opens_its_link_wherever_it_is_tapped_data() {
+        QTest::addColumn<QPointF>("at"); // share of the banner's width and height
+        QTest::newRow("middle") << QPointF(0.5, 0.5);
+        QTest::newRow("over the headline") << QPointF(0.15, 0.2);
+        QTest::newRow("near the bottom right") << QPointF(0.95, 0.9);
+    }
+    void banner_opens_its_link_wherever_it_is_tapped() {
+        QFETCH(QPointF, at);
+        QVERIFY(server.setState(
+            {{QStringLiteral("pub"),
+              QJsonObject{{QStringLiteral("brand"),
+                           QJsonObject{{QStringLiteral("banners"),
+                                        QJsonArray{banner_item(QStringLiteral("Buy now"),
+                                                               QStringLiteral("buy"))}}}}}}}));
+        SignedIn s(server, fresh_email());
+        QVERIFY(s.ready());
+        QVERIFY(s.banner_tap());
+        QWidget* banner = s.part(QStringLiteral("banner"));
+        const QPoint point(int(banner->width() * at.x()), int(banner->height() * at.y()));
+        QWidget* window = &s.r.app->root();
+        server.clearLog();
+        press_at(window, banner->mapTo(window, point));
+        QCOMPARE(s.r.page(), QStringLiteral("buy"));
+        QVERIFY(s.r.settle([&] { return requests_of(server.log(), "tasks").size() == 1; }));
     }
 
     void built_in_banner_opens_nothing() {
@@ -206,7 +242,7 @@ private slots:
         QCOMPARE(s.text(QStringLiteral("banner_title")), s.r.app->session().appname());
         QCOMPARE(s.text(QStringLiteral("banner_sub")),
                  i18n::T(QStringLiteral("নিরাপদ লেনদেন,\nদ্রুত আয়")));
-        s.part<QAbstractButton>(QStringLiteral("banner_tap"))->click();
+        QVERIFY(tap(s.banner_tap()));
         QVERIFY(s.r.platform.opened.isEmpty());
     }
 
@@ -306,7 +342,8 @@ private slots:
         QVERIFY(page->findChild<QWidget*>(QStringLiteral("notice")));
         const QString shots = qEnvironmentVariable("ZARNEL_SHOTS");
         if (shots.isEmpty()) return;
-        QTest::qWait(900); // the page's own shot, and the banner pictures
+        QTest::qWait(500); // the banner pictures
+        r.linger();        // the page's own shot
         page->findChild<QAbstractButton*>(QStringLiteral("eye"))->click();
         QTest::qWait(100);
         r.app->root().grab().save(shots + QStringLiteral("/home_hidden_%1.png").arg(lang));

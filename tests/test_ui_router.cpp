@@ -5,11 +5,18 @@
 #include "shell/update.h"
 #include "support/app_run.h"
 #include "support/await.h"
+#include "support/tap.h"
 #include "ui/box.h"
 #include "ui/style.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace zarnel;
@@ -23,6 +30,24 @@ QColor pill_of(Root& root, const QString& tab) {
     auto* b = root.findChild<QWidget*>(QStringLiteral("tab:") + tab);
     auto* pill = b ? b->findChild<ui::Panel*>() : nullptr;
     return pill ? pill->box().bg : QColor();
+}
+
+// Pixels of `now` inside `area` that are not on the way from the page
+// background to `final`, channel by channel: what a fading page shows of
+// anything but itself.
+int foreign_pixels(const QImage& now, const QImage& final, const QRect& area) {
+    const auto off = [](int v, int bg, int end) {
+        const int slack = 3;
+        return v < std::min(bg, end) - slack || v > std::max(bg, end) + slack;
+    };
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = now.pixelColor(x, y), f = final.pixelColor(x, y);
+            n += off(c.red(), ui::BG.red(), f.red()) || off(c.green(), ui::BG.green(), f.green()) ||
+                 off(c.blue(), ui::BG.blue(), f.blue());
+        }
+    return n;
 }
 
 int toasts(Root& root) {
@@ -73,8 +98,191 @@ private slots:
         QVERIFY(r.app->root().page()->findChild<QLabel*>());
         for (const char* tab : {"home", "orders", "team", "profile"})
             QCOMPARE(pill_of(r.app->root(), tab), tab == lit ? ui::YL : ui::CLR);
-        // Visual tour: leave the page up long enough to be saved.
-        if (!qEnvironmentVariableIsEmpty("ZARNEL_SHOTS")) QTest::qWait(500);
+        r.linger();
+    }
+
+    // While a new page fades in, only it and the page background are drawn:
+    // nothing of the page before it remains, at any moment of the fade.
+    void a_new_page_comes_out_of_the_background_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("home to add wallet") << "home"
+                                            << "addw";
+        QTest::newRow("add wallet to wallets") << "addw"
+                                               << "wallets";
+        QTest::newRow("wallets to profile") << "wallets"
+                                            << "profile";
+    }
+    void a_new_page_comes_out_of_the_background() {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        AppRun r(server);
+        signed_in(r, QStringLiteral("fade-") + to + "@zarnel.test");
+        const auto idle = [&] { return r.app->net().in_flight() == 0; };
+        r.app->nav().go(from);
+        QVERIFY(r.settle(idle));
+        r.linger();
+        const QImage before = r.app->root().grab().toImage();
+        r.app->nav().go(to);
+        QVERIFY(wait_real(idle));
+        QList<QImage> during;
+        for (int step = 0; step < 3; ++step) {
+            r.clock.advance(50);
+            during << r.app->root().grab().toImage();
+        }
+        r.clock.advance(200);
+        const QImage after = r.app->root().grab().toImage();
+        QWidget* page = r.app->root().page();
+        const QRect area(page->mapTo(&r.app->root(), QPoint()), page->size());
+        // The old page would show: it differs from the new one.
+        QVERIFY(foreign_pixels(before, after, area) > 1000);
+        for (const QImage& frame : during)
+            QCOMPARE(foreign_pixels(frame, after, area), 0);
+        // And the new page does come out, frame by frame.
+        QVERIFY(during[0] != during[1] && during[1] != during[2] && during[2] != after);
+    }
+
+    // A window resized and left at its new size: the page is built again at
+    // the new scale, with the type the member picked, what they typed and
+    // the field they were in, and a tap on the save button saves.
+    void a_resize_builds_the_page_again_at_the_new_scale_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("larger") << QSize(675, 1200);
+        QTest::newRow("smaller") << QSize(360, 640);
+        QTest::newRow("landscape") << QSize(900, 700);
+    }
+    void a_resize_builds_the_page_again_at_the_new_scale() {
+        QFETCH(QSize, size);
+        AppRun r(server);
+        signed_in(r,
+                  QStringLiteral("resize-%1x%2@zarnel.test").arg(size.width()).arg(size.height()));
+        r.app->nav().go(QStringLiteral("addw"));
+        r.linger();
+        QPointer<QWidget> before = r.app->root().page();
+        const auto types = before->findChildren<QAbstractButton*>(QRegularExpression("^type_"));
+        QVERIFY(types.size() > 1);
+        const QString picked = types[1]->objectName();
+        QVERIFY(tap(types[1]));
+        const QList<QPair<QString, QString>> typed = {
+            {"name", "Cash"}, {"pin", "4321"}, {"address", "01812345678"}};
+        for (const auto& [name, text] : typed) {
+            auto* field = before->findChild<QLineEdit*>(name);
+            field->setFocus();
+            QTest::keyClicks(field, text);
+        }
+        const double old_scale = ui::canvas_scale();
+        const int old_height = before->findChild<QWidget*>(QStringLiteral("save_btn"))->height();
+        const auto offset = [&] {
+            return qobject_cast<QScrollArea*>(r.app->root().page())->verticalScrollBar()->value();
+        };
+        qobject_cast<QScrollArea*>(before.data())->verticalScrollBar()->setValue(80);
+        const int old_offset = offset();
+
+        r.app->root().resize(size);
+        r.clock.advance(100); // still settling: nothing is rebuilt
+        QCOMPARE(r.app->root().page(), before.data());
+        r.clock.advance(100);
+        r.linger();
+        QWidget* page = r.app->root().page();
+        QVERIFY(page != before.data());
+        QCOMPARE(ui::canvas_scale(), ui::canvas_scale_for(size.width(), size.height()));
+        auto* save = page->findChild<QAbstractButton*>(QStringLiteral("save_btn"));
+        const double ratio = ui::canvas_scale() / old_scale;
+        QVERIFY(std::abs(save->height() - old_height * ratio) <= 2);
+        // Where it was, as far as the page at its new size goes down.
+        const int scroll_max = qobject_cast<QScrollArea*>(page)->verticalScrollBar()->maximum();
+        QVERIFY2(
+            std::abs(offset() - std::min<double>(old_offset * ratio, scroll_max)) <= 1,
+            qPrintable(
+                QStringLiteral("%1 %2 %3").arg(offset()).arg(old_offset * ratio).arg(scroll_max)));
+        QVERIFY(page->findChild<QWidget*>(picked)->property("selected").toBool());
+        for (const auto& [name, text] : typed)
+            QCOMPARE(page->findChild<QLineEdit*>(name)->text(), text);
+        QCOMPARE(QApplication::focusWidget(),
+                 page->findChild<QLineEdit*>(QStringLiteral("address")));
+
+        server.clearLog();
+        qobject_cast<QScrollArea*>(page)->ensureWidgetVisible(save);
+        QVERIFY(tap(save));
+        QVERIFY(r.settle([&] { return r.page() == QLatin1String("wallets"); }));
+        const QJsonObject sent = requests_of(server.log(), QStringLiteral("wallet_add"))
+                                     .at(0)
+                                     .toObject()
+                                     .value("fields")
+                                     .toObject();
+        QCOMPARE(sent.value("type").toString(), picked.mid(5));
+        QCOMPARE(sent.value("pin").toString(), QStringLiteral("4321"));
+    }
+
+    // Typing through a form with the keyboard alone: Return moves on to the
+    // next field and, in the last one, sends the form, once, however long
+    // the key is held.
+    void return_moves_through_a_form_and_sends_it_data() {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QString>("action");
+        QTest::newRow("sign-in") << "login" << QStringList{"email", "password"}
+                                 << QStringList{"nobody@zarnel.test", "Secret123"} << "login";
+        QTest::newRow("registration")
+            << "register" << QStringList{"email", "invite", "password", "password2"}
+            << QStringList{"ret-new@zarnel.test", "", "Secret123", "Secret123"} << "register";
+        QTest::newRow("add wallet") << "addw" << QStringList{"name", "address", "pin"}
+                                    << QStringList{"Cash", "01812345678", "4321"} << "wallet_add";
+        QTest::newRow("delete PIN")
+            << "pin" << QStringList{"del_pin"} << QStringList{"1234"} << "wallet_del";
+    }
+    void return_moves_through_a_form_and_sends_it() {
+        QFETCH(QString, form);
+        QFETCH(QStringList, fields);
+        QFETCH(QStringList, texts);
+        QFETCH(QString, action);
+        AppRun r(server);
+        if (form == QLatin1String("login") || form == QLatin1String("register")) {
+            r.start();
+            QVERIFY(r.rested());
+            if (form == QLatin1String("register")) r.app->nav().go(form);
+        } else {
+            const QString email = QStringLiteral("return-%1@zarnel.test").arg(form);
+            r.memory.value = token_for(email);
+            server.api(QStringLiteral("wallet_add"), {{"_t", r.memory.value},
+                                                      {"type", "bkash"},
+                                                      {"name", "Old"},
+                                                      {"address", "01712345678"},
+                                                      {"pin", "1234"}});
+            r.write_file(QStringLiteral("pub.json"), kCachedConfig);
+            r.start();
+            QVERIFY(r.rested());
+            r.app->nav().go(form == QLatin1String("pin") ? QStringLiteral("wallets") : form);
+            r.linger();
+            if (form == QLatin1String("pin"))
+                QVERIFY(
+                    tap(r.app->root().page()->findChild<QWidget*>(QStringLiteral("delete_btn"))));
+        }
+        r.linger();
+        QWidget* page = r.app->root().page();
+        QWindow* window = r.app->root().windowHandle();
+        QVERIFY(tap(page->findChild<QLineEdit*>(fields[0])));
+        server.clearLog();
+        for (int i = 0; i < fields.size(); ++i) {
+            auto* field = page->findChild<QLineEdit*>(fields[i]);
+            QCOMPARE(QApplication::focusWidget(), field);
+            // What the phone keyboard's action key says.
+            QCOMPARE(field->inputMethodQuery(Qt::ImEnterKeyType).toInt(),
+                     int(i + 1 < fields.size() ? Qt::EnterKeyNext : Qt::EnterKeyGo));
+            for (const QChar c : texts[i])
+                QTest::keyClick(window, c.toLatin1());
+            QCOMPARE(field->text(), texts[i]);
+            QTest::keyClick(window, Qt::Key_Return);
+            if (i + 1 < fields.size()) continue;
+            for (int held = 0; held < 3; ++held) {
+                QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r", true);
+                QApplication::sendEvent(field, &repeat);
+            }
+        }
+        QVERIFY(r.settle([&] { return r.app->net().in_flight() == 0; }));
+        QTest::qWait(50);
+        QCOMPARE(requests_of(server.log(), action).size(), 1);
     }
 
     void back_button_data() {

@@ -3,9 +3,11 @@
 // motion, the spinner and the fade. Drawings are rendered offscreen at one
 // pixel per canvas unit and checked pixel by pixel; with ZARNEL_SHOT_DIR set,
 // they are also saved there as PNG to be looked at.
+#include "logic/clock.h"
 #include "ui/box.h"
 #include "ui/draw.h"
 #include "ui/fade.h"
+#include "ui/kit.h"
 #include "ui/spinner.h"
 #include "ui/style.h"
 
@@ -691,22 +693,35 @@ private slots:
         QCOMPARE(at(img, 50, 50).alpha(), 0);
     }
 
-    void fade_in_goes_opaque_and_drops_its_effect() {
+    // A red page fading in: the background colour at first, red at the end,
+    // and between them on the way, on its kit's clock.
+    void fade_in_comes_out_of_the_background() {
+        zarnel::ManualClock clock;
         QWidget w;
+        new Kit({clock}, &w);
+        w.setAutoFillBackground(true);
+        w.setPalette(QPalette(RD));
+        w.resize(40, 40);
         fade_in(&w);
-        auto* fx = qobject_cast<QGraphicsOpacityEffect*>(w.graphicsEffect());
-        QVERIFY(fx);
-        QCOMPARE(fx->opacity(), 0.0);
-        QTRY_VERIFY_WITH_TIMEOUT(!w.graphicsEffect(), 2000);
+        QVERIFY(near(at(w.grab().toImage(), 20, 20), BG));
+        clock.advance(FADE_IN_MS / 2);
+        const QColor half = at(w.grab().toImage(), 20, 20);
+        QVERIFY(!near(half, BG) && !near(half, RD));
+        QVERIFY(half.green() < BG.green() && half.green() > RD.green());
+        clock.advance(FADE_IN_MS);
+        QVERIFY(near(at(w.grab().toImage(), 20, 20), RD));
+        QTRY_VERIFY(!w.findChild<QWidget*>(QStringLiteral("fade_cover")));
     }
     void second_fade_is_not_cut_short_by_the_first() {
+        zarnel::ManualClock clock;
         QWidget w;
+        new Kit({clock}, &w);
+        w.resize(40, 40);
         fade_in(&w, 50);
         fade_in(&w, 60000);
-        QPointer<QGraphicsEffect> second = w.graphicsEffect();
-        QTest::qWait(300); // the first has long ended
-        QVERIFY(second);
-        QCOMPARE(w.graphicsEffect(), second.data());
+        clock.advance(300); // the first has long ended
+        QCOMPARE(w.findChildren<QWidget*>(QStringLiteral("fade_cover")).size(), 1);
+        QVERIFY(near(at(w.grab().toImage(), 20, 20), BG, 8));
     }
 };
 

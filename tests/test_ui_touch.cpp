@@ -10,6 +10,8 @@
 #include "ui/touch.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -45,8 +47,10 @@ struct Page {
     QWidget* row = nullptr;     // the field's holder, with an eye button
     QLineEdit* field = nullptr;
     QPushButton* eye = nullptr;
-    QLineEdit* low = nullptr; // near the bottom of the visible page
+    QLineEdit* low = nullptr;     // near the bottom of the visible page
+    QPushButton* small = nullptr; // 40 × 40 between two labels, for the reach
     int clicks = 0;
+    int small_clicks = 0;
 
     QScrollBar* bar() const { return sc->verticalScrollBar(); }
     int pos() const { return bar()->value(); }
@@ -64,7 +68,7 @@ struct Page {
     }
 };
 
-enum class Layout { Tall, Form };
+enum class Layout { Tall, Form, Reach };
 
 // Feeds one finger to the window: touch points from a touch screen, or the
 // left mouse button. Whole-pixel touches go through QTest::touchEvent; the
@@ -160,10 +164,9 @@ class TestTouch : public QObject {
         page.btn->setFixedSize(400, 200);
         connect(page.btn, &QAbstractButton::clicked, this, [this] { ++page.clicks; });
         page.col->addWidget(page.btn, 0, Qt::AlignLeft);
-        if (layout == Layout::Form)
-            add_form();
-        else
-            gap(page.col, 20000);
+        if (layout == Layout::Form) add_form();
+        if (layout == Layout::Reach) add_small();
+        if (layout != Layout::Form) gap(page.col, 20000);
         page.spacer = new QWidget;
         page.col->addWidget(page.spacer);
         page.sc->setWidget(content);
@@ -196,6 +199,29 @@ class TestTouch : public QObject {
         page.low->setFixedSize(400, 104);
         page.col->addWidget(page.low, 0, Qt::AlignLeft);
         gap(page.col, 56);
+    }
+
+    // y: 600..640 a row of a 200 px label, the 40 × 40 button at x 200..240
+    // and another label; a field 20 px below it, at y 660..764.
+    void add_small() {
+        gap(page.col, 100);
+        auto* row = new QWidget;
+        row->setFixedSize(440, 40);
+        auto* r = new QHBoxLayout(row);
+        r->setContentsMargins(0, 0, 0, 0);
+        r->setSpacing(0);
+        r->addWidget(new QLabel(QStringLiteral("# 12345")));
+        page.small = new QPushButton(QStringLiteral("›"));
+        page.small->setFocusPolicy(Qt::NoFocus);
+        page.small->setFixedSize(40, 40);
+        connect(page.small, &QAbstractButton::clicked, this, [this] { ++page.small_clicks; });
+        r->addWidget(page.small);
+        r->addWidget(new QLabel(QStringLiteral("+1.00")));
+        page.col->addWidget(row, 0, Qt::AlignLeft);
+        gap(page.col, 20);
+        page.field = new QLineEdit;
+        page.field->setFixedSize(400, 104);
+        page.col->addWidget(page.field, 0, Qt::AlignLeft);
     }
 
     // The touch controller reads the window height for the keyboard's scale.
@@ -417,6 +443,57 @@ private slots:
         QSpontaneKeyEvent::setSpontaneous(&wheel);
         qApp->notify(page.win->windowHandle(), &wheel);
         QVERIFY(page.pos() > 0);
+    }
+
+    // A small button reaches 96 units each way about its middle: a press
+    // beside it on something that takes no presses is its own; one on a
+    // field, or further away, or one that turns into a drag, is not.
+    void press_beside_a_small_button_data() {
+        QTest::addColumn<bool>("by_touch");
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<int>("moved");
+        QTest::addColumn<int>("clicks");
+        for (bool by_touch : {true, false}) {
+            const char* how = by_touch ? "touch" : "mouse";
+            const auto row = [&](const char* name, QPoint at, int moved, int clicks) {
+                QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(how, name)))
+                    << by_touch << at << moved << clicks;
+            };
+            row("on it", {220, 620}, 0, 1);
+            row("27 px above, on the page", {220, 573}, 0, 1);
+            row("29 px above", {220, 571}, 0, 0);
+            row("on the label, 27 px left", {173, 620}, 0, 1);
+            row("on the label, 29 px left", {171, 620}, 0, 0);
+            row("on the field below, within reach", {220, 664}, 0, 0);
+            row("beside it, then a drag", {220, 573}, 20, 0);
+        }
+    }
+    void press_beside_a_small_button() {
+        QFETCH(bool, by_touch);
+        QFETCH(QPoint, at);
+        QFETCH(int, moved);
+        QFETCH(int, clicks);
+        build(Layout::Reach);
+        QCOMPARE(page.small->mapTo(page.win.get(), QPoint()), QPoint(200, 600));
+        Finger f(page.win.get(), by_touch ? touch_screen() : nullptr);
+        f.down(at);
+        if (moved) f.move(at + QPoint(0, moved));
+        f.up(at + QPoint(0, moved));
+        settle();
+        QCOMPARE(page.small_clicks, clicks);
+        QCOMPARE(page.clicks, 0);
+        QVERIFY(!page.small->isDown());
+    }
+    void reach_stops_at_a_layer_above() {
+        build(Layout::Reach);
+        auto* dim = new DimLayer(0.5, page.win.get());
+        dim->setGeometry(page.win->rect());
+        dim->show();
+        settle();
+        Finger f(page.win.get(), touch_screen());
+        f.down(QPointF(220, 573));
+        f.up(QPointF(220, 573));
+        QCOMPARE(page.small_clicks, 0);
     }
 
     void modal_layer_keeps_blocking() {

@@ -29,9 +29,6 @@ class TestTour : public QObject {
     Q_OBJECT
     DevServer server;
 
-    static void linger() {
-        if (!qEnvironmentVariableIsEmpty("ZARNEL_SHOTS")) QTest::qWait(450);
-    }
     QString demo_token() {
         return server
             .api(QStringLiteral("login"),
@@ -75,21 +72,21 @@ private slots:
         AccessWatch watch(r.app->kit(), &r.app->root());
         QVERIFY(r.rested());
         QCOMPARE(r.page(), QStringLiteral("login"));
-        linger();
+        r.linger();
         r.app->nav().go(QStringLiteral("register"));
         QCOMPARE(r.page(), QStringLiteral("register"));
-        linger();
+        r.linger();
         // The two-factor step, reached by signing in as the member who has codes on.
         r.app->nav().go(QStringLiteral("login"));
-        linger();
+        r.linger();
         page(r)->findChild<QLineEdit*>(QStringLiteral("email"))->setText("secure@zarnel.test");
         page(r)->findChild<QLineEdit*>(QStringLiteral("password"))->setText("Secure1234");
         page(r)->findChild<QAbstractButton*>(QStringLiteral("login_btn"))->click();
         QVERIFY(r.settle([&] { return r.page() == QLatin1String("login_2fa"); }));
-        linger();
+        r.linger();
         page(r)->findChild<QAbstractButton*>(QStringLiteral("lang_btn"))->click();
         QVERIFY(r.app->root().findChild<QWidget*>(QStringLiteral("lang_sheet")));
-        linger();
+        r.linger();
         watch.verify();
     }
 
@@ -102,23 +99,23 @@ private slots:
         AppRun r(server, nullptr, double(QDateTime::currentSecsSinceEpoch()));
         const auto watch = start_signed_in(r, lang);
         QVERIFY(filled(r, QStringLiteral("home")));
-        linger();
+        r.linger();
         r.app->nav().go(QStringLiteral("buy"));
         QVERIFY(r.settle([&] { return button_for(page(r), QStringLiteral("চালিয়ে যান")); }));
-        linger();
+        r.linger();
         button_for(page(r), QStringLiteral("চালিয়ে যান"))->click();
         QCOMPARE(r.page(), QStringLiteral("task"));
-        linger();
+        r.linger();
         // The third order in progress waits for an administrator.
         r.app->nav().go(QStringLiteral("buy"));
         QVERIFY(r.settle([&] { return button_for(page(r), QStringLiteral("চালিয়ে যান"), 2); }));
         button_for(page(r), QStringLiteral("চালিয়ে যান"), 2)->click();
         QVERIFY(page(r)->findChild<QWidget*>(QStringLiteral("waiting_card")));
-        linger();
+        r.linger();
         for (int tab : {1, 0}) {
             r.app->nav().go(QStringLiteral("orders"), tab);
             QVERIFY(r.settle([&] { return button_for(page(r), QStringLiteral("বিস্তারিত ›")); }));
-            linger();
+            r.linger();
         }
         // The failed order of the demo history: its reason and last error.
         for (QWidget* card : page(r)->findChildren<QWidget*>(QStringLiteral("order_card"))) {
@@ -127,13 +124,13 @@ private slots:
             break;
         }
         QCOMPARE(r.page(), QStringLiteral("order_detail"));
-        linger();
+        r.linger();
         r.app->nav().go(QStringLiteral("ledger"));
         QVERIFY(r.settle([&] {
             return page(r) && !page(r)->findChild<QWidget*>(QStringLiteral("skeleton")) &&
                    page(r)->findChild<QWidget*>(QStringLiteral("ledger_row"));
         }));
-        linger();
+        r.linger();
         watch->verify();
     }
 
@@ -144,12 +141,12 @@ private slots:
         AppRun r(server);
         const auto watch = start_signed_in(r, lang);
         r.app->nav().go(QStringLiteral("wallets"));
-        linger();
+        r.linger();
         r.app->nav().go(QStringLiteral("addw"));
-        linger();
+        r.linger();
         r.app->nav().go(QStringLiteral("wallets"));
         page(r)->findChild<QAbstractButton*>(QStringLiteral("delete_btn"))->click();
-        linger();
+        r.linger();
         watch->verify();
     }
 
@@ -167,7 +164,7 @@ private slots:
                 continue;
             r.app->nav().go(route);
             QVERIFY(r.settle([&] { return r.app->net().in_flight() == 0; }));
-            linger();
+            r.linger();
         }
         QVERIFY(watch->checked().size() >= int(nav::routes().size()) - 3);
         watch->verify();
@@ -188,13 +185,15 @@ private slots:
             QTest::qWait(50);
             r.clock.advance(300); // the overlay shows once the change takes longer than that
             QVERIFY(r.app->root().findChild<QWidget*>(QStringLiteral("busy")));
-            linger();
+            r.linger();
             QVERIFY(r.settle([&] { return r.app->net().in_flight() == 0; }));
             QVERIFY(server.setState(
                 {{"update", QJsonObject{{"url", "https://x.test/get"}, {"version", "2.0.0"}}}}));
-            r.app->nav().go(QStringLiteral("ledger"));
+            // Any answer carries the notice; a re-read of the member's
+            // records brings it over the wallet page, pictured before.
+            auto reread = r.app->net().refresh();
             QVERIFY(r.settle([&] { return r.app->updater().upd_up(); }));
-            linger();
+            r.linger();
             QVERIFY(server.setState({{"update", QJsonValue()}}));
             watch->verify();
         }
@@ -206,7 +205,7 @@ private slots:
         AccessWatch watch(r.app->kit(), &r.app->root());
         QVERIFY(r.rested());
         QCOMPARE(r.page(), QStringLiteral("offline"));
-        linger();
+        r.linger();
         QVERIFY(server.clearFaults());
         watch.verify();
     }

@@ -6,11 +6,14 @@
 #include "logic/session.h"
 #include "shell/navigator.h"
 #include "support/app_run.h"
+#include "support/tap.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 #include <functional>
 
@@ -343,6 +346,31 @@ private slots:
         QCOMPARE(json_list_size(s.session().me), 1);
     }
 
+    // A wallet made the default far down the list: the list is built again
+    // where it was, not at its top.
+    void a_new_default_keeps_the_list_where_it_was() {
+        SignedIn s(server, {}, [this](const QString& token) {
+            for (int i = 0; i < 5; ++i)
+                server.api(QStringLiteral("wallet_add"),
+                           {{"_t", token},
+                            {"type", "bkash"},
+                            {"name", QStringLiteral("Wallet %1").arg(i)},
+                            {"address", QStringLiteral("0171234567%1").arg(i)},
+                            {"pin", "1234"}});
+        });
+        QVERIFY(s.ready());
+        s.go(QStringLiteral("wallets"));
+        s.r.linger();
+        auto* sc = qobject_cast<QScrollArea*>(s.page());
+        sc->verticalScrollBar()->setValue(sc->verticalScrollBar()->maximum());
+        const int left_at = sc->verticalScrollBar()->value();
+        QVERIFY(left_at > 0);
+        QVERIFY(tap(s.button(s.cards().last(), QStringLiteral("default_btn"))));
+        QVERIFY(s.r.settle([&] { return s.cards().last()->findChild<QWidget*>("default_chip"); }));
+        s.r.linger();
+        QCOMPARE(qobject_cast<QScrollArea*>(s.page())->verticalScrollBar()->value(), left_at);
+    }
+
     // The three pages with a member's realistic wallets; with ZARNEL_SHOTS set,
     // each stays up long enough to be saved for the visual tour.
     void pages_in_both_languages_data() {
@@ -368,19 +396,16 @@ private slots:
         QVERIFY(s.ready());
         s.go(QStringLiteral("wallets"));
         QCOMPARE(s.cards().size(), 2);
-        linger();
+        s.r.linger();
         s.go(QStringLiteral("addw"));
-        linger();
+        s.r.linger();
         s.go(QStringLiteral("wallets"));
         s.click(s.cards().at(1), QStringLiteral("delete_btn"));
         QVERIFY(s.entry(QStringLiteral("del_pin")));
-        linger();
+        s.r.linger();
     }
 
 private:
-    static void linger() {
-        if (!qEnvironmentVariableIsEmpty("ZARNEL_SHOTS")) QTest::qWait(450);
-    }
     static bool json_flag(const QJsonObject& o, const char* key) {
         return o.value(QLatin1String(key)).toBool();
     }

@@ -6,12 +6,12 @@
 namespace zarnel::proto {
 
 QCoro::Task<MeReply> me(Net& net, double timeout) {
-    const QJsonObject r = co_await net.api(QStringLiteral("me"), {}, timeout);
+    const QJsonObject r = co_await net.api(QStringLiteral("me"), QJsonObject(), timeout);
     co_return MeReply{Outcome::of(r), r};
 }
 
 QCoro::Task<PubReply> pub(Net& net, double timeout) {
-    const QJsonObject r = co_await net.api(QStringLiteral("pub"), {}, timeout);
+    const QJsonObject r = co_await net.api(QStringLiteral("pub"), QJsonObject(), timeout);
     co_return PubReply{Outcome::of(r), r.value(QStringLiteral("cfg"))};
 }
 

@@ -81,6 +81,7 @@ void Launch::splash() {
     col->addWidget(ui::logo(page, 190), 0, Qt::AlignHCenter);
     col->addWidget(ui::tl(nullptr, p_.session.appname(), 46, ui::DK, true), 0, Qt::AlignHCenter);
     col->addWidget(ui::spinner(page), 0, Qt::AlignHCenter);
+    p_.pages.set_rebuild([this] { splash(); });
 }
 
 void Launch::offline_ui() {
@@ -97,6 +98,7 @@ void Launch::offline_ui() {
     retry->setObjectName(QStringLiteral("retry"));
     connect(retry, &QAbstractButton::clicked, this, [this] { detach(boot()); });
     col->addWidget(retry);
+    p_.pages.set_rebuild([this] { offline_ui(); });
     ui::shot(page, QStringLiteral("offline"));
 }
 

@@ -1,11 +1,13 @@
 #include "shell/navigator.h"
 
+#include "logic/busy.h"
 #include "logic/clock.h"
 #include "logic/json.h"
 #include "logic/nav.h"
 #include "logic/session.h"
 #include "platform/platform.h"
 #include "shell/page_host.h"
+#include "shell/page_memory.h"
 #include "shell/pending.h"
 #include "shell/root.h"
 #include "shell/tab_bar.h"
@@ -24,6 +26,8 @@ namespace {
 
 constexpr qint64 EXIT_PRESS_MS = 2000;
 constexpr int RESTORE_SCROLL_MS = 600;
+// A rebuild waits this long for a change the member started to end.
+constexpr int RESCALE_RETRY_MS = 150;
 
 // What a page's argument is saved as: an object's "id", or the value itself,
 // as text.
@@ -36,6 +40,7 @@ QString saved_text(const QJsonValue& arg) {
 Navigator::Navigator(NavigatorParts parts, QObject* parent) : QObject(parent), p_(parts) {
     connect(&p_.root, &Root::back_pressed, this, &Navigator::on_back);
     connect(&p_.pages, &PageHost::back_button, this, [this](const QString& r) { go(r); });
+    connect(&p_.pages, &PageHost::rescale_due, this, &Navigator::rescale);
 }
 
 void Navigator::add(const QString& route, Builder builder) {
@@ -64,6 +69,27 @@ void Navigator::go(const QString& route, const QJsonValue& arg) {
         (*it)(arg);
     else
         titled_page(route);
+    // Unless the page said how it is built again, it is by going to it again.
+    if (!p_.pages.rebuild()) p_.pages.set_rebuild([this, route, arg] { go(route, arg); });
+}
+
+// The frame and the current page built again at the window's new scale, at
+// the same place, with what the member typed. A change the member started is
+// let end first: its page must still be there when the answer comes.
+void Navigator::rescale() {
+    if (p_.busy.busy_n() > 0) {
+        p_.clock.after(RESCALE_RETRY_MS, this, [this] { rescale(); });
+        return;
+    }
+    const std::function<void()> build = p_.pages.rebuild();
+    if (!build) return;
+    const PageMemo memo = memo_of(p_.root.page());
+    p_.pages.keep_scroll();
+    shell(bool(bar_));
+    if (bar_) bar_->light(nav::highlight(current_));
+    build();
+    recall(memo, p_.root.page());
+    p_.updater.rescale();
 }
 
 // A route whose screen is not in the app yet: its page with its title.

@@ -13,6 +13,7 @@
 
 namespace zarnel {
 
+class Busy;
 class Clock;
 class PageHost;
 class Platform;
@@ -32,6 +33,7 @@ struct NavigatorParts {
     Clock& clock;
     Platform& platform;
     Updater& updater;
+    Busy& busy;
 };
 
 class Navigator : public QObject {
@@ -76,6 +78,7 @@ public:
 
 private:
     void titled_page(const QString& route);
+    void rescale();
 
     NavigatorParts p_;
     QString current_ = QStringLiteral("home");

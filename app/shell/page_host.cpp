@@ -1,8 +1,10 @@
 #include "shell/page_host.h"
 
 #include "i18n/lang.h"
+#include "logic/clock.h"
 #include "logic/nav.h"
 #include "platform/platform.h"
+#include "shell/page_memory.h"
 #include "shell/root.h"
 #include "ui/builders.h"
 #include "ui/fade.h"
@@ -13,12 +15,27 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <cmath>
+#include <utility>
 
 namespace zarnel {
 
+namespace {
+
+// How long a page being filled is held at the scroll offset it opened at.
+constexpr int HOLD_SCROLL_MS = 3000;
+// A window being resized settles for this long before its page is rebuilt.
+constexpr int RESCALE_SETTLE_MS = 150;
+
+} // namespace
+
 PageHost::PageHost(Root& root, Platform& platform, ui::Touch* touch, QObject* parent)
     : QObject(parent), root_(root), platform_(platform), touch_(touch) {
-    connect(&root_, &Root::resized, this, &PageHost::relayout);
+    connect(&root_, &Root::resizing, this, &PageHost::hold_place);
+    connect(&root_, &Root::resized, this, [this] {
+        relayout();
+        watch_scale();
+    });
 }
 
 void PageHost::new_frame(QWidget* bar) {
@@ -38,6 +55,8 @@ void PageHost::new_frame(QWidget* bar) {
         col->addWidget(bar);
     }
     root_.set_frame(frame, body, bar);
+    built_scale_ = ui::canvas_scale();
+    resize_units_.reset();
     relayout();
 }
 
@@ -65,14 +84,29 @@ QScrollArea* PageHost::page_area(const QString& name, QWidget* body, QWidget*& s
 }
 
 void PageHost::show_page(QScrollArea* sc, QWidget* spacer, const QString& back) {
+    const int offset = opening_offset(sc->objectName(), back);
     back_ = back;
     sc_ = sc;
     root_.set_page(sc);
     if (touch_) touch_->set_page(sc, spacer);
     ui::fade_in(sc);
+    if (offset > 0) set_scroll_offset(offset);
+}
+
+// Where a page named `name` opens: where keep_scroll() asked, or, going back
+// to the page the current one was opened from, where that page was left.
+int PageHost::opening_offset(const QString& name, const QString& back) {
+    const QString leaving = root_.page_name();
+    int offset = kept_units_ >= 0 ? int(std::lround(kept_units_ * ui::canvas_scale())) : -1;
+    kept_units_ = -1;
+    if (offset < 0 && name == back_ && name == return_.page) offset = return_.offset;
+    return_ = back == leaving && !leaving.isEmpty() ? Return{leaving, scroll_offset()} : Return{};
+    return offset;
 }
 
 void PageHost::show_plain(QWidget* page) {
+    kept_units_ = -1;
+    return_ = {};
     back_.clear();
     sc_ = nullptr;
     root_.set_page(page);
@@ -113,7 +147,46 @@ int PageHost::scroll_offset() const {
 }
 
 void PageHost::set_scroll_offset(int offset) {
-    if (sc_) sc_->verticalScrollBar()->setValue(offset);
+    if (sc_)
+        hold_scroll(sc_->verticalScrollBar(), offset, ui::kit_of(&root_).clock(), HOLD_SCROLL_MS);
+}
+
+// Kept in canvas units: a page built again at a new scale opens at the same
+// content.
+void PageHost::keep_scroll() {
+    kept_units_ = resize_units_.value_or(scroll_offset() / built_or_current_scale());
+}
+
+double PageHost::built_or_current_scale() const {
+    return built_scale_ > 0 ? built_scale_ : ui::canvas_scale();
+}
+
+// A page at its old scale in a larger window loses its scroll offset before
+// it is rebuilt: the place is taken when a resize begins.
+void PageHost::hold_place() {
+    if (!resize_units_) resize_units_ = scroll_offset() / built_or_current_scale();
+}
+
+void PageHost::set_rebuild(std::function<void()> build) {
+    rebuild_ = Rebuild{root_.page(), std::move(build)};
+}
+
+std::function<void()> PageHost::rebuild() const {
+    if (!rebuild_.page || rebuild_.page != root_.page()) return {};
+    return rebuild_.build;
+}
+
+// Every size the window takes while it is dragged would rebuild the page:
+// only the one it rests at does.
+void PageHost::watch_scale() {
+    if (built_scale_ <= 0 || ui::canvas_scale() == built_scale_) {
+        resize_units_.reset(); // nothing to rebuild: the page keeps its own offset
+        return;
+    }
+    const int n = ++resize_n_;
+    ui::kit_of(&root_).clock().after(RESCALE_SETTLE_MS, this, [this, n] {
+        if (n == resize_n_ && ui::canvas_scale() != built_scale_) emit rescale_due();
+    });
 }
 
 int PageHost::side_margin() const {

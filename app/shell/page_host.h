@@ -1,13 +1,16 @@
 #pragma once
 // The page host: the frame under the root's layers, the standard scrolling
 // page every screen starts with, the side margins that keep content at most
-// MAXW wide, the safe-area insets, and the fade of a new page.
+// MAXW wide, the safe-area insets, the fade of a new page, where a new page
+// opens scrolled to, and the rebuild of the current page at a new scale.
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QScrollArea>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <optional>
 
 namespace zarnel {
 
@@ -51,7 +54,19 @@ public:
     // The current page's scroll area, if it has one.
     QScrollArea* scroll_area() const { return sc_; }
     int scroll_offset() const;
+    // Scrolls the current page to `offset`, or as near as its content allows
+    // until the content has grown that far (a page still being filled).
     void set_scroll_offset(int offset);
+    // The next page opens at the current page's scroll offset: the member's
+    // own action on a page builds it again in place, and what was under the
+    // finger stays there. (Going back to the page one came from does this by
+    // itself.)
+    void keep_scroll();
+
+    // How the current page is built again, at a new canvas scale: given by
+    // whoever built it, right after. A page without it keeps its old scale.
+    void set_rebuild(std::function<void()> build);
+    std::function<void()> rebuild() const;
 
     // The larger of 32 and (canvas width − MAXW) / 2, in whole units.
     int side_margin() const;
@@ -66,12 +81,29 @@ public:
 signals:
     // The back button of a standard page was pressed; it leads to `route`.
     void back_button(const QString& route);
+    // The window has settled at a size with another canvas scale than the
+    // frame was built at.
+    void rescale_due();
 
 private:
     struct Margin {
         QPointer<QWidget> holder;
         int extra;
     };
+    // The page left for one whose back route leads to it, and where it was.
+    struct Return {
+        QString page;
+        int offset = 0;
+    };
+    struct Rebuild {
+        QPointer<QWidget> page;
+        std::function<void()> build;
+    };
+
+    int opening_offset(const QString& name, const QString& back);
+    double built_or_current_scale() const;
+    void hold_place();
+    void watch_scale();
 
     Root& root_;
     Platform& platform_;
@@ -80,6 +112,12 @@ private:
     QPointer<QScrollArea> sc_;
     QList<Margin> margins_;
     QPointer<QWidget> bar_;
+    double kept_units_ = -1;
+    std::optional<double> resize_units_;
+    Return return_;
+    Rebuild rebuild_;
+    double built_scale_ = 0;
+    int resize_n_ = 0;
     double safe_top_ = 0;
     double safe_bot_ = 0;
 };

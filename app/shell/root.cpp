@@ -73,6 +73,7 @@ void Root::raise_kept() {
 }
 
 void Root::resizeEvent(QResizeEvent*) {
+    emit resizing();
     ui::set_canvas_scale(ui::canvas_scale_for(width(), height()));
     for (QObject* c : children())
         if (auto* w = qobject_cast<QWidget*>(c); w && w->isWindow() == false) fit(w);

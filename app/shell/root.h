@@ -32,6 +32,8 @@ public:
 
 signals:
     void resized();
+    // The window has a new size, and its layers do not follow it yet.
+    void resizing();
     // The system back button (Escape and the mouse's back button on the desktop).
     void back_pressed();
 

@@ -8,6 +8,7 @@
 #include "ui/access.h"
 #include "ui/builders.h"
 #include "ui/fade.h"
+#include "ui/guard.h"
 #include "ui/layers.h"
 #include "ui/shots.h"
 #include "ui/style.h"
@@ -93,13 +94,25 @@ ui::WhiteCard* Updater::build_card(QWidget* layer, const QJsonObject& u) {
 void Updater::show_update(const QJsonObject& u) {
     upd_url_ = UpdateNotice::of(u).url;
     if (upd_ov_) return;
+    notice_ = u;
+    QWidget* layer = build_overlay(u);
+    ui::fade(layer, 0.0, 1.0, ui::FADE_IN_MS);
+    ui::shot(layer, QStringLiteral("update"));
+}
+
+void Updater::rescale() {
+    if (!upd_ov_) return;
+    retire(upd_ov_);
+    build_overlay(notice_);
+}
+
+QWidget* Updater::build_overlay(const QJsonObject& u) {
     auto* layer = new ui::DimLayer(0.97);
     layer->setObjectName(QStringLiteral("update"));
     build_card(layer, u);
     root_.add_kept(layer);
-    ui::fade_in(layer);
-    ui::shot(layer, QStringLiteral("update"));
     upd_ov_ = layer;
+    return layer;
 }
 
 void Updater::open_update() {

@@ -23,6 +23,8 @@ public:
     Updater(Root& root, Platform& platform, QObject* parent = nullptr);
 
     void show_update(const QJsonObject& u);
+    // The shown overlay built again at the window's new scale.
+    void rescale();
     void open_update();
     bool upd_up() const { return upd_ov_ != nullptr; }
     QString upd_url() const { return upd_url_; }
@@ -30,11 +32,13 @@ public:
 
 private:
     ui::WhiteCard* build_card(QWidget* layer, const QJsonObject& u);
+    QWidget* build_overlay(const QJsonObject& u);
 
     Root& root_;
     Platform& platform_;
     QPointer<QWidget> upd_ov_;
     QString upd_url_;
+    QJsonObject notice_;
     QPointer<QProgressBar> bar_;
     QPointer<QLabel> status_;
     QPointer<QWidget> install_btn_;

@@ -5,10 +5,12 @@
 #include "ui/builders.h"
 #include "ui/icons.h"
 
+#include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QScrollBar>
@@ -142,6 +144,16 @@ Entry::Entry(QWidget* parent, ui::Panel* frame) : QLineEdit(parent), frame_(fram
     connect(this, &QLineEdit::textChanged, this, show_now);
 }
 
+void Entry::set_enter_key(Qt::EnterKeyType type) {
+    enter_key_ = type;
+    if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImEnterKeyType);
+}
+
+QVariant Entry::inputMethodQuery(Qt::InputMethodQuery query) const {
+    if (query == Qt::ImEnterKeyType && enter_key_ != Qt::EnterKeyDefault) return enter_key_;
+    return QLineEdit::inputMethodQuery(query);
+}
+
 void Entry::paintEvent(QPaintEvent* e) {
     QLineEdit::paintEvent(e);
     if (!caret_on_ || !hasFocus() || hasSelectedText()) return;
@@ -162,6 +174,55 @@ void Entry::focusOutEvent(QFocusEvent* e) {
     QLineEdit::focusOutEvent(e);
     if (frame_) focus_style(frame_, false);
     stop_blink(blink_, this, caret_on_);
+}
+
+// ---------------------------------------------------------------- chain_fields
+
+namespace {
+
+// Watches a form's fields for Return; owned by the first field.
+class FieldChain final : public QObject {
+public:
+    FieldChain(const QList<QLineEdit*>& fields, QAbstractButton* main)
+        : QObject(fields.first()), main_(main) {
+        for (QLineEdit* f : fields) {
+            fields_.append(f);
+            f->installEventFilter(this);
+            if (auto* entry = qobject_cast<Entry*>(f))
+                entry->set_enter_key(f == fields.last() ? Qt::EnterKeyGo : Qt::EnterKeyNext);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress) return false;
+        auto* key = static_cast<QKeyEvent*>(e);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+        if (!key->isAutoRepeat()) advance(watched);
+        return true;
+    }
+
+private:
+    void advance(QObject* from) {
+        qsizetype at = 0;
+        while (at < fields_.size() && fields_[at].data() != from)
+            ++at;
+        for (qsizetype i = at + 1; i < fields_.size(); ++i)
+            if (fields_[i] && fields_[i]->isVisible() && fields_[i]->isEnabled()) {
+                fields_[i]->setFocus(Qt::TabFocusReason);
+                return;
+            }
+        if (main_ && main_->isVisible() && main_->isEnabled()) main_->click();
+    }
+
+    QList<QPointer<QLineEdit>> fields_;
+    QPointer<QAbstractButton> main_;
+};
+
+} // namespace
+
+void chain_fields(const QList<QLineEdit*>& fields, QAbstractButton* main) {
+    if (!fields.isEmpty()) new FieldChain(fields, main);
 }
 
 // ---------------------------------------------------------------- AreaEdit

@@ -268,6 +268,9 @@ class Entry : public QLineEdit {
     Q_OBJECT
 public:
     Entry(QWidget* parent, ui::Panel* frame);
+    // What the on-screen keyboard's action key shows ("next", "done", ...).
+    void set_enter_key(Qt::EnterKeyType type);
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -278,6 +281,7 @@ private:
     QPointer<ui::Panel> frame_;
     QTimer blink_;
     bool caret_on_ = false;
+    Qt::EnterKeyType enter_key_ = Qt::EnterKeyDefault;
 };
 
 // The multi-line box of `area`: grows with its content instead of scrolling.
@@ -303,6 +307,10 @@ private:
 
 QLineEdit* field(QWidget* parent, const QString& label_t, const QString& ph, bool secret = false,
                  const QString& txt = {}, Kb kb = Kb::Text);
+// A form's fields in order: Return (the keyboard's action key, "next" on
+// each) moves on to the next one, and in the last ("go") presses `main`.
+// A held key's repeats are dropped, so holding it sends the form once.
+void chain_fields(const QList<QLineEdit*>& fields, QAbstractButton* main);
 // The labelled block (label and frame) of an entry made by `field` or `area`:
 // the unit a screen hides as a whole.
 QWidget* block_of(QWidget* entry);

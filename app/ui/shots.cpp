@@ -1,12 +1,12 @@
 #include "ui/shots.h"
 
 #include "i18n/lang.h"
+#include "logic/clock.h"
 #include "ui/kit.h"
 
 #include <QDir>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 
 namespace zarnel::ui {
@@ -22,7 +22,7 @@ void shot(QWidget* page, const QString& name) {
     if (dir.isEmpty()) return;
     const QString file = QDir(dir).filePath(name + QLatin1Char('_') + i18n::lang() + ".png");
     QPointer<QWidget> guard = page;
-    QTimer::singleShot(kAfterFadeMs, page, [guard, dir, file] {
+    kit_of(page).clock().after(kAfterFadeMs, page, [guard, dir, file] {
         // A page replaced meanwhile is hidden, and not what the window shows.
         if (!guard || !guard->isVisible()) return;
         QDir().mkpath(dir);

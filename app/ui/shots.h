@@ -9,7 +9,7 @@ namespace zarnel::ui {
 
 // Call when `page` is complete: its window's kit says so at once
 // (Kit::page_complete), and with ZARNEL_SHOTS its window is saved a moment
-// later (after the fade-in), unless the page is gone by then.
+// later on the kit's clock (after the fade-in), unless the page is gone by then.
 void shot(QWidget* page, const QString& name);
 
 } // namespace zarnel::ui

@@ -3,6 +3,7 @@
 #include "logic/clock.h"
 #include "platform/keyboard.h"
 #include "ui/kit.h"
+#include "ui/reach.h"
 #include "ui/style.h"
 
 #include <QAbstractButton>
@@ -15,6 +16,7 @@
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QTouchEvent>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
@@ -143,12 +145,12 @@ bool Touch::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
     case QEvent::TouchCancel:
-        if (watched->isWindowType()) on_touch(event);
+        if (watched->isWindowType()) return on_touch(static_cast<QWindow*>(watched), event);
         break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseMove:
     case QEvent::MouseButtonRelease:
-        if (watched->isWindowType()) on_mouse(event);
+        if (watched->isWindowType()) return on_mouse(static_cast<QWindow*>(watched), event);
         break;
     case QEvent::Resize:
         if (watched == window_) wake(WATCH_FRAMES);
@@ -159,12 +161,14 @@ bool Touch::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-void Touch::on_touch(QEvent* event) {
+bool Touch::on_touch(QWindow* window, QEvent* event) {
     auto* te = static_cast<QTouchEvent*>(event);
     if (event->type() == QEvent::TouchCancel) {
         finger_down_ = false;
-        return;
+        st_.touch_moved = true; // a cancelled touch presses nothing
+        return reach_release();
     }
+    bool reached = reaching_;
     const bool has_velocity = te->pointingDevice() && te->pointingDevice()->capabilities().testFlag(
                                                           QInputDevice::Capability::Velocity);
     for (const QEventPoint& p : te->points()) {
@@ -175,35 +179,87 @@ void Touch::on_touch(QEvent* event) {
             finger_down_ = true;
             finger_id_ = p.id();
             touch_down(at);
+            if (event->type() == QEvent::TouchBegin)
+                reached = reach_press(window, p.position().toPoint());
         } else if (p.state() == QEventPoint::Updated && mine) {
             touch_drag(at, p.velocity().y() / canvas_scale(), has_velocity);
         } else if (p.state() == QEventPoint::Released && mine) {
             finger_down_ = false;
             touch_up();
+            reach_release();
         }
     }
+    return reached;
 }
 
-void Touch::on_mouse(QEvent* event) {
+bool Touch::on_mouse(QWindow* window, QEvent* event) {
     auto* me = static_cast<QMouseEvent*>(event);
     // Presses that Qt made from a touch were already seen as that touch.
-    if (me->source() != Qt::MouseEventNotSynthesized) return;
+    if (me->source() != Qt::MouseEventNotSynthesized) return false;
     if (me->pointingDevice() &&
         me->pointingDevice()->type() == QInputDevice::DeviceType::TouchScreen)
-        return;
+        return false;
     const QPointF at = to_units(me->globalPosition());
     const bool mine = finger_down_ && finger_id_ == MOUSE_ID;
     if (event->type() == QEvent::MouseButtonPress && me->button() == Qt::LeftButton) {
         finger_down_ = true;
         finger_id_ = MOUSE_ID;
         touch_down(at);
-    } else if (event->type() == QEvent::MouseMove && mine && (me->buttons() & Qt::LeftButton)) {
+        return reach_press(window, me->position().toPoint());
+    }
+    if (event->type() == QEvent::MouseMove && mine && (me->buttons() & Qt::LeftButton)) {
         touch_drag(at, 0, false);
     } else if (event->type() == QEvent::MouseButtonRelease && mine &&
                me->button() == Qt::LeftButton) {
         finger_down_ = false;
         touch_up();
+        return reach_release();
     }
+    return false;
+}
+
+// ---------------------------------------------------------------- reach
+
+namespace {
+
+QWidget* widget_of(const QWindow* window) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowHandle() == window) return w;
+    return nullptr;
+}
+
+void send_mouse(QAbstractButton* b, QEvent::Type type, QPointF at) {
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonPress ? Qt::MouseButtons(Qt::LeftButton) : Qt::NoButton;
+    QMouseEvent e(type, at, b->mapTo(b->window(), at), b->mapToGlobal(at), Qt::LeftButton, held,
+                  Qt::NoModifier);
+    QApplication::sendEvent(b, &e);
+}
+
+} // namespace
+
+// A press beside a small button is that button's: it is pressed at its
+// middle, and the window never sees the press.
+bool Touch::reach_press(QWindow* window, QPoint at) {
+    reaching_ = false;
+    QAbstractButton* b = button_within_reach(widget_of(window), at);
+    if (!b) return false;
+    reached_ = b;
+    reaching_ = true;
+    send_mouse(b, QEvent::MouseButtonPress, QRectF(b->rect()).center());
+    return true;
+}
+
+// Lifted where it went down, it clicks; after a drag it lets go outside.
+bool Touch::reach_release() {
+    if (!reaching_) return false;
+    reaching_ = false;
+    if (QAbstractButton* b = reached_) {
+        reached_ = nullptr;
+        const QPointF at = st_.touch_moved ? QPointF(-1, -1) : QRectF(b->rect()).center();
+        send_mouse(b, QEvent::MouseButtonRelease, at);
+    }
+    return true;
 }
 
 void Touch::touch_down(QPointF at) {

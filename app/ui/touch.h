@@ -5,7 +5,8 @@
 // drag by itself; this controller moves it.
 //
 // Raw input is read at the window, before any widget, and never consumed, so
-// every widget still gets every event. On the desktop the left mouse button
+// every widget still gets every event; the one exception is a press beside a
+// small button, which goes to that button instead (reach.h). On the desktop the left mouse button
 // is the finger; the wheel stays with the scroll area.
 //
 // Units: distances in canvas units (style.h), speeds in units per second.
@@ -23,6 +24,8 @@ namespace zarnel {
 class Clock;
 class KeyboardSource;
 } // namespace zarnel
+
+class QWindow;
 
 namespace zarnel::ui {
 
@@ -125,8 +128,12 @@ private:
     void hook(QWidget* w);
     void on_button_press(QAbstractButton* b);
 
-    void on_touch(QEvent* event);
-    void on_mouse(QEvent* event);
+    // Each returns whether the event went to a button within reach instead
+    // (reach.h), and so is not the window's any more.
+    bool on_touch(QWindow* window, QEvent* event);
+    bool on_mouse(QWindow* window, QEvent* event);
+    bool reach_press(QWindow* window, QPoint at);
+    bool reach_release();
     void touch_down(QPointF at);
     void touch_drag(QPointF at, double vy, bool has_vy);
     void touch_up();
@@ -155,6 +162,8 @@ private:
     QPointer<QScrollArea> cur_sc_;
     QPointer<QWidget> cur_sp_;
     QPointer<QAbstractButton> pressed_;
+    QPointer<QAbstractButton> reached_; // pressed from beside it
+    bool reaching_ = false;             // the current touch or press went to reached_
     bool finger_down_ = false;
     int finger_id_ = -1;
     QPointF last_pos_;

@@ -86,6 +86,14 @@ struct AppRun {
     bool rested() {
         return settle([this] { return app->launch().last_result().has_value(); });
     }
+    // A moment on the page, as a member looks at it: its fade-in runs out on
+    // the clock, and with ZARNEL_SHOTS set its picture is taken then (after
+    // the overlays' own animations have had their real time).
+    void linger() {
+        QTest::qWait(qEnvironmentVariableIsEmpty("ZARNEL_SHOTS") ? 10 : 300);
+        clock.advance(400);
+        QTest::qWait(10);
+    }
     Launch::Result result() const {
         return app->launch().last_result().value_or(Launch::Result::Offline);
     }

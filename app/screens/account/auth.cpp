@@ -177,9 +177,11 @@ void Auth::login_ui() {
         named(ui::field(col, QStringLiteral("পাসওয়ার্ড"), QStringLiteral("পাসওয়ার্ড লিখুন"), true),
               QStringLiteral("password"));
     QPointer<QLineEdit> e(email), pw(password);
-    ui::cbtn(col, QStringLiteral("লগইন"), [this, e, pw] {
+    ui::Button* login = ui::cbtn(col, QStringLiteral("লগইন"), [this, e, pw] {
         if (e && pw) detach(do_login(e->text(), pw->text()));
-    })->setObjectName(QStringLiteral("login_btn"));
+    });
+    login->setObjectName(QStringLiteral("login_btn"));
+    ui::chain_fields({email, password}, login);
     ui::Box* row = ui::hb(nullptr, 10);
     ui::tl(row, QStringLiteral("অ্যাকাউন্ট নেই?"), 27, ui::MUT);
     text_link(row, QStringLiteral("নিবন্ধন করুন"), [this] {
@@ -247,6 +249,7 @@ void Auth::login_2fa(const QString& email, const QString& password) {
         ->setObjectName(QStringLiteral("hint"));
     const ui::Otp entry = *otp;
     p_.clock.after(CODE_FOCUS_MS, page, [entry] { ui::otp_focus(entry); });
+    p_.pages.set_rebuild([this, email, password] { login_2fa(email, password); });
     ui::shot(page, QStringLiteral("login_2fa"));
 }
 
@@ -301,10 +304,12 @@ void Auth::register_ui() {
                                            QStringLiteral("পাসওয়ার্ড আবার লিখুন"), true),
                                  QStringLiteral("password2"));
     QPointer<QLineEdit> e(email), code(invite), pw(password), pw2(password2);
-    ui::cbtn(col, QStringLiteral("নিবন্ধন"), [this, e, code, pw, pw2] {
+    ui::Button* sign_up = ui::cbtn(col, QStringLiteral("নিবন্ধন"), [this, e, code, pw, pw2] {
         if (e && code && pw && pw2)
             detach(do_register(e->text(), code->text(), pw->text(), pw2->text()));
-    })->setObjectName(QStringLiteral("register_btn"));
+    });
+    sign_up->setObjectName(QStringLiteral("register_btn"));
+    ui::chain_fields({email, invite, password, password2}, sign_up);
 
     auto* note = new ui::Panel(nullptr, ui::sb(ui::RDL, 24, 24));
     note->setObjectName(QStringLiteral("pw_note"));

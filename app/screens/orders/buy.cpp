@@ -58,8 +58,8 @@ void Market::buy(const QJsonValue& size) {
 }
 
 void Market::set_btab(int i) {
-    btab_ = i;
-    buy();
+    p_.pages.keep_scroll();
+    p_.nav.go(QStringLiteral("buy"), i);
 }
 
 QCoro::Task<> Market::fill(ui::Box* col) {

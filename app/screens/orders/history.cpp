@@ -8,6 +8,7 @@
 #include "logic/methods.h"
 #include "logic/net.h"
 #include "screens/orders/ledger_row.h"
+#include "shell/navigator.h"
 #include "shell/page_host.h"
 #include "shell/root.h"
 #include "ui/access.h"
@@ -254,8 +255,8 @@ void History::orders(const QJsonValue& tab) {
 }
 
 void History::set_otab(int i) {
-    otab_ = i;
-    orders();
+    p_.pages.keep_scroll();
+    p_.nav.go(QStringLiteral("orders"), i);
 }
 
 QCoro::Task<> History::fill_orders(ui::Box* col, bool sell) {
@@ -327,6 +328,7 @@ void History::order_detail(const proto::OrderRecord& o, bool buy) {
         ui::named(ui::lbl(text, chk, 26, ui::DK), QStringLiteral("check_message"));
     }
     if (!o.reason.isEmpty()) failure_card(col, o.reason, o.detail);
+    p_.pages.set_rebuild([this, o, buy] { order_detail(o, buy); });
     ui::shot(p_.root.page(), QStringLiteral("order_detail"));
 }
 

@@ -85,6 +85,8 @@ public:
         grid->addWidget(ui::decor(ui::ig(text)), 0, 0, Qt::AlignLeft | Qt::AlignTop);
         tap_ = flat_button(nullptr, [this] { open_(link_); });
         tap_->setObjectName(QStringLiteral("banner_tap"));
+        // A button with nothing on it would take no height: it covers the whole banner.
+        tap_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         name_tap();
         grid->addWidget(tap_, 0, 0);
     }

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace zarnel {
 
@@ -131,10 +132,11 @@ void Wallets::wallet_card(QWidget* col, const Wallet& w, const QString& default_
         [this, id] { del_wallet(id); }, QStringLiteral("delete_btn"));
 }
 
-void Wallets::add_wallet() {
+void Wallets::add_wallet(int sel) {
     ui::Box* col = p_.pages.route_page(QStringLiteral("addw"));
     auto* form = new AddWalletForm(p_.root.page());
     form->keys = offered_keys(p_.session.config().wallet_types);
+    form->sel = std::clamp(sel, 0, std::max(0, int(form->keys.size()) - 1));
 
     ui::Box* c = ui::card(col);
     ui::section(c, QStringLiteral("ওয়ালেটের ধরন"));
@@ -152,7 +154,7 @@ void Wallets::add_wallet() {
         ui::field(c, QStringLiteral("ঠিকানা / নাম্বার"), QStringLiteral("ওয়ালেট ঠিকানা লিখুন")),
         QStringLiteral("address"));
     form->address = address;
-    if (!form->keys.isEmpty()) address->setPlaceholderText(wallet_hint(form->keys.first()));
+    if (!form->keys.isEmpty()) address->setPlaceholderText(wallet_hint(form->keys[form->sel]));
     QLineEdit* pin = ui::named(ui::field(c, QStringLiteral("লেনদেন পিন"),
                                          QStringLiteral("৪-৬ সংখ্যা"), true, {}, ui::Kb::Number),
                                QStringLiteral("pin"));
@@ -171,14 +173,17 @@ void Wallets::add_wallet() {
 
     QPointer<QLineEdit> n(name), a(address), pw(pin);
     const QPointer<AddWalletForm> f(form);
-    ui::cbtn(
+    ui::Button* save = ui::cbtn(
         col, QStringLiteral("সেভ করুন"),
         [this, f, n, a, pw] {
             if (f && n && a && pw)
                 detach(do_add(f->keys, f->sel, n->text(), a->text(), pw->text()));
         },
-        ui::GR, Qt::white, QStringLiteral("check"))
-        ->setObjectName(QStringLiteral("save_btn"));
+        ui::GR, Qt::white, QStringLiteral("check"));
+    save->setObjectName(QStringLiteral("save_btn"));
+    ui::chain_fields({name, address, pin}, save);
+    // Built again (a new scale) with the type the member selected.
+    p_.pages.set_rebuild([this, f] { add_wallet(f ? f->sel : 0); });
     ui::shot(p_.root.page(), QStringLiteral("addw"));
 }
 
@@ -221,8 +226,9 @@ QCoro::Task<> Wallets::do_add(QStringList keys, int sel, QString name, QString a
         ui::toast(&p_.root, QStringLiteral("ওয়ালেট টাইপ নির্বাচন করুন"));
         co_return;
     }
-    co_await change(proto::wallet_add(p_.net, {keys[sel], name, address, pin}),
-                    QStringLiteral("ওয়ালেট যোগ হয়েছে"));
+    // Named, not a temporary of the co_await statement (tests/test_coroutines.cpp).
+    const proto::NewWallet wallet{keys[sel], name, address, pin};
+    co_await change(proto::wallet_add(p_.net, wallet), QStringLiteral("ওয়ালেট যোগ হয়েছে"));
 }
 
 QCoro::Task<> Wallets::change(QCoro::Task<proto::Outcome> sent, QString done_text) {
@@ -239,6 +245,8 @@ QCoro::Task<> Wallets::change(QCoro::Task<proto::Outcome> sent, QString done_tex
     Q_UNUSED(refreshed);
     if (page.gone()) co_return;
     if (!done_text.isEmpty()) ui::toast(&p_.root, done_text, true);
+    // A change made on the list builds the list again where it was.
+    if (p_.root.page_name() == QLatin1String("wallets")) p_.pages.keep_scroll();
     p_.nav.go(QStringLiteral("wallets"));
 }
 
@@ -251,13 +259,15 @@ void Wallets::del_wallet(const QJsonValue& id) {
                                          QStringLiteral("পিন লিখুন"), true, {}, ui::Kb::Number),
                                QStringLiteral("del_pin"));
     QPointer<QLineEdit> pw(pin);
-    ui::cbtn(
+    ui::Button* del = ui::cbtn(
         col, QStringLiteral("মুছুন"),
         [this, id, pw] {
             if (pw) detach(do_del(id, pw->text()));
         },
-        ui::RD, Qt::white, QStringLiteral("trash"))
-        ->setObjectName(QStringLiteral("del_btn"));
+        ui::RD, Qt::white, QStringLiteral("trash"));
+    del->setObjectName(QStringLiteral("del_btn"));
+    ui::chain_fields({pin}, del);
+    p_.pages.set_rebuild([this, id] { del_wallet(id); });
     ui::shot(p_.root.page(), QStringLiteral("wallet_del"));
 }
 

@@ -28,7 +28,8 @@ public:
     // Route `wallets`: built from the member record in memory.
     void wallets();
     // Route `addw`.
-    void add_wallet();
+    // The add form, with the type at `sel` selected.
+    void add_wallet(int sel = 0);
     // Rebuilds the type buttons of the form's grid; a tap selects its type
     // and sets the address field's placeholder.
     void fill_grid(AddWalletForm* form);

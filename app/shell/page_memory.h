@@ -1,0 +1,34 @@
+#pragma once
+// What a member has put into a page, kept across a rebuild of that page (a
+// new canvas scale): the text typed in its named fields and the field that
+// had the focus. And the hold on a scroll offset that a page being filled
+// cannot take yet.
+#include <QHash>
+#include <QString>
+
+class QScrollBar;
+class QWidget;
+
+namespace zarnel {
+
+class Clock;
+
+struct PageMemo {
+    QString page; // the page's object name; a memo fits only a page of that name
+    QHash<QString, QString> fields;
+    QString focus;
+};
+
+// The memo of `page`: every field whose name is its own on the page. The
+// six-digit code entry is left out: its boxes show what was typed into them.
+PageMemo memo_of(const QWidget* page);
+// Puts the memo's texts back into `page`'s fields of the same names, and the
+// focus, when `page` is the page it was taken from.
+void recall(const PageMemo& memo, QWidget* page);
+
+// Keeps `bar` at `offset`: at once when the page is long enough, otherwise
+// as its content grows, until it is there, the member moves it, or `ms` have
+// passed on `clock`.
+void hold_scroll(QScrollBar* bar, int offset, Clock& clock, int ms);
+
+} // namespace zarnel
