@@ -14,6 +14,7 @@ namespace zarnel::devserver {
 namespace {
 
 constexpr std::size_t kMaxWalletName = 60;
+constexpr const char* kPinFormatError = "The PIN must be 4-6 digits";
 constexpr std::string_view kBase58 = "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz";
 
 bool all_of(std::string_view text, int (*test)(int)) {
@@ -59,14 +60,36 @@ std::string address_error(const std::string& type, const std::string& address) {
     return "Unknown wallet type";
 }
 
-// Empty when the PIN is the member's; a member without one takes this PIN when `adopt`.
-std::string check_pin(ActionContext& ctx, const Member& m, const std::string& pin, bool adopt) {
-    if (!acceptable_pin(pin)) return "The PIN must be 4-6 digits";
-    if (m.pin_hash.empty()) {
-        if (!adopt) return "Set a transaction PIN first";
-        return ctx.db.set_pin_hash(m.id, hash_password(pin)) ? "" : "Could not save the PIN";
-    }
+// Empty when the PIN is the member's.
+std::string pin_error(const Member& m, const std::string& pin) {
+    if (!acceptable_pin(pin)) return kPinFormatError;
+    if (m.pin_hash.empty()) return "Set a transaction PIN first";
     return verify_password(pin, m.pin_hash) ? "" : "Wrong PIN";
+}
+
+std::string add_under_pin(ActionContext& ctx, const Member& m, const Wallet& w,
+                          const std::string& pin) {
+    if (const std::string e = pin_error(m, pin); !e.empty()) return e;
+    return ctx.db.add_wallet(m.id, w) ? "" : "Could not save the wallet";
+}
+
+// Empty when added. The member, who has no PIN yet, takes this one with the wallet; when a racing
+// request set the first PIN meanwhile, this one is judged by that PIN like any later wallet.
+std::string add_first_wallet(ActionContext& ctx, const Member& m, const Wallet& w,
+                             const std::string& pin) {
+    const std::string pin_hash = hash_password(pin);
+    if (pin_hash.empty()) return "Could not save the PIN";
+    const FirstWallet first = ctx.db.add_first_wallet(m.id, w, pin_hash);
+    if (first != FirstWallet::pin_taken)
+        return first == FirstWallet::added ? "" : "Could not save the wallet";
+    const auto with_pin = ctx.db.member_by_id(m.id);
+    return with_pin ? add_under_pin(ctx, *with_pin, w, pin) : "Could not save the wallet";
+}
+
+std::string add_with_pin(ActionContext& ctx, const Member& m, const Wallet& w,
+                         const std::string& pin) {
+    if (!acceptable_pin(pin)) return kPinFormatError;
+    return m.pin_hash.empty() ? add_first_wallet(ctx, m, w, pin) : add_under_pin(ctx, m, w, pin);
 }
 
 json action_wallet_add(ActionContext& ctx, const json& fields, const Envelope& envelope) {
@@ -78,19 +101,17 @@ json action_wallet_add(ActionContext& ctx, const json& fields, const Envelope& e
     if (name.empty()) return error_reply("Enter a name for the wallet");
     if (name.size() > kMaxWalletName) return error_reply("The wallet name is too long");
     if (const std::string e = address_error(type, address); !e.empty()) return error_reply(e);
-    if (const std::string e = check_pin(ctx, *member, text_field(fields, "pin"), true); !e.empty())
+    const Wallet wallet{0, type, name, address};
+    if (const std::string e = add_with_pin(ctx, *member, wallet, text_field(fields, "pin"));
+        !e.empty())
         return error_reply(e);
-    const auto id = ctx.db.add_wallet(member->id, {0, type, name, address});
-    if (!id) return error_reply("Could not save the wallet");
-    // The first wallet becomes the default.
-    if (member->default_wallet == 0) ctx.db.set_default_wallet(member->id, *id);
     return ok_reply();
 }
 
 json action_wallet_del(ActionContext& ctx, const json& fields, const Envelope& envelope) {
     const auto member = signed_in_member(ctx, envelope);
     if (!member) return error_reply(kAuthError);
-    if (const std::string e = check_pin(ctx, *member, text_field(fields, "pin"), false); !e.empty())
+    if (const std::string e = pin_error(*member, text_field(fields, "pin")); !e.empty())
         return error_reply(e);
     if (!ctx.db.delete_wallet(member->id, id_field(fields))) return error_reply("Wallet not found");
     return ok_reply();

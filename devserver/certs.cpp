@@ -1,5 +1,7 @@
 #include "certs.h"
 
+#include "private_files.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -8,7 +10,6 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
-#include <sys/stat.h>
 
 namespace zarnel::devserver {
 
@@ -105,18 +106,14 @@ Issued create_server_cert(const Issued& ca) {
 }
 
 bool write_key(const std::string& path, EVP_PKEY* key) {
-    // Created with 0600 from the start so the key is never readable by others, even briefly.
-    const mode_t old_mask = umask(077);
-    FILE* file = std::fopen(path.c_str(), "wb");
-    umask(old_mask);
+    FILE* file = create_private_file(path);
     if (!file) return false;
     const bool ok = PEM_write_PrivateKey(file, key, nullptr, nullptr, 0, nullptr, nullptr) == 1;
-    const bool closed = std::fclose(file) == 0;
-    return ok && closed && chmod(path.c_str(), 0600) == 0;
+    return std::fclose(file) == 0 && ok;
 }
 
 bool write_cert(const std::string& path, X509* cert) {
-    FILE* file = std::fopen(path.c_str(), "wb");
+    FILE* file = create_private_file(path);
     if (!file) return false;
     const bool ok = PEM_write_X509(file, cert) == 1;
     return std::fclose(file) == 0 && ok;

@@ -19,7 +19,8 @@ struct CertificateResult {
 };
 
 // Reuses the files in `state_dir` when they load; otherwise creates a CA (when missing) and a
-// server certificate for localhost and 127.0.0.1 signed by it. Key files get mode 0600.
+// server certificate for localhost and 127.0.0.1 signed by it. Every file is written with mode
+// 0600.
 CertificateResult ensure_certificates(const std::string& state_dir);
 
 } // namespace zarnel::devserver

@@ -1,6 +1,7 @@
 #include "control.h"
 
 #include "accounts.h"
+#include "request_body.h"
 #include "totp.h"
 
 #include <algorithm>
@@ -26,11 +27,12 @@ void send(httplib::Response& res, const json& reply) {
 
 // Every control POST takes a JSON object (an empty body counts as {}).
 void post(httplib::Server& server, const char* path, Services& services, ControlHandler handler) {
-    server.Post(path, [&services, handler](const httplib::Request& req, httplib::Response& res) {
-        const json body = req.body.empty() ? json::object() : parse_body(req.body);
-        if (!body.is_object()) return send(res, error_reply("the body must be a JSON object"));
-        send(res, handler(services, body));
-    });
+    post_with_limited_body(
+        server, path, [&services, handler](const httplib::Request& req, httplib::Response& res) {
+            const json body = req.body.empty() ? json::object() : parse_body(req.body);
+            if (!body.is_object()) return send(res, error_reply("the body must be a JSON object"));
+            send(res, handler(services, body));
+        });
 }
 
 json set_fault(Services& s, const json& body) {

@@ -1,5 +1,6 @@
 #include "db.h"
 
+#include "private_files.h"
 #include "sql.h"
 
 namespace zarnel::devserver {
@@ -136,6 +137,12 @@ Db::~Db() {
 
 bool Db::open(const std::string& path, std::string& error) {
     std::lock_guard lock(mutex_);
+    // Made private before SQLite opens it: SQLite creates the -wal, -shm and -journal files with
+    // the mode of the database file.
+    if (!ensure_private_file(path)) {
+        error = "cannot create " + path + " with mode 0600";
+        return false;
+    }
     if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) {
         error = db_ ? sqlite3_errmsg(db_) : "cannot open the database";
         return false;
@@ -288,13 +295,39 @@ std::vector<std::string> Db::push_tokens(std::int64_t member_id) {
     return tokens;
 }
 
+std::optional<std::int64_t> Db::insert_wallet(std::int64_t member_id, const Wallet& w) {
+    Statement insert(
+        db_, "INSERT INTO wallets (member_id, type, name, address) VALUES (?1, ?2, ?3, ?4)");
+    insert.bind(1, member_id).bind(2, w.type).bind(3, w.name).bind(4, w.address);
+    if (!insert.run()) return std::nullopt;
+    const std::int64_t id = sqlite3_last_insert_rowid(db_);
+    Statement first(db_,
+                    "UPDATE members SET default_wallet = ?2 WHERE id = ?1 AND default_wallet = 0");
+    first.bind(1, member_id).bind(2, id);
+    if (!first.run()) return std::nullopt;
+    return id;
+}
+
 std::optional<std::int64_t> Db::add_wallet(std::int64_t member_id, const Wallet& w) {
     std::lock_guard lock(mutex_);
-    Statement q(db_,
-                "INSERT INTO wallets (member_id, type, name, address) VALUES (?1, ?2, ?3, ?4)");
-    q.bind(1, member_id).bind(2, w.type).bind(3, w.name).bind(4, w.address);
-    if (!q.run()) return std::nullopt;
-    return sqlite3_last_insert_rowid(db_);
+    if (!exec("BEGIN IMMEDIATE")) return std::nullopt;
+    const auto id = insert_wallet(member_id, w);
+    if (id && exec("COMMIT")) return id;
+    exec("ROLLBACK");
+    return std::nullopt;
+}
+
+FirstWallet Db::add_first_wallet(std::int64_t member_id, const Wallet& w,
+                                 const std::string& pin_hash) {
+    std::lock_guard lock(mutex_);
+    if (!exec("BEGIN IMMEDIATE")) return FirstWallet::failed;
+    Statement pin(db_, "UPDATE members SET pin_hash = ?2 WHERE id = ?1 AND pin_hash = ''");
+    pin.bind(1, member_id).bind(2, pin_hash);
+    const bool updated = pin.run();
+    const bool pin_set = updated && sqlite3_changes(db_) == 1;
+    if (pin_set && insert_wallet(member_id, w) && exec("COMMIT")) return FirstWallet::added;
+    exec("ROLLBACK");
+    return updated && !pin_set ? FirstWallet::pin_taken : FirstWallet::failed;
 }
 
 std::vector<Wallet> Db::wallets(std::int64_t member_id) {

@@ -50,6 +50,8 @@ struct Wallet {
     std::string address;
 };
 
+enum class FirstWallet { added, pin_taken, failed };
+
 struct LedgerEntry {
     Micros amount = 0;
     std::string type;
@@ -97,7 +99,13 @@ public:
     bool remove_push_token(std::int64_t member_id, const std::string& token);
     std::vector<std::string> push_tokens(std::int64_t member_id);
 
+    // Adds the wallet; it becomes the default when the member has none.
     std::optional<std::int64_t> add_wallet(std::int64_t member_id, const Wallet& wallet);
+    // add_wallet for a member without a transaction PIN, who takes `pin_hash` with it. Setting the
+    // PIN and adding are one transaction that sets it only while the member has none, so of racing
+    // first wallets exactly one sets it; the others get pin_taken and add nothing.
+    FirstWallet add_first_wallet(std::int64_t member_id, const Wallet& wallet,
+                                 const std::string& pin_hash);
     std::vector<Wallet> wallets(std::int64_t member_id);
     bool set_default_wallet(std::int64_t member_id, std::int64_t wallet_id);
     // Removes one of the member's wallets; a default wallet stops being the default.
@@ -142,6 +150,8 @@ private:
     template <class Value>
     std::optional<Member> member_where(const char* where, const Value& value);
     bool exec(const char* sql);
+    // Within a transaction the caller holds.
+    std::optional<std::int64_t> insert_wallet(std::int64_t member_id, const Wallet& wallet);
 
     sqlite3* db_ = nullptr;
     std::mutex mutex_;

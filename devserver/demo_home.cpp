@@ -1,10 +1,11 @@
 #include "demo_home.h"
 
 #include "money.h"
+#include "private_files.h"
 
 #include <array>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 namespace zarnel::devserver {
 
@@ -93,9 +94,10 @@ std::string banner_png(Rgb from, Rgb to) {
 }
 
 bool write_file(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(bytes.data(), std::streamsize(bytes.size()));
-    return bool(f);
+    FILE* file = create_private_file(path);
+    if (!file) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
 }
 
 // ---------------------------------------------------------------- ledger
@@ -130,9 +132,8 @@ bool add_demo_ledger(Db& db, std::int64_t member_id, std::int64_t now) {
 
 bool apply_demo_brand(Scenario& scenario, const std::string& state_dir, std::string& error) {
     const auto dir = std::filesystem::path(state_dir) / "www" / "img";
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec || !write_file(dir / "demo_banner1.png", banner_png({5, 150, 105}, {15, 23, 42})) ||
+    if (!make_private_directories(dir, error) ||
+        !write_file(dir / "demo_banner1.png", banner_png({5, 150, 105}, {15, 23, 42})) ||
         !write_file(dir / "demo_banner2.png", banner_png({247, 197, 30}, {217, 119, 6})) ||
         !write_file(dir / "demo_banner3.png", banner_png({59, 130, 246}, {139, 92, 246}))) {
         error = "cannot write the demo banners under " + dir.string();

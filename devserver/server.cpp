@@ -5,6 +5,9 @@
 #include "control.h"
 #include "demo.h"
 #include "demo_home.h"
+#include "faults.h"
+#include "private_files.h"
+#include "request_body.h"
 #include "site_files.h"
 
 #include <ctime>
@@ -18,7 +21,6 @@ namespace {
 constexpr const char* kListenAddress = "127.0.0.1";
 // Delayed and dripping answers each hold a thread; plenty are left for everything else.
 constexpr std::size_t kThreads = 64;
-constexpr std::size_t kMaxRequestBody = 8 * 1024 * 1024;
 
 // Set by the /api handler, so the error handler can tell our own error answers (faults) from
 // the library's (unknown path, oversized body), which it turns into JSON.
@@ -39,6 +41,13 @@ httplib::Server::HandlerResponse before_routing(const httplib::Request& req,
     // Compressed answers would change the bytes that faults promise (exact bodies, sizes). The
     // request object is the server's own non-const local, so dropping the header is sound.
     const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
+    // HTTP/2's preface is no HTTP/1 request, and cpp-httplib would read its body whole before any
+    // route: the connection is shut at once.
+    if (req.method == "PRI") {
+        hang_up(req);
+        res.status = 400;
+        return httplib::Server::HandlerResponse::Handled;
+    }
     if (is_loopback(req.remote_addr)) return httplib::Server::HandlerResponse::Unhandled;
     res.status = 403;
     return httplib::Server::HandlerResponse::Handled;
@@ -47,8 +56,8 @@ httplib::Server::HandlerResponse before_routing(const httplib::Request& req,
 httplib::Server::HandlerResponse on_error(const httplib::Request& req, httplib::Response& res) {
     if (t_api_answered || !is_api_path(req.path))
         return httplib::Server::HandlerResponse::Unhandled;
-    const std::string message = res.status == 413 ? "The request body is too large"
-                                                  : "Use POST /api/?a=ACTION with a JSON object";
+    const std::string message =
+        res.status == 413 ? kBodyTooLarge : "Use POST /api/?a=ACTION with a JSON object";
     res.status = 200;
     res.set_content(to_json_text(error_reply(message)), "application/json");
     return httplib::Server::HandlerResponse::Handled;
@@ -67,9 +76,13 @@ bool Server::start(std::string& error) {
 bool Server::prepare_state(std::string& error) {
     std::error_code ec;
     const auto dir = std::filesystem::absolute(options_.state_dir, ec);
-    if (!ec) std::filesystem::create_directories(dir, ec);
     if (ec) {
-        error = "cannot create the state directory " + options_.state_dir + ": " + ec.message();
+        error = "cannot resolve the state directory " + options_.state_dir + ": " + ec.message();
+        return false;
+    }
+    // Folders from before the state was private are tightened too.
+    if (!make_private_directories(dir, error) || !make_private_tree(dir, error)) {
+        error = "cannot make the state directory private: " + error;
         return false;
     }
     options_.state_dir = dir.lexically_normal().string();
@@ -120,14 +133,16 @@ bool Server::bind(std::string& error) {
 void Server::add_routes() {
     http_->set_pre_routing_handler(before_routing);
     http_->set_error_handler(httplib::Server::HandlerWithResponse(on_error));
-    http_->Post(R"(/api/?)", [this](const httplib::Request& req, httplib::Response& res) {
-        t_api_answered = true;
-        handle_api_request(services_, req, res);
-    });
+    post_with_limited_body(*http_, R"(/api/?)",
+                           [this](const httplib::Request& req, httplib::Response& res) {
+                               t_api_answered = true;
+                               handle_api_request(services_, req, res);
+                           });
     if (options_.control) {
         add_control_routes(*http_, services_);
         add_site_control_routes(*http_, services_);
     }
+    drop_unrouted_bodies(*http_);
     add_site_routes(*http_, services_, options_.state_dir);
 }
 

@@ -3,6 +3,7 @@
 #include "actions.h"
 #include "faults.h"
 #include "http_util.h"
+#include "request_body.h"
 #include "services.h"
 
 #include <algorithm>
@@ -175,11 +176,12 @@ json set_blob(Services& s, const json& body) {
 
 void post(httplib::Server& server, const char* path, Services& services,
           json (*handler)(Services&, const json&)) {
-    server.Post(path, [&services, handler](const httplib::Request& req, httplib::Response& res) {
-        const json body = req.body.empty() ? json::object() : parse_body(req.body);
-        if (!body.is_object()) return send(res, error_reply("the body must be a JSON object"));
-        send(res, handler(services, body));
-    });
+    post_with_limited_body(
+        server, path, [&services, handler](const httplib::Request& req, httplib::Response& res) {
+            const json body = req.body.empty() ? json::object() : parse_body(req.body);
+            if (!body.is_object()) return send(res, error_reply("the body must be a JSON object"));
+            send(res, handler(services, body));
+        });
 }
 
 json site_request_json(const SiteRequest& r) {

@@ -20,8 +20,10 @@ namespace {
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double INF = std::numeric_limits<double>::infinity();
 
-const QRegularExpression MONEY(QStringLiteral("^-?\\d{1,3}(,\\d{3})*\\.\\d\\d$"));
-const QRegularExpression COUNT(QStringLiteral("^-?\\d+(\\.\\d\\d)?$"));
+// Either form may appear: digits, or the short form of values beyond the limits.
+const QRegularExpression
+    MONEY(QStringLiteral("^-?(\\d{1,3}(,\\d{3})*\\.\\d\\d|\\d\\.\\de\\d{2,3})$"));
+const QRegularExpression COUNT(QStringLiteral("^-?(\\d+(\\.\\d\\d)?|\\d\\.\\de\\d{2,3})$"));
 const QRegularExpression STAMP(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
 
 QJsonValue text(const char* s) {
@@ -64,7 +66,6 @@ private slots:
     void money_data();
     void money();
     void money_non_finite();
-    void money_huge();
     void count_data();
     void count();
     void count_non_finite();
@@ -103,6 +104,18 @@ void TestFormat::money_data() {
     QTest::newRow("null") << QJsonValue() << "0.00";
     QTest::newRow("bool") << QJsonValue(true) << "0.00";
     QTest::newRow("object") << QJsonValue(QJsonObject{{"a", 1}}) << "0.00";
+    QTest::newRow("last one in full") << QJsonValue(9999999999999.99) << "9,999,999,999,999.99";
+    QTest::newRow("limit") << QJsonValue(1e13) << "1.0e13";
+    QTest::newRow("negative limit") << QJsonValue(-1e13) << "-1.0e13";
+    QTest::newRow("short form rounds") << QJsonValue(1.26e14) << "1.3e14";
+    QTest::newRow("1e15") << QJsonValue(1e15) << "1.0e15";
+    QTest::newRow("1e300") << QJsonValue(1e300) << "1.0e300";
+    QTest::newRow("-1e300") << QJsonValue(-1e300) << "-1.0e300";
+    QTest::newRow("largest double")
+        << QJsonValue(-std::numeric_limits<double>::max()) << "-1.8e308";
+    QTest::newRow("text 1e300") << text("1e300") << "1.0e300";
+    QTest::newRow("smallest double") << QJsonValue(5e-324) << "0.00";
+    QTest::newRow("smallest negative double") << QJsonValue(-5e-324) << "-0.00";
 }
 
 void TestFormat::money() {
@@ -115,15 +128,6 @@ void TestFormat::money_non_finite() {
     QCOMPARE(fmt(NaN), QStringLiteral("0.00"));
     QCOMPARE(fmt(INF), QStringLiteral("0.00"));
     QCOMPARE(fmt(-INF), QStringLiteral("0.00"));
-}
-
-// Absurd amounts are written out in full rather than cut or turned into exponents.
-void TestFormat::money_huge() {
-    const QString s = fmt(1e300);
-    QVERIFY2(MONEY.match(s).hasMatch(), qPrintable(s));
-    QVERIFY(s.startsWith(QStringLiteral("1,000,000,000,000,000,052,504,")));
-    QCOMPARE(s.size(), 404); // 301 digits, 100 commas, ".00"
-    QVERIFY(fmt(-std::numeric_limits<double>::max()).startsWith(QStringLiteral("-179,769,")));
 }
 
 void TestFormat::count_data() {
@@ -143,6 +147,13 @@ void TestFormat::count_data() {
     QTest::newRow("beyond 2^53") << QJsonValue(1e20) << "100000000000000000000";
     QTest::newRow("text not a number") << text("ten") << "0";
     QTest::newRow("null") << QJsonValue() << "0";
+    QTest::newRow("last one in full")
+        << QJsonValue(999999999999999868928.0) << "999999999999999868928";
+    QTest::newRow("limit") << QJsonValue(1e21) << "1.0e21";
+    QTest::newRow("1e300") << QJsonValue(1e300) << "1.0e300";
+    QTest::newRow("-1e300") << QJsonValue(-1e300) << "-1.0e300";
+    QTest::newRow("text 1e300") << text("1e300") << "1.0e300";
+    QTest::newRow("smallest double") << QJsonValue(5e-324) << "0.00";
 }
 
 void TestFormat::count() {

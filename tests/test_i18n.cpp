@@ -436,7 +436,7 @@ void TestI18n::table_keys_unique() {
     }
     QVERIFY2(duplicates.isEmpty(), qPrintable(duplicates.join(QLatin1Char('|'))));
     // The 325 texts of the screens, and 4 names only screen readers say.
-    QCOMPARE(qsizetype(entries().size()), 329);
+    QCOMPARE(qsizetype(entries().size()), 330);
     QCOMPARE(D().size(), qsizetype(entries().size()));
 }
 

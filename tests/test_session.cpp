@@ -1,5 +1,7 @@
 // Settings file, cached configuration and the session records.
 #include "i18n/lang.h"
+#include "logic/clock.h"
+#include "logic/nav.h"
 #include "logic/run_config.h"
 #include "logic/session.h"
 #include "logic/settings.h"
@@ -32,6 +34,21 @@ void write_file(const QString& path, const QByteArray& body) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(body);
+}
+
+QStringList sorted_keys(const QString& path, const QByteArray& section) {
+    QStringList keys;
+    for (const QByteArray& k : read_ini_section(path, section).value_or(IniSection()).keys())
+        keys << QString::fromUtf8(k);
+    keys.sort();
+    return keys;
+}
+
+QString repeated(const QString& piece, qsizetype length) {
+    QString out;
+    while (out.size() < length)
+        out += piece;
+    return out.left(length);
 }
 
 } // namespace
@@ -78,6 +95,99 @@ private slots:
         QCOMPARE(out.s.ref_by, text);
         QCOMPARE(out.s.ref_done, true);
         QVERIFY(out.legacy_token.isEmpty());
+    }
+
+    // Texts from the server end up in both files: each reads back as itself,
+    // never as another key, whatever its length and content.
+    void hostile_text_reads_back_exactly_data() {
+        QTest::addColumn<QString>("text");
+        const QString tail = QStringLiteral("\nt=INJECTED\"");
+        QTest::newRow("1 MB unbroken") << QString(1 << 20, QLatin1Char('A'));
+        QTest::newRow("100 KB of words") << repeated(QStringLiteral("word "), 100 * 1024);
+        QTest::newRow("long bengali") << repeated(QStringLiteral("রহিম ভাই "), 70000);
+        QTest::newRow("e-mail") << QStringLiteral("mohammad.abdullah.rahman.chowdhury@gmail.com");
+        QTest::newRow("key after 64 KiB") << QString(65527, QLatin1Char('A')) + "t=INJECTED\"";
+        QTest::newRow("65 537 with a line break")
+            << QString(65537 - tail.size(), QLatin1Char('A')) + tail;
+        QTest::newRow("section and key") << QStringLiteral("\n[a]\nt=\"x\"");
+        QTest::newRow("1e300") << QStringLiteral("1e300");
+        QTest::newRow("-1e300") << QStringLiteral("-1e300");
+        QTest::newRow("5e-324") << QStringLiteral("5e-324");
+        QTest::newRow("not a number") << QStringLiteral("NaN");
+        QTest::newRow("infinity") << QStringLiteral("-Infinity");
+        QTest::newRow("controls") << QStringLiteral("a") + QChar(0) + QStringLiteral("b\r\x01\t");
+        QTest::newRow("separators") << QStringLiteral("a\u2028b\u0085c");
+        QTest::newRow("lone surrogates")
+            << QString(QChar(0xD800)) + QStringLiteral("x") + QChar(0xDC00);
+    }
+    void hostile_text_reads_back_exactly() {
+        QFETCH(QString, text);
+        QTemporaryDir dir;
+        const QString settings = dir.filePath(QStringLiteral("s.cfg"));
+        QVERIFY(
+            write_settings(settings, Settings{false, 42, QStringLiteral("en"), text, text, true}));
+        const LoadedSettings out = read_settings(settings);
+        QVERIFY(out.s.ref_code == text);
+        QVERIFY(out.s.ref_by == text);
+        QCOMPARE(out.s.intro_seen, 42);
+        QCOMPARE(out.s.lang_pref, QStringLiteral("en"));
+        QCOMPARE(out.legacy_token, QString());
+        QCOMPARE(sorted_keys(settings, "a"),
+                 (QStringList{"intro_seen", "lang", "ref", "ref_by", "ref_done", "snd"}));
+
+        MemoryTokenStore store;
+        Session session(config_in(dir), store);
+        session.token = QStringLiteral("signed-in");
+        ManualClock clock;
+        nav::NavStore nav_store(session, clock);
+        nav_store.save(text, text);
+        nav_store.save_scroll(420);
+        const QString nav_file = session.file(QStringLiteral("nav.cfg"));
+        const std::optional<nav::Entry> e = nav::read_nav(nav_file);
+        QVERIFY(e);
+        QVERIFY(e->name == text);
+        QVERIFY(e->arg == text);
+        QCOMPARE(e->t, clock.unix_now());
+        QCOMPARE(e->scroll, qint64(420));
+        QCOMPARE(sorted_keys(nav_file, "n"), (QStringList{"arg", "name", "scroll", "t"}));
+    }
+
+    // Files written by hand or by other versions: numbers a field cannot hold
+    // read as its default, and a long line is one value.
+    void hand_written_settings_read_safely_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<qint64>("intro_seen");
+        QTest::addColumn<QString>("ref_by");
+        const QByteArray long_name = QByteArray(199990, 'A') + "t=INJECTED";
+        QTest::newRow("1e300") << QByteArray("intro_seen=1e300") << qint64(0) << QString();
+        QTest::newRow("-1e300") << QByteArray("intro_seen=-1e300") << qint64(0) << QString();
+        QTest::newRow("negative") << QByteArray("intro_seen=-5") << qint64(0) << QString();
+        QTest::newRow("2^63") << QByteArray("intro_seen=9223372036854775808") << qint64(0)
+                              << QString();
+        QTest::newRow("past a double") << QByteArray("intro_seen=1e400") << qint64(0) << QString();
+        QTest::newRow("NaN") << QByteArray("intro_seen=NaN") << qint64(0) << QString();
+        QTest::newRow("fraction") << QByteArray("intro_seen=12.9") << qint64(12) << QString();
+        QTest::newRow("largest kept")
+            << QByteArray("intro_seen=9007199254740992") << qint64(9007199254740992) << QString();
+        QTest::newRow("past the largest kept")
+            << QByteArray("intro_seen=9007199254740994") << qint64(0) << QString();
+        QTest::newRow("line of 200 000")
+            << "ref_by=\"" + long_name + "\"" << qint64(0) << QString::fromLatin1(long_name);
+        QTest::newRow("bare line of 200 000")
+            << "ref_by=" + long_name << qint64(0) << QString::fromLatin1(long_name);
+    }
+    void hand_written_settings_read_safely() {
+        QFETCH(QByteArray, body);
+        QFETCH(qint64, intro_seen);
+        QFETCH(QString, ref_by);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("s.cfg"));
+        write_file(path, "[a]\r\n" + body + "\r\nlang=\"en\"\r\n");
+        const LoadedSettings out = read_settings(path);
+        QCOMPARE(out.s.intro_seen, intro_seen);
+        QVERIFY(out.s.ref_by == ref_by);
+        QCOMPARE(out.s.lang_pref, QStringLiteral("en"));
+        QCOMPARE(out.legacy_token, QString());
     }
 
     void settings_file_has_one_section_of_six_keys() {

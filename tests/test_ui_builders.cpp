@@ -124,6 +124,10 @@ private slots:
     void markup_shows_as_text_data();
     void markup_shows_as_text();
     void long_word_breaks_inside();
+    void hostile_text_is_cut_short_data();
+    void hostile_text_is_cut_short();
+    void a_long_run_fills_its_lines_data();
+    void a_long_run_fills_its_lines();
     void accessible_names_data();
     void accessible_names();
     void decorations_are_not_read();
@@ -746,6 +750,86 @@ void TestUiBuilders::long_word_breaks_inside() {
     QCOMPARE(words->heightForWidth(w) / (line - 1), 3);
     QCOMPARE(anywhere->heightForWidth(w) / (line - 1), 2);
     QCOMPARE(word->width(), 720);
+}
+
+// However long the text, a label lays out a bounded part of it, ending in
+// "…", never inside a surrogate pair, and asks its row for no more than a
+// few characters' width (a short line, its own); its height follows a new
+// text.
+void TestUiBuilders::hostile_text_is_cut_short_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("wraps");
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // a surrogate pair in UTF-16
+    const QList<std::pair<const char*, QString>> texts{
+        {"1 MB unbroken", QString(1 << 20, QLatin1Char('W'))},
+        {"100 KB of words", QStringLiteral("words ").repeated(17000)},
+        {"65 537 with a line break", QString(65524, QLatin1Char('A')) + QStringLiteral("\nt=X")},
+        {"pairs across the cut", QStringLiteral("a") + emoji.repeated(30000)},
+        {"an amount", QStringLiteral("$1,234,567.89")}};
+    for (const auto& [name, text] : texts) {
+        QTest::addRow("%s, one line", name) << text << false;
+        QTest::addRow("%s, wrapping", name) << text << true;
+    }
+}
+
+void TestUiBuilders::hostile_text_is_cut_short() {
+    QFETCH(QString, text);
+    QFETCH(bool, wraps);
+    Page page;
+    Label* l = wraps ? lbl(page.col, text, 28) : tl(page.col, text, 28);
+    page.settle();
+    const qsizetype limit = wraps ? WRAP_LIMIT : LINE_LIMIT;
+    const QString shown = l->shown_text();
+    if (text.size() <= limit) {
+        QCOMPARE(shown, text);
+    } else {
+        QVERIFY(shown.size() <= limit + 1);
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+        QVERIFY(!shown[shown.size() - 2].isHighSurrogate());
+        QVERIFY(text.startsWith(shown.chopped(1)));
+    }
+    const QFontMetrics fm(l->font());
+    // A short line keeps its width: an amount is never cut.
+    if (!wraps && text.size() <= 16)
+        QCOMPARE(l->minimumSizeHint().width(), l->sizeHint().width());
+    else
+        QVERIFY(l->minimumSizeHint().width() <= 4 * fm.averageCharWidth() + 2);
+    QVERIFY(l->width() <= 720);
+    if (!wraps) return;
+    const int line = fm.height() + 1;
+    QVERIFY(l->heightForWidth(400) <= line * int(limit));
+    l->setText(QStringLiteral("Cash"));
+    QVERIFY(l->heightForWidth(400) <= line);
+}
+
+// A run far longer than any word fills its lines to the box's edge, words
+// around it or not.
+void TestUiBuilders::a_long_run_fills_its_lines_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<int>("box");
+    QTest::newRow("alone") << QString() << 28 << false << 400;
+    QTest::newRow("alone, bold in a narrow box") << QString() << 19 << true << 225;
+    QTest::newRow("after words") << QStringLiteral("Wallet name ") << 26 << false << 300;
+}
+
+void TestUiBuilders::a_long_run_fills_its_lines() {
+    QFETCH(QString, before);
+    QFETCH(int, size);
+    QFETCH(bool, bold);
+    QFETCH(int, box);
+    Page page;
+    const QString run(1000, QLatin1Char('W'));
+    Label* l = lbl(page.col, before + run, size, DK, bold);
+    page.settle();
+    const QFontMetrics fm(l->font());
+    const int w_px = fm.horizontalAdvance(QLatin1Char('W'));
+    const int total = fm.horizontalAdvance(before + run);
+    const int lines = l->heightForWidth(box) / fm.height();
+    // Each line full but for less than a character.
+    QVERIFY(lines >= total / box);
+    QVERIFY2(lines <= total / (box - w_px) + 1, qPrintable(QString::number(lines)));
 }
 
 // What a screen reader is told of each builder's widget: role, name, and

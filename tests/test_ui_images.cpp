@@ -9,6 +9,7 @@
 #include "logic/token_store.h"
 #include "support/await.h"
 #include "support/devserver_process.h"
+#include "support/peak_memory.h"
 #include "support/server_client.h"
 #include "ui/box.h"
 #include "ui/images.h"
@@ -28,6 +29,8 @@ using namespace zarnel;
 using namespace zarnel::ui;
 using zarnel::test::await_sync;
 using zarnel::test::DevServer;
+using zarnel::test::peak_kib;
+using zarnel::test::reset_peak;
 
 namespace {
 
@@ -51,6 +54,18 @@ QByteArray solid(const QColor& c, const char* format = "PNG", QSize size = {16, 
 // The classic 1x1 transparent GIF.
 const QByteArray GIF = QByteArray::fromHex(
     "47494638396101000100800000ffffff00000021f90401000000002c00000000010001000002024401003b");
+
+// A picture's pixels drawn into a `size` widget, and how far the peak memory
+// rose meanwhile, in KiB.
+std::pair<QImage, qint64> drawn(Picture& pic, const QSize& size) {
+    pic.resize(size);
+    QImage shot(size.boundedTo(QSize(2000, 2000)), QImage::Format_ARGB32_Premultiplied);
+    shot.fill(Qt::transparent);
+    reset_peak();
+    const qint64 before = peak_kib();
+    pic.render(&shot, QPoint(), QRegion(QRect(QPoint(), shot.size())), QWidget::DrawChildren);
+    return {shot, peak_kib() - before};
+}
 
 quint32 crc32(const QByteArray& data) {
     quint32 c = 0xFFFFFFFFu;
@@ -448,6 +463,63 @@ private slots:
         QVERIFY(letter->font().bold() || letter->font().weight() >= 600);
         QCOMPARE(letter->palette().color(QPalette::WindowText), DK);
         QVERIFY(!box->findChild<Picture*>());
+    }
+
+    // A picture covering a box of a far other shape scales only the part
+    // that shows, so its memory is the box's, not the picture's blown up to
+    // cover it; the part that shows is the picture's middle.
+    void cover_scales_only_what_shows_data() {
+        QTest::addColumn<QSize>("box");
+        QTest::newRow("a wide strip") << QSize(8000, 40);
+        QTest::newRow("a tall strip") << QSize(40, 8000);
+        QTest::newRow("near the picture's shape") << QSize(300, 200);
+    }
+    void cover_scales_only_what_shows() {
+        QFETCH(QSize, box);
+        // Red, with a blue cross through the middle.
+        QImage src(600, 600, QImage::Format_RGB32);
+        src.fill(RED);
+        for (int i = 0; i < 600; ++i)
+            for (int d = 280; d < 320; ++d) {
+                src.setPixelColor(i, d, BLUE);
+                src.setPixelColor(d, i, BLUE);
+            }
+        Picture pic(nullptr, Picture::Fit::Cover);
+        pic.set_image(src);
+        const auto [shot, grown_kib] = drawn(pic, box);
+        const qint64 box_kib = qint64(box.width()) * box.height() * 4 / 1024;
+        QVERIFY2(grown_kib < 4 * box_kib + 4096, qPrintable(QString::number(grown_kib)));
+        // Each drawn pixel shows the picture's pixel that covering maps it to
+        // (away from the bars' edges, which smooth scaling blends).
+        const double scale = std::max(box.width(), box.height()) / 600.0;
+        const auto source = [&](int at, int side) {
+            return (at + (600 * scale - side) / 2) / scale;
+        };
+        const auto in_bar = [](double s) { return s >= 280 && s < 320; };
+        const auto near_edge = [](double s) {
+            return std::abs(s - 280) < 3 || std::abs(s - 320) < 3;
+        };
+        for (int y = 0; y < shot.height(); y += 7)
+            for (int x = 0; x < shot.width(); x += 7) {
+                const double sx = source(x, box.width()), sy = source(y, box.height());
+                if (near_edge(sx) || near_edge(sy)) continue;
+                const QColor want = in_bar(sx) || in_bar(sy) ? BLUE : RED;
+                if (shot.pixelColor(x, y) != want)
+                    QFAIL(qPrintable(QStringLiteral("(%1, %2) is %3")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(shot.pixelColor(x, y).name())));
+            }
+    }
+
+    // A picture stretched past any screen (a layout fault) is left blank
+    // instead of being rendered into an image of gigabytes.
+    void a_picture_larger_than_any_screen_stays_blank() {
+        Picture pic(nullptr, Picture::Fit::Contain);
+        pic.set_image(QImage::fromData(solid(RED)));
+        const auto [shot, grown_kib] = drawn(pic, QSize(12000, 12000));
+        QVERIFY2(grown_kib < 64 * 1024, qPrintable(QString::number(grown_kib)));
+        QCOMPARE(shot.pixelColor(10, 10).alpha(), 0);
     }
 
     void avatar_with_a_picture_covers_and_is_clipped() {

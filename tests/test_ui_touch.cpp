@@ -6,6 +6,7 @@
 #include "platform/keyboard.h"
 #include "ui/kit.h"
 #include "ui/layers.h"
+#include "ui/lazy_list.h"
 #include "ui/style.h"
 #include "ui/touch.h"
 
@@ -49,6 +50,8 @@ struct Page {
     QPushButton* eye = nullptr;
     QLineEdit* low = nullptr;     // near the bottom of the visible page
     QPushButton* small = nullptr; // 40 × 40 between two labels, for the reach
+    LazyList* list = nullptr;     // after the button, for the long list
+    QList<int> row_presses;
     int clicks = 0;
     int small_clicks = 0;
 
@@ -68,7 +71,7 @@ struct Page {
     }
 };
 
-enum class Layout { Tall, Form, Reach };
+enum class Layout { Tall, Form, Reach, List };
 
 // Feeds one finger to the window: touch points from a touch screen, or the
 // left mouse button. Whole-pixel touches go through QTest::touchEvent; the
@@ -166,6 +169,7 @@ class TestTouch : public QObject {
         page.col->addWidget(page.btn, 0, Qt::AlignLeft);
         if (layout == Layout::Form) add_form();
         if (layout == Layout::Reach) add_small();
+        if (layout == Layout::List) add_list();
         if (layout != Layout::Form) gap(page.col, 20000);
         page.spacer = new QWidget;
         page.col->addWidget(page.spacer);
@@ -222,6 +226,19 @@ class TestTouch : public QObject {
         page.field = new QLineEdit;
         page.field->setFixedSize(400, 104);
         page.col->addWidget(page.field, 0, Qt::AlignLeft);
+    }
+
+    // 100 000 rows of 100 to 190 px, each a button that counts its presses.
+    void add_list() {
+        page.list = new LazyList(100000, [this](int i) {
+            auto* b = new QPushButton(QStringLiteral("Row %1").arg(i));
+            b->setObjectName(QStringLiteral("row_%1").arg(i));
+            b->setFocusPolicy(Qt::NoFocus);
+            b->setFixedHeight(100 + (i * 37) % 91);
+            connect(b, &QAbstractButton::clicked, this, [this, i] { page.row_presses << i; });
+            return b;
+        });
+        attach_list(page.col->parentWidget(), page.list);
     }
 
     // The touch controller reads the window height for the keyboard's scale.
@@ -351,6 +368,28 @@ private slots:
         f.up(start + cross + QPointF(0, last_dy));
         QTEST(touch->state().fling, "fling");
         if (announcement) QCOMPARE(page.pos(), 5000); // drags leave the page alone
+    }
+
+    // A fling through a long list: the page moves on as ever, the rows that
+    // come into view are there, and a tap afterwards presses the row under
+    // the finger.
+    void fling_through_a_long_list() {
+        build(Layout::List);
+        Finger f(page.win.get(), touch_screen());
+        start_fling(f, 9000);
+        const int before = page.pos();
+        while (touch->state().fling != 0)
+            touch->step(FRAME);
+        settle();
+        QVERIFY2(page.pos() - before > 2000, qPrintable(QString::number(page.pos() - before)));
+        QVERIFY(page.list->built_rows().size() < 60);
+        auto* under = qobject_cast<QPushButton*>(page.win->childAt(QPoint(360, 640)));
+        QVERIFY(under);
+        QVERIFY(page.list->isAncestorOf(under));
+        f.down(QPointF(360, 640));
+        f.up(QPointF(360, 640));
+        QCOMPARE(page.row_presses.size(), 1);
+        QCOMPARE(QStringLiteral("row_%1").arg(page.row_presses[0]), under->objectName());
     }
 
     void fling_decays_and_stops() {

@@ -145,6 +145,7 @@ private slots:
         r.app->nav().go(QStringLiteral("addw"));
         r.linger();
         r.app->nav().go(QStringLiteral("wallets"));
+        r.linger();
         page(r)->findChild<QAbstractButton*>(QStringLiteral("delete_btn"))->click();
         r.linger();
         watch->verify();
@@ -179,6 +180,7 @@ private slots:
             AppRun r(server);
             const auto watch = start_signed_in(r, lang);
             r.app->nav().go(QStringLiteral("wallets"));
+            r.linger();
             QVERIFY(server.fault(QStringLiteral("wallet_default"), QStringLiteral("delay"),
                                  {{"ms", 1500}, {"count", 1}}));
             page(r)->findChild<QAbstractButton*>(QStringLiteral("default_btn"))->click();

@@ -16,19 +16,36 @@ namespace {
 // are not real time stamps anyway (milliseconds sent by mistake land there).
 constexpr double TM_LIMIT = 253402300800.0;
 
+// Money from ten trillion on is no real amount, and is shown in the short form. Below
+// 2^46 (about 7e13) neighbouring doubles are less than a cent apart, so every amount under
+// the limit is written with the cents the server meant.
+constexpr double MONEY_LIMIT = 1e13;
+// Counts are written out in full up to 21 digits; from 1e21 on in the short form.
+constexpr double COUNT_LIMIT = 1e21;
+
 double finite_or_zero(double x) {
     return std::isfinite(x) ? x : 0.0;
 }
 
 // x in fixed notation with the given decimals, correctly rounded from the stored double
-// like "%.2f", but never affected by the process locale's decimal separator. Huge values
-// are written out in full: a double has at most 309 integer digits, so the buffer fits.
+// like "%.2f", but never affected by the process locale's decimal separator. A double has
+// at most 309 integer digits, so the buffer fits any value.
 QString fixed(double x, int decimals) {
     char buf[512];
     const auto res =
         std::to_chars(std::begin(buf), std::end(buf), x, std::chars_format::fixed, decimals);
     if (res.ec != std::errc()) return QStringLiteral("0");
     return QString::fromLatin1(buf, res.ptr - buf);
+}
+
+// x as "1.0e300" or "-2.5e15": two significant digits and the power of ten, for values
+// beyond the limits, where writing every digit would claim a precision nobody sent.
+QString short_form(double x) {
+    char buf[32];
+    const auto res =
+        std::to_chars(std::begin(buf), std::end(buf), x, std::chars_format::scientific, 1);
+    if (res.ec != std::errc()) return QStringLiteral("0");
+    return QString::fromLatin1(buf, res.ptr - buf).remove(QLatin1Char('+'));
 }
 
 QString group_thousands(const QString& digits) {
@@ -59,6 +76,7 @@ QString fmt(const QJsonValue& v) {
 
 QString fmt(double x) {
     x = finite_or_zero(x);
+    if (std::fabs(x) >= MONEY_LIMIT) return short_form(x);
     const QString digits = fixed(std::fabs(x), 2);
     const qsizetype dot = digits.indexOf(QLatin1Char('.'));
     const QString sign = x < 0 ? QStringLiteral("-") : QString();
@@ -72,6 +90,7 @@ QString fmt_n(const QJsonValue& v) {
 QString fmt_n(double f) {
     f = finite_or_zero(f);
     if (f == 0) return QStringLiteral("0"); // also -0, which is not negative
+    if (std::fabs(f) >= COUNT_LIMIT) return short_form(f);
     return fixed(f, f == std::trunc(f) ? 0 : 2);
 }
 

@@ -8,6 +8,7 @@
 namespace zarnel {
 
 // Money: |x| with two decimals, integer digits grouped by commas, "-" when x < 0.
+// From |x| = 1e13 on, which no real amount reaches, two significant digits: "1.0e300".
 QString fmt(const QJsonValue& v);
 QString fmt(double x);
 // Dollars: "$" and the amount as `fmt` writes it.
@@ -15,6 +16,7 @@ QString dollars(const QJsonValue& v);
 QString dollars(double x);
 
 // Counts and limits: whole numbers without decimals, others with two; never grouped.
+// From |f| = 1e21 on, two significant digits as for money.
 QString fmt_n(const QJsonValue& v);
 QString fmt_n(double f);
 

@@ -1,6 +1,7 @@
 #include "logic/json.h"
 
 #include <cmath>
+#include <limits>
 
 namespace zarnel::json {
 
@@ -32,6 +33,16 @@ QString id_text(const QJsonValue& v) {
     return text_of(v);
 }
 
+std::optional<qint64> whole_in(double d, qint64 lo, qint64 hi) {
+    // 2^63 is exact as a double, unlike qint64's largest value, so the range test is exact.
+    constexpr double TWO_TO_63 = 9223372036854775808.0;
+    const double whole = std::trunc(d);
+    if (!(whole >= -TWO_TO_63 && whole < TWO_TO_63)) return std::nullopt; // NaN fails too
+    const qint64 n = qint64(whole);
+    if (n < lo || n > hi) return std::nullopt;
+    return n;
+}
+
 QString str(const QJsonObject& o, const QString& key, const QString& def) {
     const QJsonValue v = o.value(key);
     return v.isString() ? v.toString() : def;
@@ -42,9 +53,10 @@ double num(const QJsonObject& o, const QString& key, double def) {
 }
 
 qint64 integer(const QJsonObject& o, const QString& key, qint64 def) {
-    const double d = number_of(o.value(key), double(def));
-    if (d >= 9.2e18 || d <= -9.2e18) return def;
-    return qint64(d);
+    constexpr double NONE = std::numeric_limits<double>::quiet_NaN();
+    return whole_in(number_of(o.value(key), NONE), std::numeric_limits<qint64>::min(),
+                    std::numeric_limits<qint64>::max())
+        .value_or(def);
 }
 
 bool flag(const QJsonObject& o, const QString& key, bool def) {

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <optional>
 
 namespace zarnel::json {
 
@@ -15,8 +16,14 @@ QString text_of(const QJsonValue& v, const QString& def = {});
 // Identifiers from the server are compared as text ("12" equals 12).
 QString id_text(const QJsonValue& v);
 
+// The whole part of `d` (rounded toward zero) when `d` is finite and that part lies in
+// [lo, hi]; nullopt otherwise. Converting a double outside qint64 is undefined, so every
+// number from a file or the server becomes an integer through here.
+std::optional<qint64> whole_in(double d, qint64 lo, qint64 hi);
+
 QString str(const QJsonObject& o, const QString& key, const QString& def = {});
 double num(const QJsonObject& o, const QString& key, double def = 0.0);
+// A number of any size that qint64 holds, fraction dropped; `def` for anything else.
 qint64 integer(const QJsonObject& o, const QString& key, qint64 def = 0);
 bool flag(const QJsonObject& o, const QString& key, bool def = false);
 QJsonObject rec(const QJsonObject& o, const QString& key);

@@ -1,10 +1,13 @@
 #include "logic/nav.h"
 
 #include "logic/clock.h"
+#include "logic/json.h"
 #include "logic/session.h"
 #include "logic/settings.h"
 
 #include <QHash>
+#include <cmath>
+#include <limits>
 
 namespace zarnel::nav {
 
@@ -60,6 +63,22 @@ const QHash<QString, const Route*>& by_name() {
     return index;
 }
 
+// First second of the year 10000: a later save time is no real time.
+constexpr double LATEST_SAVE_TIME = 253402300800.0;
+
+// The save time, or 0 (long ago) when the file holds no real time.
+double save_time_of(const QJsonValue& v) {
+    const double t = v.toDouble();
+    return std::isfinite(t) && t >= 0 && t < LATEST_SAVE_TIME ? t : 0;
+}
+
+// A scroll bar's offset is an int and never negative; anything else is the top.
+qint64 scroll_of(const QJsonValue& v) {
+    return v.isDouble()
+               ? json::whole_in(v.toDouble(), 0, std::numeric_limits<int>::max()).value_or(0)
+               : 0;
+}
+
 } // namespace
 
 std::span<const Route> routes() {
@@ -91,8 +110,8 @@ std::optional<Entry> read_nav(const QString& path) {
     Entry e;
     e.name = sec->value("name").toString();
     e.arg = sec->value("arg").toString();
-    e.t = sec->value("t").toDouble();
-    e.scroll = qint64(sec->value("scroll").toDouble());
+    e.t = save_time_of(sec->value("t"));
+    e.scroll = scroll_of(sec->value("scroll"));
     return e;
 }
 

@@ -54,7 +54,8 @@ struct Entry {
 
 inline constexpr double RESTORE_WINDOW_S = 43200; // 12 hours
 
-// nullopt when the file is missing or unreadable.
+// nullopt when the file is missing or unreadable. A scroll offset outside an
+// int or below 0, and a time before 1970 or past the year 9999, read as 0.
 std::optional<Entry> read_nav(const QString& path);
 bool write_nav(const QString& path, const Entry& e);
 

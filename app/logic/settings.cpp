@@ -1,5 +1,7 @@
 #include "logic/settings.h"
 
+#include "logic/json.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -8,6 +10,9 @@
 namespace zarnel {
 
 namespace {
+
+// Whole numbers that survive the double a JSON number is: up to 2^53.
+constexpr qint64 LARGEST_EXACT = qint64(1) << 53;
 
 // Values are written as JSON scalars (true, 12, "text"), so any text,
 // line breaks and "=" included, reads back exactly. A bare word that is no
@@ -23,21 +28,29 @@ QByteArray write_value(const QJsonValue& v) {
     return a.mid(1, a.size() - 2);
 }
 
+// Whole lines, however long: a line cut at some length would turn the rest of
+// a long value into a line of its own, which could read as another key.
+std::optional<QByteArrayList> read_lines(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    return f.readAll().split('\n');
+}
+
 } // namespace
 
 std::optional<IniSection> read_ini_section(const QString& path, const QByteArray& section) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    const std::optional<QByteArrayList> lines = read_lines(path);
+    if (!lines) return std::nullopt;
     IniSection out;
     bool inside = false;
-    while (!f.atEnd()) {
-        const QByteArray line = f.readLine(1 << 16).trimmed();
+    for (const QByteArray& raw : *lines) {
+        const QByteArray line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(';') || line.startsWith('#')) continue;
         if (line.startsWith('[')) {
             inside = line == "[" + section + "]";
             continue;
         }
-        const int eq = line.indexOf('=');
+        const qsizetype eq = line.indexOf('=');
         if (inside && eq > 0)
             out.insert(line.left(eq).trimmed(), parse_value(line.mid(eq + 1).trimmed()));
     }
@@ -68,7 +81,7 @@ LoadedSettings read_settings(const QString& path) {
     };
     flag("snd", s.snd_user);
     if (const QJsonValue v = sec->value("intro_seen"); v.isDouble())
-        s.intro_seen = qint64(v.toDouble());
+        s.intro_seen = json::whole_in(v.toDouble(), 0, LARGEST_EXACT).value_or(s.intro_seen);
     text("lang", s.lang_pref);
     text("ref", s.ref_code);
     text("ref_by", s.ref_by);

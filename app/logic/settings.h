@@ -33,7 +33,8 @@ struct LoadedSettings {
     QString legacy_token; // `t`, from files written before the key store held it
 };
 
-// Missing or unreadable file: every default.
+// Missing or unreadable file: every default. A stored value a field cannot
+// hold (intro_seen below 0 or past 2^53) reads as that field's default.
 LoadedSettings read_settings(const QString& path);
 // Writes all six keys atomically; returns false when the file could not be replaced.
 bool write_settings(const QString& path, const Settings& s);

@@ -121,7 +121,7 @@ ui::Box* PageHost::screen(const QString& title, const QString& back, const QStri
     QWidget* spacer = nullptr;
     QScrollArea* sc = page_area(name, holder, spacer);
     mreg(holder);
-    ui::Box* column = ui::vb(holder, 26);
+    ui::Box* column = ui::vb(holder, PAGE_SPACING);
     column->setObjectName(QStringLiteral("content"));
     if (!title.isEmpty() || !back.isEmpty()) {
         ui::Box* row = ui::hb(column, 22);

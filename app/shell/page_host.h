@@ -22,6 +22,8 @@ class Touch;
 } // namespace ui
 
 inline constexpr int MAXW = 780;
+// The spacing of a standard page's content column, in units.
+inline constexpr int PAGE_SPACING = 26;
 
 class PageHost : public QObject {
     Q_OBJECT

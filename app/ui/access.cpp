@@ -1,5 +1,7 @@
 #include "ui/access.h"
 
+#include "ui/builders.h"
+
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -64,7 +66,9 @@ public:
     QString text(QAccessible::Text t) const override {
         if (t != QAccessible::Name) return QAccessibleWidget::text(t);
         const QString own = widget()->accessibleName();
-        return own.isEmpty() ? static_cast<QLabel*>(widget())->text() : own;
+        if (!own.isEmpty()) return own;
+        const auto* kit_label = qobject_cast<const Label*>(widget());
+        return kit_label ? kit_label->shown_text() : static_cast<QLabel*>(widget())->text();
     }
 };
 
@@ -119,6 +123,8 @@ QAccessibleInterface* kit_accessible(const QString& key, QObject* o) {
     auto* w = static_cast<QWidget*>(o);
     if (key == QLatin1String("zarnel::ui::Label")) return new LabelAccessible(w);
     if (key == QLatin1String("zarnel::ui::Button")) return new ButtonAccessible(w);
+    if (key == QLatin1String("zarnel::ui::LazyList"))
+        return new ContainerAccessible(w, QAccessible::List);
     if (key != QLatin1String("QWidget")) return nullptr;
     if (role_of(w) == Role::Text) return new TextAccessible(w);
     return new ContainerAccessible(w);

@@ -165,6 +165,10 @@ QMargins shadow_reach(const BoxStyle& s) {
                     std::max(0, size + dy));
 }
 
+int soft_shadow_reach() {
+    return SOFT_SHADOW_SIZE + std::abs(SOFT_SHADOW_OFFSET.y());
+}
+
 void paint_box_shadow(QPainter& p, const QRectF& r, const BoxStyle& s, qreal dpr) {
     if (!has_shadow(s) || r.isEmpty()) return;
     const double size = px(s.shadow_size);

@@ -44,6 +44,8 @@ void paint_box(QPainter& p, const QRectF& r, const BoxStyle& s);
 bool has_shadow(const BoxStyle& s);
 // How far the shadow of `s` reaches past each side of its box, in pixels.
 QMargins shadow_reach(const BoxStyle& s);
+// How far the soft shadow of cards reaches past their top or bottom, at most, in units.
+int soft_shadow_reach();
 // The shadow of a box at `r` (pixels): the box's rounded shape moved by the
 // offset, in the shadow colour, fading linearly to nothing over the shadow
 // size. Drawn from a nine-patch cached per radius, size, colour and pixel

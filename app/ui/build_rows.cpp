@@ -5,7 +5,6 @@
 #include "ui/icons.h"
 #include "ui/paint.h"
 
-#include <QGridLayout>
 #include <QPainter>
 
 namespace zarnel::ui {
@@ -13,12 +12,14 @@ namespace zarnel::ui {
 namespace {
 
 // A panel whose content is one column, in cell (0, 0) of a grid.
+// A column rather than a grid: QGridLayout bounds its rows at 524 287 pixels,
+// and a long list in a card would be cut off there.
 Box* panel_column(Panel* pn, int sep) {
-    auto* grid = new QGridLayout(pn);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
+    auto* outer = new QVBoxLayout(pn);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
     Box* col = vb(nullptr, sep);
-    grid->addWidget(col, 0, 0);
+    outer->addWidget(col);
     return col;
 }
 
@@ -50,7 +51,7 @@ Box* card(QWidget* parent, const QColor& col, int pad) {
     auto* pn = new Panel(nullptr, sb(col, 34, pad, white ? LINE : CLR, 2, white));
     pn->setObjectName(QStringLiteral("card"));
     pn->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    Box* col_box = panel_column(pn, 14);
+    Box* col_box = panel_column(pn, CARD_SPACING);
     attach(parent, pn);
     return col_box;
 }
@@ -135,10 +136,17 @@ Button* menu_row(QWidget* parent, const QString& icon, const QString& t, Action 
 
 // ---------------------------------------------------------------- chip
 
+namespace {
+constexpr int CHIP_MAX_W = 360; // units: half the window
+}
+
 Panel* chip(QWidget* parent, const QString& t, const QColor& col, int fs) {
     auto* c = new Panel(nullptr, chip_style(col));
     c->setObjectName(QStringLiteral("chip"));
-    c->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Narrower than its text when the row has no room, and never more than
+    // half a window wide: a long text elides and leaves its row the room.
+    c->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    c->setMaximumWidth(px(CHIP_MAX_W));
     auto* l = new QHBoxLayout(c);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(tl(nullptr, t, fs, shade(col, 0.84), true));

@@ -83,6 +83,19 @@ template <class W> W* ig(W* w) {
 
 // ---------------------------------------------------------------- text
 
+// The most of a text that is laid out, so that laying it out takes a bounded
+// time whatever the server sends. A single line shows at most a few dozen
+// characters and ends in "…" when it has more (LINE_LIMIT is well past any
+// line a window holds). A wrapping label stops after WRAP_LIMIT characters
+// and ends in "…": about a phone screen of text, many times the notices,
+// reasons and notes the server sends for a label, and what a card can show
+// readably. Laid out at one width that is about a millisecond; a layout pass
+// asks for several widths. Longer texts belong in a list of paragraphs.
+inline constexpr qsizetype LINE_LIMIT = 400;
+inline constexpr qsizetype WRAP_LIMIT = 2000;
+// `s` cut to `limit` characters with "…" after it, never inside a surrogate pair.
+QString capped(const QString& s, qsizetype limit);
+
 // A plain-text label laid out by the kit itself, so it can wrap between words,
 // inside an over-long word, or between any two characters.
 class Label : public QLabel {
@@ -92,6 +105,8 @@ public:
     ~Label() override;
     QTextOption::WrapMode wrap_mode() const { return wrap_; }
     void set_wrap(QTextOption::WrapMode mode);
+    // The text as far as it is shown: a very long one is cut short, with "…".
+    QString shown_text() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -104,11 +119,13 @@ protected:
 
 private:
     struct Laid;
+    struct Heights;
     const Laid& laid_out(int width) const;
     QSize natural() const;
 
     QTextOption::WrapMode wrap_;
     mutable std::unique_ptr<Laid> laid_;
+    mutable std::unique_ptr<Heights> heights_;
     mutable QString natural_text_;
     mutable QSize natural_{-1, -1};
 };
@@ -196,9 +213,9 @@ QString icon_button_name(const QString& icon);
 // ---------------------------------------------------------------- cards and rows
 
 // Appends a full-width card and returns the column (14 spacing) inside it; the
-// card panel is the column's parent widget. Its layout is a grid holding the
-// column in cell (0, 0), so a flat button added to the same cell lies over the
-// content and makes the whole card tappable.
+// card panel is the column's parent widget.
+// The spacing of a card's column, in units.
+inline constexpr int CARD_SPACING = 14;
 Box* card(QWidget* parent, const QColor& col = Qt::white, int pad = 32);
 QWidget* hline(QWidget* parent);
 // A key/value row with a hairline below; the copy button copies `val` itself.

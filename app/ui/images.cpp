@@ -64,6 +64,8 @@ QImage tinted(const QImage& src, const QColor& tint) {
     return out;
 }
 
+constexpr int MAX_PICTURE_SIDE = 8192;
+
 // The picture scaled into `box` (device pixels) and where it goes.
 std::pair<QImage, QRect> fitted(const QImage& src, const QSize& box, Picture::Fit fit) {
     if (fit == Picture::Fit::Contain) {
@@ -72,9 +74,20 @@ std::pair<QImage, QRect> fitted(const QImage& src, const QSize& box, Picture::Fi
         return {src.scaled(s, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), at};
     }
     const QSize s = src.size().scaled(box, Qt::KeepAspectRatioByExpanding);
-    const QImage big = src.scaled(s, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const QRect crop(QPoint((s.width() - box.width()) / 2, (s.height() - box.height()) / 2), box);
-    return {big.copy(crop), QRect(QPoint(0, 0), box)};
+    if (qint64(s.width()) * s.height() <= 4 * qint64(box.width()) * box.height()) {
+        const QImage big = src.scaled(s, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QRect crop(QPoint((s.width() - box.width()) / 2, (s.height() - box.height()) / 2),
+                         box);
+        return {big.copy(crop), QRect(QPoint(0, 0), box)};
+    }
+    // A box of another shape than the picture: only the part that shows is
+    // scaled, so the work and the memory stay those of the box.
+    const QSizeF part = QSizeF(box).scaled(QSizeF(src.size()), Qt::KeepAspectRatio);
+    const QRectF crop(QPointF((src.width() - part.width()) / 2, (src.height() - part.height()) / 2),
+                      part);
+    const QImage shown = src.copy(crop.toAlignedRect());
+    return {shown.scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+            QRect(QPoint(0, 0), box)};
 }
 
 bool answered_200(QNetworkReply* reply) {
@@ -184,6 +197,9 @@ void Picture::showEvent(QShowEvent* e) {
 void Picture::paintEvent(QPaintEvent*) {
     if (image_.isNull() || width() <= 0 || height() <= 0) return;
     const QSize device_size = (QSizeF(size()) * devicePixelRatioF()).toSize();
+    // No screen is that large: a picture stretched past it by a layout fault
+    // is left blank rather than rendered into an image of gigabytes.
+    if (device_size.width() > MAX_PICTURE_SIDE || device_size.height() > MAX_PICTURE_SIDE) return;
     if (cached_.isNull() || cached_size_ != device_size) {
         cached_ = rendered(device_size);
         cached_size_ = device_size;

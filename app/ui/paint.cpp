@@ -50,14 +50,15 @@ BoxStyle chip_style(const QColor& col) {
 }
 
 int line_width(const QFont& f, const QString& t) {
-    return QFontMetrics(f).horizontalAdvance(t) + 1;
+    return QFontMetrics(f).horizontalAdvance(capped(t, LINE_LIMIT)) + 1;
 }
 
 void paint_line(QPainter& p, const QFont& f, const QColor& col, const QRect& r, const QString& t,
                 Qt::Alignment al) {
     p.setFont(f);
     p.setPen(col);
-    const QString shown = QFontMetrics(f).elidedText(t, Qt::ElideRight, r.width());
+    const QString shown =
+        QFontMetrics(f).elidedText(capped(t, LINE_LIMIT), Qt::ElideRight, r.width());
     p.drawText(r, int(al | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
 }
 
@@ -68,9 +69,12 @@ QSize chip_size(const QString& t, int fs) {
             QFontMetrics(f).height() + m.top() + m.bottom()};
 }
 
-void paint_chip(QPainter& p, const QPoint& at, const QString& t, const QColor& col, int fs) {
+void paint_chip(QPainter& p, const QPoint& at, const QString& t, const QColor& col, int fs,
+                int max_w) {
     const BoxStyle st = chip_style(col);
-    const QRect box(at, chip_size(t, fs));
+    QSize size = chip_size(t, fs);
+    size.setWidth(std::min(size.width(), max_w));
+    const QRect box(at, size);
     paint_box(p, QRectF(box), st);
     paint_line(p, font(fs, true), shade(col, 0.84), box.marginsRemoved(pad_px(st)), i18n::T(t));
 }

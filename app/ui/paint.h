@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <limits>
 
 class QPainter;
 
@@ -24,9 +25,10 @@ void paint_line(QPainter& p, const QFont& f, const QColor& col, const QRect& r, 
 // The box of the pill `chip` builds in `col`.
 BoxStyle chip_style(const QColor& col);
 // The pill `chip` builds for T(t) in `col` (design size `fs`): its size, and
-// the pill painted at `at`.
+// the pill painted at `at`, at most `max_w` pixels wide (its text elides).
 QSize chip_size(const QString& t, int fs = 23);
-void paint_chip(QPainter& p, const QPoint& at, const QString& t, const QColor& col, int fs = 23);
+void paint_chip(QPainter& p, const QPoint& at, const QString& t, const QColor& col, int fs = 23,
+                int max_w = std::numeric_limits<int>::max());
 
 // The logo tile `mlogo` builds for payment method `m`, `sz` units square,
 // painted with its top-left corner at `at`. Scaled logos are cached per

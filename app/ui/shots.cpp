@@ -4,7 +4,9 @@
 #include "logic/clock.h"
 #include "ui/kit.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -13,10 +15,16 @@ namespace zarnel::ui {
 
 namespace {
 constexpr int kAfterFadeMs = 350;
-}
+// A page's layout, then its scroll area's, then what the new size rebuilt.
+constexpr int LAYOUT_PASSES = 3;
+} // namespace
 
 void shot(QWidget* page, const QString& name) {
     if (!page) return;
+    // The page as it will be drawn: its pending layouts done, and with them
+    // what is built on layout (a list's first rows).
+    for (int pass = 0; pass < LAYOUT_PASSES; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     emit kit_of(page).page_complete(page, name);
     const QString dir = qEnvironmentVariable("ZARNEL_SHOTS");
     if (dir.isEmpty()) return;

@@ -1,8 +1,10 @@
 // The server's API and control interface, through the real process.
 #include "certs.h"
 #include "crypto.h"
+#include "request_body.h"
 #include "sql.h"
 #include "support/devserver_process.h"
+#include "support/peak_memory.h"
 #include "totp.h"
 
 #include <QFile>
@@ -11,7 +13,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <arpa/inet.h>
+#include <csignal>
 #include <ctime>
 #include <httplib.h>
 #include <netinet/in.h>
@@ -86,6 +90,82 @@ bool tcp_connects(const char* address, int port) {
     return connected;
 }
 
+using zarnel::devserver::kMaxRequestBody;
+
+constexpr std::size_t kHugeBody = 50'000'000;
+constexpr qint64 kMemoryGrowthBoundKb = 20 * 1024;
+const QString kTooLarge = QString::fromLatin1(zarnel::devserver::kBodyTooLarge);
+const std::string kBoundary = "zarnel-part";
+
+// A JSON object of exactly `size` bytes, white space inside braces, so it parses to {} and keeps
+// the request log small.
+std::string empty_object_of_size(std::size_t size) {
+    return "{" + std::string(size - 2, ' ') + "}";
+}
+
+std::string chunked_encoding(const std::string& body) {
+    constexpr std::size_t kPiece = 64 * 1024;
+    std::string out;
+    for (std::size_t at = 0; at < body.size(); at += kPiece) {
+        const std::size_t n = std::min(kPiece, body.size() - at);
+        char size_line[32];
+        std::snprintf(size_line, sizeof size_line, "%zx\r\n", n);
+        out += size_line + body.substr(at, n) + "\r\n";
+    }
+    return out + "0\r\n\r\n";
+}
+
+std::string multipart_with(const std::string& content) {
+    return "--" + kBoundary + "\r\nContent-Disposition: form-data; name=\"body\"\r\n\r\n" +
+           content + "\r\n--" + kBoundary + "--\r\n";
+}
+
+std::unique_ptr<httplib::SSLClient> client_of(const DevServer& server) {
+    auto client = std::make_unique<httplib::SSLClient>("127.0.0.1", server.port());
+    client->set_ca_cert_path(server.caFile().toStdString());
+    client->enable_server_certificate_verification(true);
+    client->set_read_timeout(120);
+    client->set_write_timeout(120);
+    return client;
+}
+
+// `body` in 64 KiB chunks without a length, as a streaming client sends it.
+httplib::ContentProviderWithoutLength pieces_of(const std::string& body) {
+    return [&body](std::size_t offset, httplib::DataSink& sink) {
+        const std::size_t n = std::min<std::size_t>(64 * 1024, body.size() - offset);
+        if (n == 0)
+            sink.done();
+        else
+            sink.write(body.data() + offset, n);
+        return true;
+    };
+}
+
+// `framing`: "length" (Content-Length), "chunked", "gzip" (compressed, with the compressed
+// length) or "multipart" (`body` as the one part of a chunked form).
+httplib::Result send_body(const DevServer& server, const QByteArray& method,
+                          const std::string& path, const std::string& body,
+                          const QString& framing) {
+    auto client = client_of(server);
+    if (method == "PRI") {
+        // The client streams only POST, PUT and PATCH; this framing is written by hand.
+        httplib::Request req;
+        req.method = "PRI";
+        req.path = path;
+        req.set_header("Transfer-Encoding", "chunked");
+        req.body = chunked_encoding(body);
+        return client->send(req);
+    }
+    if (method == "PUT") return client->Put(path, pieces_of(body), "application/json");
+    if (framing == "gzip") client->set_compress(true);
+    if (framing == "chunked") return client->Post(path, pieces_of(body), "application/json");
+    if (framing == "multipart") {
+        const std::string form = multipart_with(body);
+        return client->Post(path, pieces_of(form), "multipart/form-data; boundary=" + kBoundary);
+    }
+    return client->Post(path, body, "application/json");
+}
+
 } // namespace
 
 class TestDevserverApi : public QObject {
@@ -119,6 +199,9 @@ class TestDevserverApi : public QObject {
 
 private slots:
     void initTestCase() {
+        // The server shuts some connections while a request is still being sent; the write that
+        // then fails must not end this process.
+        std::signal(SIGPIPE, SIG_IGN);
         QVERIFY(server_.start(/*control=*/true));
         const QString token = register_member(referrer_email_);
         QVERIFY(!token.isEmpty());
@@ -546,6 +629,97 @@ private slots:
             QJsonDocument::fromJson(QByteArray::fromStdString(res->body)).object();
         QCOMPARE(reply.value("ok").toBool(), false);
         QCOMPARE(error_of(reply), error);
+    }
+
+    // One limit, however the body is framed or encoded; the API answers a refusal in JSON, like
+    // every other error, the control interface with 413.
+    void bodies_are_taken_up_to_the_limit_data() {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QString>("framing");
+        QTest::addColumn<qsizetype>("size");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("error"); // of the API's answer; empty: it succeeds
+        const auto limit = qsizetype(kMaxRequestBody);
+        const QByteArray api("/api/?a=pub");
+        for (const char* framing : {"length", "chunked", "gzip"}) {
+            QTest::addRow("%s, at the limit", framing) << api << framing << limit << 200 << "";
+            QTest::addRow("%s, a byte over", framing)
+                << api << framing << limit + 1 << 200 << kTooLarge;
+        }
+        QTest::newRow("multipart, at the limit")
+            << api << "multipart" << limit << 200
+            << QStringLiteral("The request body must be a JSON object");
+        QTest::newRow("multipart, a byte over")
+            << api << "multipart" << limit + 1 << 200 << kTooLarge;
+        QTest::newRow("control, chunked, at the limit")
+            << QByteArray("/control/state") << "chunked" << limit << 200 << "";
+        QTest::newRow("control, chunked, a byte over")
+            << QByteArray("/control/state") << "chunked" << limit + 1 << 413 << "";
+    }
+    void bodies_are_taken_up_to_the_limit() {
+        QFETCH(QByteArray, path);
+        QFETCH(QString, framing);
+        QFETCH(qsizetype, size);
+        QFETCH(int, status);
+        QFETCH(QString, error);
+        const auto res = send_body(server_, "POST", path.toStdString(),
+                                   empty_object_of_size(std::size_t(size)), framing);
+        QVERIFY(res);
+        QCOMPARE(res->status, status);
+        if (status != 200) return;
+        const QJsonObject reply =
+            QJsonDocument::fromJson(QByteArray::fromStdString(res->body)).object();
+        QCOMPARE(error_of(reply), error);
+        QCOMPARE(reply.value("ok").toBool(), error.isEmpty());
+    }
+
+    // Far over the limit, the body is dropped as it arrives instead of being gathered: the
+    // server's memory stays within a small multiple of the limit.
+    void an_oversized_body_is_dropped_as_it_arrives_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QString>("framing");
+        QTest::addColumn<int>("status"); // 0: the connection is shut without an answer
+        QTest::newRow("api, chunked")
+            << QByteArray("POST") << QByteArray("/api/?a=pub") << "chunked" << 200;
+        QTest::newRow("api, gzip")
+            << QByteArray("POST") << QByteArray("/api/?a=pub") << "gzip" << 200;
+        QTest::newRow("control, chunked")
+            << QByteArray("POST") << QByteArray("/control/state") << "chunked" << 413;
+        QTest::newRow("no route, chunked")
+            << QByteArray("POST") << QByteArray("/nowhere") << "chunked" << 404;
+        QTest::newRow("PUT, chunked")
+            << QByteArray("PUT") << QByteArray("/nowhere") << "chunked" << 404;
+        QTest::newRow("PRI, chunked")
+            << QByteArray("PRI") << QByteArray("/api/?a=pub") << "chunked" << 0;
+    }
+    void an_oversized_body_is_dropped_as_it_arrives() {
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, path);
+        QFETCH(QString, framing);
+        QFETCH(int, status);
+        DevServer fresh;
+        QVERIFY(fresh.start(/*control=*/true));
+        QVERIFY(fresh.api("pub").value("ok").toBool());
+        const qint64 before = zarnel::test::peak_kib(fresh.pid());
+        QVERIFY(before > 0);
+        const auto res =
+            send_body(fresh, method, path.toStdString(), std::string(kHugeBody, 'x'), framing);
+        const qint64 growth = zarnel::test::peak_kib(fresh.pid()) - before;
+        QVERIFY2(growth < kMemoryGrowthBoundKb,
+                 qPrintable(QStringLiteral("the peak grew by %1 kB").arg(growth)));
+        if (status == 0) {
+            QVERIFY(!res);
+        } else {
+            QVERIFY(res);
+            QCOMPARE(res->status, status);
+            if (status == 200)
+                QCOMPARE(
+                    error_of(
+                        QJsonDocument::fromJson(QByteArray::fromStdString(res->body)).object()),
+                    kTooLarge);
+        }
+        QVERIFY(fresh.api("pub").value("ok").toBool());
     }
 
     void the_path_without_a_slash_works_too() {

@@ -2,10 +2,13 @@
 #include "accounts.h"
 #include "certs.h"
 #include "db.h"
+#include "server.h"
 
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
+#include <filesystem>
 #include <memory>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -56,6 +59,36 @@ bool chains_to(X509* cert, X509* ca) {
     X509_STORE_CTX_init(ctx.get(), store.get(), cert, nullptr);
     X509_STORE_CTX_set_purpose(ctx.get(), X509_PURPOSE_SSL_SERVER);
     return X509_verify_cert(ctx.get()) == 1;
+}
+
+// Every folder and file under `root`, by its path relative to `root` ("." for the root), with
+// its permission bits.
+QMap<QString, int> modes_under(const std::filesystem::path& root) {
+    QMap<QString, int> modes{{QStringLiteral("."), file_mode(root.string())}};
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        modes.insert(QString::fromStdString(entry.path().lexically_relative(root).string()),
+                     file_mode(entry.path().string()));
+    return modes;
+}
+
+void set_mode_everywhere(const std::filesystem::path& root, int folder_mode, int file_mode) {
+    chmod(root.c_str(), mode_t(folder_mode));
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        chmod(entry.path().c_str(), mode_t(entry.is_directory() ? folder_mode : file_mode));
+}
+
+// The common umask, under which files are created readable by everyone, for one scope.
+struct PermissiveUmask {
+    PermissiveUmask() : saved(umask(022)) {}
+    ~PermissiveUmask() { umask(saved); }
+    mode_t saved;
+};
+
+Options demo_options(const std::filesystem::path& state) {
+    Options options;
+    options.state_dir = state.string();
+    options.demo = true;
+    return options;
 }
 
 } // namespace
@@ -157,6 +190,40 @@ private slots:
         CertPtr cert = read_cert(second.paths.server_cert);
         CertPtr ca_cert = read_cert(second.paths.ca_cert);
         QVERIFY(cert && ca_cert && chains_to(cert.get(), ca_cert.get()));
+    }
+
+    // Secrets live in the state folder: it and everything in it are the user's alone, also a
+    // folder from before this was so.
+    void state_files_are_the_users_alone_data() {
+        QTest::addColumn<bool>("left_open_before");
+        QTest::newRow("a new folder") << false;
+        QTest::newRow("an old folder open to all") << true;
+    }
+    void state_files_are_the_users_alone() {
+        QFETCH(bool, left_open_before);
+        const PermissiveUmask permissive;
+        QTemporaryDir parent;
+        const std::filesystem::path state = parent.path().toStdString() + "/state";
+        std::string error;
+        if (left_open_before) {
+            QVERIFY2(Server(demo_options(state)).start(error), error.c_str());
+            std::filesystem::create_directories(state / "www" / "old");
+            QFile(QString::fromStdString((state / "www" / "old" / "a.png").string()))
+                .open(QIODevice::WriteOnly);
+            set_mode_everywhere(state, 0755, 0644);
+        }
+        Server server(demo_options(state));
+        QVERIFY2(server.start(error), error.c_str());
+        const QMap<QString, int> modes = modes_under(state);
+        for (const char* name : {"db.sqlite", "db.sqlite-wal", "db.sqlite-shm", "ca.key", "ca.pem",
+                                 "server.key", "server.pem", "www/img/demo_banner1.png"})
+            QVERIFY2(modes.contains(name), name);
+        for (auto it = modes.begin(); it != modes.end(); ++it) {
+            const bool folder = std::filesystem::is_directory(state / it.key().toStdString());
+            QVERIFY2(
+                it.value() == (folder ? 0700 : 0600),
+                qPrintable(QStringLiteral("%1 has mode %2").arg(it.key()).arg(it.value(), 0, 8)));
+        }
     }
 
     void certificate_properties() {

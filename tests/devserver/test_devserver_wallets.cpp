@@ -1,10 +1,14 @@
 // The wallet actions of the local server: addresses judged per type, the PIN
-// taken from the first wallet and asked for by later ones and by deleting,
-// the default, and PINs kept only as hashes.
+// taken from the first wallet (once, however many race for it) and asked for by
+// later ones and by deleting, the default, and PINs kept only as hashes.
+#include "crypto.h"
 #include "sql.h"
 #include "support/devserver_process.h"
 
 #include <QTest>
+#include <latch>
+#include <thread>
+#include <vector>
 
 using zarnel::test::DevServer;
 
@@ -130,6 +134,55 @@ private slots:
         QCOMPARE(u.value("wallets").toArray().size(), 2);
         QCOMPARE(u.value("default_wallet").toString(),
                  QString::number(w.value("id").toInteger())); // still the first
+    }
+
+    // Racing first wallets: one sets the PIN, every other is judged by it as a later wallet is.
+    void racing_first_wallets_set_one_pin_data() {
+        QTest::addColumn<bool>("same_pin");
+        QTest::newRow("each its own PIN") << false;
+        QTest::newRow("all the same PIN") << true;
+    }
+    void racing_first_wallets_set_one_pin() {
+        QFETCH(bool, same_pin);
+        constexpr int kRacers = 40;
+        QStringList pins;
+        for (int i = 0; i < kRacers; ++i)
+            pins << (same_pin ? QStringLiteral("2468") : QString::number(100000 + i));
+        std::vector<QJsonObject> replies(kRacers);
+        std::latch all_ready(kRacers);
+        std::vector<std::thread> racers;
+        for (int i = 0; i < kRacers; ++i)
+            racers.emplace_back([&, i] {
+                all_ready.arrive_and_wait();
+                replies[std::size_t(i)] = add("bkash", "01712345678", pins.at(i));
+            });
+        for (auto& racer : racers)
+            racer.join();
+
+        QStringList winners;
+        for (int i = 0; i < kRacers; ++i) {
+            const QJsonObject& reply = replies[std::size_t(i)];
+            if (reply.value("ok").toBool())
+                winners << pins[i];
+            else
+                QCOMPARE(reply.value("error").toString(), QStringLiteral("Wrong PIN"));
+        }
+        QCOMPARE(winners.size(), same_pin ? kRacers : 1);
+        const QString pin_hash = stored_pin(server_.stateDir(), email_);
+        QVERIFY(
+            zarnel::devserver::verify_password(winners[0].toStdString(), pin_hash.toStdString()));
+        const QJsonObject u = user();
+        const QJsonArray wallets = u.value("wallets").toArray();
+        QCOMPARE(wallets.size(), winners.size());
+        QCOMPARE(u.value("default_wallet").toString(),
+                 QString::number(wallets.at(0).toObject().value("id").toInteger()));
+
+        QVERIFY(add("nagad", "01812345678", winners[0]).value("ok").toBool());
+        for (const QString& pin : pins)
+            if (pin != winners[0])
+                QCOMPARE(add("nagad", "01812345678", pin).value("error").toString(),
+                         QStringLiteral("Wrong PIN"));
+        QCOMPARE(user().value("wallets").toArray().size(), winners.size() + 1);
     }
 
     void bad_pins_and_names_are_refused_data() {

@@ -35,6 +35,8 @@ public:
     QString siteUrl() const; // https://127.0.0.1:PORT
     QString caFile() const;
     int port() const { return port_; }
+    // The server's process id, 0 when it is not running (to read its memory use from /proc).
+    qint64 pid() const { return running() ? process_->processId() : 0; }
     QString stateDir() const { return state_.path(); }
 
     // Blocking HTTPS calls to /control/..., verifying the server against its CA. A transport

@@ -14,6 +14,7 @@
 #include "ui/builders.h"
 #include "ui/guard.h"
 #include "ui/icons.h"
+#include "ui/lazy_list.h"
 #include "ui/shots.h"
 #include "ui/style.h"
 
@@ -71,20 +72,30 @@ QCoro::Task<> Market::fill(ui::Box* col) {
         ui::toast(&p_.root, r.outcome.error_text());
         co_return;
     }
-    if (r.limit) limits_card(page.get(), *r.limit);
-    for (const proto::TaskRecord& t : r.mine)
-        mine_card(page.get(), t);
-    const int btab = btab_;
-    ui::chips(page.get(), kSizeChips, btab, [this](int i) { set_btab(i); });
-    int shown = 0;
-    for (const proto::OpenOrder& o : r.open) {
-        if (size_class(o.amount) != btab) continue;
-        open_card(page.get(), o);
-        ++shown;
+    show_tasks(page.get(), r);
+}
+
+void Market::show_tasks(ui::Box* col, const proto::TasksReply& r) {
+    if (r.limit) limits_card(col, *r.limit);
+    if (!r.mine.isEmpty()) {
+        const auto mine = std::make_shared<const QList<proto::TaskRecord>>(r.mine);
+        ui::attach_list(col,
+                        new ui::LazyList(
+                            int(mine->size()),
+                            [this, mine](int i) { return mine_card(mine->at(i)); }, PAGE_SPACING));
     }
-    if (shown == 0)
-        ui::empty(page.get(), QStringLiteral("inbox"),
-                  QStringLiteral("এই ক্যাটাগরিতে এখন কোনো অর্ডার নেই"));
+    const int btab = btab_;
+    ui::chips(col, kSizeChips, btab, [this](int i) { set_btab(i); });
+    auto open = std::make_shared<QList<proto::OpenOrder>>();
+    for (const proto::OpenOrder& o : r.open)
+        if (size_class(o.amount) == btab) open->append(o);
+    if (!open->isEmpty())
+        ui::attach_list(col,
+                        new ui::LazyList(
+                            int(open->size()),
+                            [this, open](int i) { return open_card(open->at(i)); }, PAGE_SPACING));
+    else
+        ui::empty(col, QStringLiteral("inbox"), QStringLiteral("এই ক্যাটাগরিতে এখন কোনো অর্ডার নেই"));
     ui::shot(p_.root.page(), QStringLiteral("buy"));
 }
 
@@ -115,9 +126,9 @@ void Market::limits_card(ui::Box* col, const proto::DayLimits& lim) {
                      QStringLiteral("limit_amount"));
 }
 
-void Market::mine_card(ui::Box* col, const proto::TaskRecord& task) {
+QWidget* Market::mine_card(const proto::TaskRecord& task) {
     const QString method = task.method;
-    ui::Box* c = ui::card(col, ui::GRL, 28);
+    ui::Box* c = ui::card(nullptr, ui::GRL, 28);
     c->parentWidget()->setObjectName(QStringLiteral("mine_card"));
     c->parentWidget()->setProperty("order_id", task.id_text());
     c->lay()->setSpacing(ui::px(22));
@@ -133,13 +144,14 @@ void Market::mine_card(ui::Box* col, const proto::TaskRecord& task) {
                   [this, t = task.as_received] { p_.nav.go(QStringLiteral("task"), t); }, ui::GR,
                   Qt::white, QStringLiteral("right"), 88, 28),
               QStringLiteral("continue_btn"));
+    return c->parentWidget();
 }
 
-void Market::open_card(ui::Box* col, const proto::OpenOrder& order) {
+QWidget* Market::open_card(const proto::OpenOrder& order) {
     const QString method = order.method;
     const QString id = json::id_text(order.id);
     const double total = order.amount + order.reward;
-    ui::Box* c = ui::card(col, Qt::white, 28);
+    ui::Box* c = ui::card(nullptr, Qt::white, 28);
     c->parentWidget()->setObjectName(QStringLiteral("open_card"));
     c->parentWidget()->setProperty("order_id", id);
     ui::Box* row = ui::hb(c, 20);
@@ -163,6 +175,7 @@ void Market::open_card(ui::Box* col, const proto::OpenOrder& order) {
                                      QStringLiteral("take_btn"));
     take_btn->setMinimumWidth(take_btn->sizeHint().width() + ui::px(TAKE_BTN_PAD));
     row->lay()->addWidget(take_btn, 0, Qt::AlignVCenter);
+    return c->parentWidget();
 }
 
 QCoro::Task<> Market::take(QJsonValue id) {

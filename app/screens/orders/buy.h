@@ -15,6 +15,7 @@ namespace ui {
 class Box;
 }
 namespace proto {
+struct TasksReply;
 struct DayLimits;
 struct OpenOrder;
 struct TaskRecord;
@@ -34,14 +35,18 @@ public:
     void buy(const QJsonValue& size = {});
     // Asks the server to assign open order `id` (as received), then opens it.
     QCoro::Task<> take(QJsonValue id);
+    // What the page shows once the `tasks` reply is in: the limits, the
+    // orders in progress, the size chips and the open orders of the class.
+    void show_tasks(ui::Box* col, const proto::TasksReply& r);
 
 private:
     // A size chip was chosen: the page again, on that class.
     void set_btab(int i);
     QCoro::Task<> fill(ui::Box* col);
     void limits_card(ui::Box* col, const proto::DayLimits& lim);
-    void mine_card(ui::Box* col, const proto::TaskRecord& task);
-    void open_card(ui::Box* col, const proto::OpenOrder& order);
+    // The cards of an order in progress and of an open order, not yet in a page.
+    QWidget* mine_card(const proto::TaskRecord& task);
+    QWidget* open_card(const proto::OpenOrder& order);
 
     ScreenParts p_;
     int btab_ = 0; // the selected size chip, kept across visits

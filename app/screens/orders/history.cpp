@@ -15,6 +15,7 @@
 #include "ui/builders.h"
 #include "ui/guard.h"
 #include "ui/icons.h"
+#include "ui/lazy_list.h"
 #include "ui/paint.h"
 #include "ui/shots.h"
 #include "ui/style.h"
@@ -22,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QPainter>
+#include <limits>
 
 namespace zarnel {
 
@@ -31,8 +33,9 @@ constexpr int LIST_LOGO = 80;
 constexpr int HEAD_GAP = 20; // between the logo, the names and the amount
 constexpr int NAMES_GAP = 4; // between the name and the time
 constexpr int RIGHT_GAP = 8; // between the amount and the status chip
+// The most the amount and status ask of a narrow row.
+constexpr int RIGHT_MIN_CAP = 200;
 constexpr int COPY_SMALL = 56;
-constexpr int PAGE_SPACING = 26; // the spacing of the page's content column
 
 // The status chip of `key`, from ST.
 ui::Panel* status_chip(QWidget* parent, const QString& key) {
@@ -73,7 +76,8 @@ public:
         return {ui::px(LIST_LOGO + 2 * HEAD_GAP) + names + right_w(), row_h()};
     }
     QSize minimumSizeHint() const override {
-        return {ui::px(LIST_LOGO + 2 * HEAD_GAP) + right_w(), row_h()};
+        return {ui::px(LIST_LOGO + 2 * HEAD_GAP) + std::min(right_w(), ui::px(RIGHT_MIN_CAP)),
+                row_h()};
     }
 
 protected:
@@ -81,8 +85,9 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         ui::paint_mlogo(p, QPoint(0, (height() - ui::px(LIST_LOGO)) / 2), method_, LIST_LOGO);
-        const int rw = right_w();
         const int left = ui::px(LIST_LOGO + HEAD_GAP);
+        // An amount or status too wide for the row takes at most half of what is beside the logo.
+        const int rw = std::min(right_w(), std::max(0, width() - left) / 2);
         const int names_w = std::max(0, width() - left - ui::px(HEAD_GAP) - rw);
         const int nh = line_h(name_font()), th = line_h(time_font());
         const int top = (height() - (nh + ui::px(NAMES_GAP) + th)) / 2;
@@ -90,12 +95,13 @@ protected:
         ui::paint_line(p, time_font(), ui::MUT,
                        QRect(left, top + nh + ui::px(NAMES_GAP), names_w, th), time_);
         const int ah = line_h(amount_font());
-        const QSize chip = ui::chip_size(status_.label);
+        const QSize chip =
+            ui::chip_size(status_.label).boundedTo(QSize(rw, std::numeric_limits<int>::max()));
         const int rtop = (height() - (ah + ui::px(RIGHT_GAP) + chip.height())) / 2;
         ui::paint_line(p, amount_font(), ui::DK, QRect(width() - rw, rtop, rw, ah), amount_,
                        Qt::AlignRight);
         ui::paint_chip(p, QPoint(width() - chip.width(), rtop + ah + ui::px(RIGHT_GAP)),
-                       status_.label, status_.col);
+                       status_.label, status_.col, 23, rw);
     }
 
 private:
@@ -269,20 +275,26 @@ QCoro::Task<> History::fill_orders(ui::Box* col, bool sell) {
 }
 
 void History::show_orders(ui::Box* col, const proto::OrdersReply& reply, bool sell) {
-    // Filled detached and shown as a whole: cards shown one by one into a
+    // Filled detached and shown as a whole: parts shown one by one into a
     // visible page would each lay out the whole page again.
     ui::Box* list = ui::vb(nullptr, PAGE_SPACING);
     list->setObjectName(QStringLiteral("order_list"));
     if (sell) waiting_card(list, reply.waiting);
-    const QList<proto::OrderRecord>& shown = sell ? reply.sells : reply.buys;
-    for (const proto::OrderRecord& o : shown)
-        order_card(list, o, !sell);
-    if (shown.isEmpty()) ui::empty(list, QStringLiteral("inbox"), QStringLiteral("কোনো অর্ডার নেই"));
+    const auto shown =
+        std::make_shared<const QList<proto::OrderRecord>>(sell ? reply.sells : reply.buys);
+    if (shown->isEmpty())
+        ui::empty(list, QStringLiteral("inbox"), QStringLiteral("কোনো অর্ডার নেই"));
+    else
+        ui::attach_list(list,
+                        new ui::LazyList(
+                            int(shown->size()),
+                            [this, shown, sell](int i) { return order_card(shown->at(i), !sell); },
+                            PAGE_SPACING));
     ui::attach(col, list);
 }
 
-void History::order_card(ui::Box* col, const proto::OrderRecord& o, bool buy) {
-    ui::Box* card = ui::card(col, Qt::white, 30);
+QWidget* History::order_card(const proto::OrderRecord& o, bool buy) {
+    ui::Box* card = ui::card(nullptr, Qt::white, 30);
     QWidget* panel = card->parentWidget();
     panel->setObjectName(QStringLiteral("order_card"));
     const QString id = json::id_text(o.id);
@@ -303,6 +315,7 @@ void History::order_card(ui::Box* col, const proto::OrderRecord& o, bool buy) {
     ui::Button* details =
         text_button(QStringLiteral("বিস্তারিত ›"), ui::YD, [this, o, buy] { order_detail(o, buy); });
     foot->lay()->addWidget(ui::named(details, QStringLiteral("details_btn")), 0, Qt::AlignVCenter);
+    return panel;
 }
 
 // ---------------------------------------------------------------- details
@@ -359,8 +372,13 @@ void History::show_ledger(ui::Box* col, const proto::LedgerReply& reply) {
     // would each be shown, and the page laid out, on their own.
     ui::Box* card = ui::card(nullptr, Qt::white, 30);
     card->parentWidget()->setObjectName(QStringLiteral("ledger_card"));
-    for (int i = 0; i < entries.size(); ++i)
-        ledger_row(card, entries[i], i == entries.size() - 1);
+    const auto rows = std::make_shared<const QList<proto::LedgerEntry>>(entries);
+    const int last = int(rows->size()) - 1;
+    ui::attach_list(card,
+                    new ui::LazyList(
+                        last + 1,
+                        [rows, last](int i) { return ledger_row_block(rows->at(i), i == last); },
+                        ui::CARD_SPACING));
     ui::attach(col, card->parentWidget());
 }
 

@@ -55,7 +55,8 @@ private:
     void set_otab(int i);
     QCoro::Task<> fill_orders(ui::Box* col, bool sell);
     QCoro::Task<> fill_ledger(ui::Box* col);
-    void order_card(ui::Box* col, const proto::OrderRecord& o, bool buy);
+    // The card of one order, not yet in a page.
+    QWidget* order_card(const proto::OrderRecord& o, bool buy);
 
     ScreenParts p_;
     int otab_ = 0; // the selected tab, kept across visits

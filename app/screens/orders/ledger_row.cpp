@@ -123,4 +123,10 @@ void ledger_row(QWidget* parent, const proto::LedgerEntry& entry, bool last) {
     if (!last) ui::hline(parent)->setObjectName(QStringLiteral("ledger_sep"));
 }
 
+QWidget* ledger_row_block(const proto::LedgerEntry& entry, bool last) {
+    ui::Box* block = ui::vb(nullptr, ui::CARD_SPACING);
+    ledger_row(block, entry, last);
+    return block;
+}
+
 } // namespace zarnel

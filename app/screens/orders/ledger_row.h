@@ -19,5 +19,7 @@ QString lt_label(const QString& type);
 
 // Adds the row of `entry` to `parent`, with a thin separator below unless `last`.
 void ledger_row(QWidget* parent, const proto::LedgerEntry& entry, bool last);
+// The same row and separator as one block, spaced as in a card.
+QWidget* ledger_row_block(const proto::LedgerEntry& entry, bool last);
 
 } // namespace zarnel

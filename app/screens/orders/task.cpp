@@ -238,7 +238,10 @@ void TaskPage::countdown(ui::Box* step, const proto::TaskRecord& t) {
     const double taken_at = t.taken_at;
     if (taken_at <= 0) {
         // The window has not started: its length is all there is to show.
-        count->setText(i18n::Tf(QStringLiteral("%s মিনিট"), {json::text_of(t.minutes)}));
+        // As sent, unless no real window is that long: then in its short form.
+        const QString minutes =
+            std::fabs(t.minutes) < 1e9 ? json::text_of(t.minutes) : fmt_n(t.minutes);
+        count->setText(i18n::Tf(QStringLiteral("%s মিনিট"), {minutes}));
         ui::set_text_colour(count, ui::RD);
         return;
     }

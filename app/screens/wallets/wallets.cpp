@@ -13,6 +13,7 @@
 #include "ui/builders.h"
 #include "ui/guard.h"
 #include "ui/icons.h"
+#include "ui/lazy_list.h"
 #include "ui/shots.h"
 #include "ui/style.h"
 
@@ -78,21 +79,25 @@ void Wallets::wallets() {
         col, QStringLiteral("ওয়ালেট যোগ করুন"), [this] { p_.nav.go(QStringLiteral("addw")); }, ui::Y,
         ui::DK, QStringLiteral("plus"))
         ->setObjectName(QStringLiteral("add_btn"));
-    const Member me = p_.session.member();
-    for (const Wallet& w : me.wallets)
-        wallet_card(col, w, me.default_wallet);
-    if (me.wallets.isEmpty())
+    const auto me = std::make_shared<const Member>(p_.session.member());
+    if (!me->wallets.isEmpty())
+        ui::attach_list(
+            col, new ui::LazyList(
+                     int(me->wallets.size()),
+                     [this, me](int i) { return wallet_card(me->wallets[i], me->default_wallet); },
+                     PAGE_SPACING));
+    else
         ui::empty(col, QStringLiteral("wallet"), QStringLiteral("কোনো ওয়ালেট যোগ করা হয়নি"))
             ->setObjectName(QStringLiteral("no_wallets"));
     ui::shot(p_.root.page(), QStringLiteral("wallets"));
 }
 
-void Wallets::wallet_card(QWidget* col, const Wallet& w, const QString& default_id) {
+QWidget* Wallets::wallet_card(const Wallet& w, const QString& default_id) {
     const QJsonValue id = w.id;
     const QString address = w.address;
     // An empty id never matches: a missing default marks no wallet.
     const bool is_default = !w.id_text().isEmpty() && w.id_text() == default_id;
-    ui::Box* c = ui::card(col);
+    ui::Box* c = ui::card(nullptr);
     c->parentWidget()->setObjectName(QStringLiteral("wallet_card"));
     c->parentWidget()->setProperty("wallet_id", w.id_text());
 
@@ -130,6 +135,7 @@ void Wallets::wallet_card(QWidget* col, const Wallet& w, const QString& default_
     row_button(
         buttons, QStringLiteral("মুছুন"), QStringLiteral("trash"), ui::RDL, ui::RD,
         [this, id] { del_wallet(id); }, QStringLiteral("delete_btn"));
+    return c->parentWidget();
 }
 
 void Wallets::add_wallet(int sel) {

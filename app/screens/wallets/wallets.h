@@ -45,7 +45,8 @@ private:
     // a toast.
     QCoro::Task<> change(QCoro::Task<proto::Outcome> sent, QString done_text);
 
-    void wallet_card(QWidget* col, const Wallet& w, const QString& default_id);
+    // The card of wallet `w`, not yet in a page.
+    QWidget* wallet_card(const Wallet& w, const QString& default_id);
 
     ScreenParts p_;
 };
