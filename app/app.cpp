@@ -84,7 +84,7 @@ void App::build_parts() {
 
 // Each area registers the builders of its routes.
 void App::add_screens() {
-    const ScreenParts parts{*root_, *pages_, *nav_, *session_, *net_, *clock_};
+    const ScreenParts parts{*root_, *pages_, *nav_, *session_, *net_, *clock_, *platform_};
     add_account_routes(parts, *launch_, *invite_);
     add_order_routes(parts);
     add_wallet_routes(parts);

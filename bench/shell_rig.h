@@ -33,7 +33,7 @@ struct ShellRig {
         root.show();
         nav.shell(true);
     }
-    ScreenParts parts() { return {root, pages, nav, session, net, clock}; }
+    ScreenParts parts() { return {root, pages, nav, session, net, clock, platform}; }
 
     QTemporaryDir dir;
     ManualClock clock;

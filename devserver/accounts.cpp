@@ -38,6 +38,8 @@ AccountResult create_account(Db& db, const AccountRequest& request, std::int64_t
                          : request.totp_secret.empty() ? new_totp_secret()
                                                        : request.totp_secret;
     member.referrer_id = request.referrer_id;
+    member.is_admin = request.admin;
+    member.reg_ip = request.reg_ip;
     if (member.password_hash.empty() || member.invite.empty() ||
         (request.totp && member.totp_secret.empty()))
         return failed("out of randomness");

@@ -16,6 +16,8 @@ struct AccountRequest {
     std::string totp_secret; // used when `totp` is set; a new one is made when empty
     double balance = 0;
     std::int64_t referrer_id = 0;
+    bool admin = false;
+    std::string reg_ip; // the address it registered from, when known
 };
 
 struct AccountResult {

@@ -24,6 +24,7 @@ struct ActionContext {
     Scenario& scenario;
     const std::string& site_url;
     std::int64_t now = 0; // Unix seconds when the request arrived
+    std::string ip;       // the address it came from; "" when not known
 };
 
 using ActionHandler = json (*)(ActionContext&, const json& fields, const Envelope&);
@@ -35,11 +36,16 @@ inline constexpr const char* kAuthError = "auth";
 json ok_reply(json fields = json::object());
 json error_reply(const std::string& message);
 
-// The member of the request's session token, if it is live.
+// The member of the request's session token, if it is live and the account not blocked.
 std::optional<Member> signed_in_member(ActionContext& ctx, const Envelope& envelope);
-// Starts a session; the token is returned to the member and only its hash is kept.
+// Starts a session; the token is returned to the member and only its hash is kept. The request's
+// address is recorded as a sighting of the member.
 std::optional<std::string> open_session(ActionContext& ctx, std::int64_t member_id,
                                         const std::string& device);
+// Records that the member used the app from the request's address.
+void note_sighting(ActionContext& ctx, std::int64_t member_id, const std::string& device);
+// The error that signing in to a blocked account gets; nullopt for an account in use.
+std::optional<std::string> blocked_error(const Member& member);
 
 void add_account_actions(ActionTable& table);
 void add_push_actions(ActionTable& table);
@@ -47,6 +53,10 @@ void add_referral_actions(ActionTable& table);
 void add_wallet_actions(ActionTable& table);
 void add_ledger_actions(ActionTable& table);
 void add_task_actions(ActionTable& table);
+void add_profile_actions(ActionTable& table);
+void add_secret_actions(ActionTable& table);
+void add_totp_actions(ActionTable& table);
+void add_device_actions(ActionTable& table);
 
 ActionTable all_actions();
 

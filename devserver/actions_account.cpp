@@ -31,9 +31,7 @@ json session_reply(ActionContext& ctx, std::int64_t member_id, const Envelope& e
 std::optional<std::string> registration_error(ActionContext& ctx, const std::string& email,
                                               const std::string& password) {
     if (!looks_like_email(email)) return "Please enter a valid e-mail address";
-    if (!acceptable_password(password))
-        return "The password must be 8-20 characters long and contain an upper-case letter, a "
-               "lower-case letter and a digit";
+    if (!acceptable_password(password)) return kPasswordRule;
     if (ctx.db.member_by_email(email)) return "This e-mail is already registered";
     return std::nullopt;
 }
@@ -53,8 +51,9 @@ json action_register(ActionContext& ctx, const json& fields, const Envelope& env
         if (!referrer) return error_reply("Invalid invite code");
         referrer_id = referrer->id;
     }
-    NewMember member{email,      hash_password(password), unused_invite_code(ctx.db), "", false,
-                     referrer_id};
+    NewMember member{
+        email, hash_password(password), unused_invite_code(ctx.db), "", false, referrer_id, false,
+        ctx.ip};
     if (member.password_hash.empty() || member.invite.empty())
         return error_reply("Registration failed, please try again");
     const auto id = ctx.db.create_member(member);
@@ -73,6 +72,8 @@ json action_login(ActionContext& ctx, const json& fields, const Envelope& envelo
         return error_reply(kWrongLogin);
     }
     if (!verify_password(password, member->password_hash)) return error_reply(kWrongLogin);
+    // Only after the password, so a blocked account is not told apart from a wrong guess.
+    if (const auto blocked = blocked_error(*member)) return error_reply(*blocked);
     if (member->totp_on) {
         const std::string code = trimmed(text_field(fields, "code"));
         if (code.empty()) return error_reply("2fa");
@@ -85,6 +86,8 @@ json action_login(ActionContext& ctx, const json& fields, const Envelope& envelo
 json action_me(ActionContext& ctx, const json&, const Envelope& envelope) {
     const auto member = signed_in_member(ctx, envelope);
     if (!member) return error_reply(kAuthError);
+    // Opening the app is when an address is seen most often.
+    note_sighting(ctx, member->id, envelope.device);
     return ok_reply({{"user", user_record(ctx.db, *member, ctx.site_url)},
                      {"cfg", member_config(ctx.scenario)},
                      {"stats", stats_record(ctx.db, *member, ctx.now)}});

@@ -14,16 +14,12 @@ namespace zarnel::devserver {
 namespace {
 
 constexpr std::size_t kMaxWalletName = 60;
-constexpr const char* kPinFormatError = "The PIN must be 4-6 digits";
+constexpr const char* kPinFormatError = kPinRule;
 constexpr std::string_view kBase58 = "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz";
 
 bool all_of(std::string_view text, int (*test)(int)) {
     return std::all_of(text.begin(), text.end(),
                        [test](char c) { return test(static_cast<unsigned char>(c)) != 0; });
-}
-
-bool acceptable_pin(std::string_view pin) {
-    return pin.size() >= 4 && pin.size() <= 6 && all_of(pin, isdigit);
 }
 
 // A Bangladeshi mobile number: 01 and nine digits, optionally after the country code.

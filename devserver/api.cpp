@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <httplib.h>
+#include <string_view>
 
 namespace zarnel::devserver {
 
@@ -45,6 +46,15 @@ Envelope envelope_of(const json& body) {
             text_field(body, "_d")};
 }
 
+// IPv4 clients of a dual-stack socket show as ::ffff:a.b.c.d; they are listed as a.b.c.d.
+std::string client_address(const httplib::Request& req) {
+    constexpr std::string_view kMapped = "::ffff:";
+    const std::string& address = req.remote_addr;
+    if (address.rfind(kMapped, 0) == 0 && address.find('.') != std::string::npos)
+        return address.substr(kMapped.size());
+    return address;
+}
+
 void send_json(httplib::Response& res, const json& reply) {
     res.status = 200;
     res.set_content(to_json_text(reply), "application/json");
@@ -52,7 +62,8 @@ void send_json(httplib::Response& res, const json& reply) {
 
 } // namespace
 
-json api_reply(Services& services, const std::string& action, const json& body, std::int64_t now) {
+json api_reply(Services& services, const std::string& action, const json& body, std::int64_t now,
+               const std::string& ip) {
     json reply;
     if (!body.is_object()) {
         reply = error_reply("The request body must be a JSON object");
@@ -60,7 +71,7 @@ json api_reply(Services& services, const std::string& action, const json& body, 
                handler == services.actions.end()) {
         reply = error_reply("unknown action");
     } else {
-        ActionContext ctx{services.db, services.scenario, services.site_url, now};
+        ActionContext ctx{services.db, services.scenario, services.site_url, now, ip};
         reply = handler->second(ctx, fields_without_envelope(body), envelope_of(body));
     }
     if (json update = services.scenario.update(); update.is_object())
@@ -91,7 +102,8 @@ void handle_api_request(Services& services, const httplib::Request& req, httplib
         send_json(res, error_reply("The server is shutting down"));
         return;
     }
-    send_json(res, api_reply(services, action, is_object ? body : json(nullptr), t_ms / 1000));
+    send_json(res, api_reply(services, action, is_object ? body : json(nullptr), t_ms / 1000,
+                             client_address(req)));
 }
 
 } // namespace zarnel::devserver

@@ -12,7 +12,9 @@ namespace zarnel::devserver {
 
 void handle_api_request(Services& services, const httplib::Request& req, httplib::Response& res);
 
-// The reply for a parsed body; the scenario's update announcement is added to it.
-json api_reply(Services& services, const std::string& action, const json& body, std::int64_t now);
+// The reply for a parsed body; the scenario's update announcement is added to it. `ip` is the
+// address the request came from ("" when not known).
+json api_reply(Services& services, const std::string& action, const json& body, std::int64_t now,
+               const std::string& ip = {});
 
 } // namespace zarnel::devserver

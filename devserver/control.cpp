@@ -65,6 +65,7 @@ json create(Services& s, const json& body) {
     request.password = text_field(body, "password");
     request.totp = bool_field(body, "totp");
     request.balance = number_field(body, "balance");
+    request.admin = bool_field(body, "admin");
     const AccountResult result = create_account(s.db, request, now_seconds());
     if (!result.id) return error_reply(result.error);
     return ok_reply({{"id", *result.id}, {"totp_secret", result.totp_secret}});
@@ -73,8 +74,11 @@ json create(Services& s, const json& body) {
 json totp_code(Services& s, const json& body) {
     const auto member = s.db.member_by_email(trimmed(text_field(body, "email")));
     if (!member) return error_reply("no such account");
-    if (member->totp_secret.empty()) return error_reply("this account has no authenticator secret");
-    return ok_reply({{"code", totp_now_code(member->totp_secret, now_seconds())}});
+    // The active secret, or else the one waiting for totp_enable.
+    const std::string& secret =
+        member->totp_secret.empty() ? member->totp_pending : member->totp_secret;
+    if (secret.empty()) return error_reply("this account has no authenticator secret");
+    return ok_reply({{"code", totp_now_code(secret, now_seconds())}});
 }
 
 json expire_sessions(Services& s, const json& body) {
@@ -127,6 +131,20 @@ std::optional<TaskScenario> parse_task_scenario(const json& body, std::string& e
         return s;
     }
     return std::nullopt;
+}
+
+json add_sighting(Services& s, const json& body) {
+    const auto member = s.db.member_by_email(trimmed(text_field(body, "email")));
+    if (!member) return error_reply("no such account");
+    const std::string ip = trimmed(text_field(body, "ip"));
+    if (ip.empty()) return error_reply("\"ip\" is required");
+    const auto t = count_field(body, "t", now_seconds(), kLatestTime);
+    const auto times = count_field(body, "times", 1, 1'000'000);
+    if (!t || !times || *times < 1)
+        return error_reply("\"t\" and \"times\" must be numbers (times at least 1)");
+    if (!s.db.record_sighting(member->id, ip, text_field(body, "device"), *t, *times))
+        return error_reply("the sighting could not be stored");
+    return ok_reply();
 }
 
 json set_task(Services& s, const json& body) {
@@ -225,6 +243,7 @@ void add_control_routes(httplib::Server& server, Services& services) {
     post(server, "/control/account", services, create);
     post(server, "/control/totp_code", services, totp_code);
     post(server, "/control/expire_sessions", services, expire_sessions);
+    post(server, "/control/sighting", services, add_sighting);
     post(server, "/control/task", services, set_task);
     post(server, "/control/review", services, resolve_review);
     post(server, "/control/limits", services, set_limits);

@@ -25,7 +25,11 @@ CREATE TABLE IF NOT EXISTS members (
     pin_hash TEXT NOT NULL DEFAULT '',
     is_admin INTEGER NOT NULL DEFAULT 0,
     default_wallet INTEGER NOT NULL DEFAULT 0,
-    created INTEGER NOT NULL
+    created INTEGER NOT NULL,
+    totp_pending TEXT NOT NULL DEFAULT '',
+    frozen INTEGER NOT NULL DEFAULT 0,
+    banned INTEGER NOT NULL DEFAULT 0,
+    reg_ip TEXT NOT NULL DEFAULT ''
 );
 CREATE TABLE IF NOT EXISTS sessions (
     token_hash TEXT PRIMARY KEY,
@@ -100,13 +104,38 @@ CREATE TABLE IF NOT EXISTS order_settings (
     amount INTEGER NOT NULL,
     waiting INTEGER NOT NULL DEFAULT 0
 );
-PRAGMA user_version = 2;
+CREATE TABLE IF NOT EXISTS sightings (
+    member_id INTEGER NOT NULL REFERENCES members(id),
+    ip TEXT NOT NULL,
+    first_seen INTEGER NOT NULL,
+    last_seen INTEGER NOT NULL,
+    times INTEGER NOT NULL DEFAULT 1,
+    device TEXT NOT NULL DEFAULT '',
+    PRIMARY KEY (member_id, ip)
+);
+CREATE INDEX IF NOT EXISTS sightings_ip ON sightings(ip, last_seen);
 )sql";
+
+// Columns added to tables after state folders already existed: added where missing.
+struct AddedColumn {
+    const char* table;
+    const char* name;
+    const char* definition;
+};
+
+constexpr AddedColumn kAddedColumns[] = {
+    {"members", "totp_pending", "TEXT NOT NULL DEFAULT ''"},
+    {"members", "frozen", "INTEGER NOT NULL DEFAULT 0"},
+    {"members", "banned", "INTEGER NOT NULL DEFAULT 0"},
+    {"members", "reg_ip", "TEXT NOT NULL DEFAULT ''"},
+};
+
+constexpr const char* kSchemaVersion = "PRAGMA user_version = 3;";
 
 constexpr const char* kMemberColumns =
     "SELECT id, email, password_hash, totp_secret, totp_on, balance, invite, "
     "COALESCE(referrer_id, 0), avatar, avatar_id, phone, telegram, pin_hash, is_admin, "
-    "default_wallet, created FROM members WHERE ";
+    "default_wallet, created, totp_pending, frozen, banned, reg_ip FROM members WHERE ";
 
 Member read_member(const Statement& row) {
     Member m;
@@ -126,6 +155,10 @@ Member read_member(const Statement& row) {
     m.is_admin = row.integer(13) != 0;
     m.default_wallet = row.integer(14);
     m.created = row.integer(15);
+    m.totp_pending = row.text(16);
+    m.frozen = row.integer(17) != 0;
+    m.banned = row.integer(18) != 0;
+    m.reg_ip = row.text(19);
     return m;
 }
 
@@ -148,7 +181,8 @@ bool Db::open(const std::string& path, std::string& error) {
         return false;
     }
     sqlite3_busy_timeout(db_, 5000);
-    if (!exec("PRAGMA journal_mode = WAL;") || !exec(kSchema)) {
+    if (!exec("PRAGMA journal_mode = WAL;") || !exec(kSchema) || !add_missing_columns() ||
+        !exec(kSchemaVersion)) {
         error = sqlite3_errmsg(db_);
         return false;
     }
@@ -157,6 +191,21 @@ bool Db::open(const std::string& path, std::string& error) {
 
 bool Db::exec(const char* sql) {
     return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool Db::add_missing_columns() {
+    for (const AddedColumn& column : kAddedColumns) {
+        Statement q(db_, (std::string("SELECT COUNT(*) FROM pragma_table_info('") + column.table +
+                          "') WHERE name = ?1")
+                             .c_str());
+        q.bind(1, std::string(column.name));
+        if (!q.next()) return false;
+        if (q.integer(0) > 0) continue;
+        const std::string alter = std::string("ALTER TABLE ") + column.table + " ADD COLUMN " +
+                                  column.name + " " + column.definition;
+        if (!exec(alter.c_str())) return false;
+    }
+    return true;
 }
 
 template <class Value>
@@ -187,10 +236,11 @@ bool Db::invite_taken(const std::string& invite) {
 std::optional<std::int64_t> Db::create_member(const NewMember& m) {
     std::lock_guard lock(mutex_);
     Statement insert(db_, "INSERT INTO members (email, password_hash, invite, totp_secret, "
-                          "totp_on, referrer_id, created) VALUES (?1, ?2, ?3, ?4, ?5, "
-                          "NULLIF(?6, 0), strftime('%s', 'now'))");
+                          "totp_on, referrer_id, is_admin, reg_ip, created) VALUES (?1, ?2, ?3, "
+                          "?4, ?5, NULLIF(?6, 0), ?7, ?8, strftime('%s', 'now'))");
     insert.bind(1, m.email).bind(2, m.password_hash).bind(3, m.invite).bind(4, m.totp_secret);
     insert.bind(5, std::int64_t{m.totp_on}).bind(6, m.referrer_id);
+    insert.bind(7, std::int64_t{m.is_admin}).bind(8, m.reg_ip);
     if (!insert.run()) return std::nullopt;
     return sqlite3_last_insert_rowid(db_);
 }

@@ -19,7 +19,8 @@ struct Member {
     std::int64_t id = 0;
     std::string email;
     std::string password_hash;
-    std::string totp_secret;
+    std::string totp_secret;  // the secret codes are checked against while totp_on
+    std::string totp_pending; // made by totp_setup, waiting for totp_enable
     bool totp_on = false;
     Micros balance = 0;
     std::string invite;
@@ -30,6 +31,9 @@ struct Member {
     std::string telegram;
     std::string pin_hash;
     bool is_admin = false;
+    bool frozen = false;             // blocked by the member (account_freeze)
+    bool banned = false;             // blocked by the operator
+    std::string reg_ip;              // the address it registered from; "" when not known
     std::int64_t default_wallet = 0; // 0: none
     std::int64_t created = 0;
 };
@@ -41,6 +45,8 @@ struct NewMember {
     std::string totp_secret;
     bool totp_on = false;
     std::int64_t referrer_id = 0;
+    bool is_admin = false;
+    std::string reg_ip;
 };
 
 struct Wallet {
@@ -58,6 +64,40 @@ struct LedgerEntry {
     Micros profit = 0; // the earning part of the amount, counted in today's profit
     std::int64_t t = 0;
     std::string note;
+};
+
+enum class Contact { phone, telegram };
+
+enum class SessionSwap { done, stale, failed };
+
+// One account seen on an address, as the administrators' devices page lists it.
+struct SeenAccount {
+    std::int64_t id = 0;
+    std::string email;
+    Micros balance = 0;
+    std::int64_t orders_done = 0;
+    bool banned = false;
+    bool frozen = false;
+    std::int64_t created = 0;
+    std::string reg_ip;
+    std::string last_ip;        // where it was seen last, on any address
+    std::int64_t last_seen = 0; // likewise
+    std::int64_t times_here = 0;
+    std::string device; // the device text of its last sighting
+    std::string ref_email;
+    std::vector<Wallet> wallets;
+};
+
+struct AddressGroup {
+    std::string ip;
+    std::int64_t count = 0; // accounts seen on it (all of them, even past the listed ones)
+    std::vector<SeenAccount> accounts;
+};
+
+struct AddressReport {
+    std::int64_t tracked = 0; // accounts with an address recorded
+    std::int64_t total = 0;   // accounts
+    std::vector<AddressGroup> groups;
 };
 
 struct DayStats {
@@ -112,6 +152,39 @@ public:
     bool delete_wallet(std::int64_t member_id, std::int64_t wallet_id);
     bool set_pin_hash(std::int64_t member_id, const std::string& pin_hash);
 
+    // Profile and security (members_db.cpp). Each change is one statement or one transaction;
+    // the compare-and-set ones change nothing (false) when the stored value is no longer
+    // `expected`, so of two racing changes only one lands.
+    bool set_avatar(std::int64_t member_id, const std::string& avatar_id, const std::string& url);
+    bool set_contact(std::int64_t member_id, Contact field, const std::string& value);
+    bool replace_pin_hash(std::int64_t member_id, const std::string& expected,
+                          const std::string& pin_hash);
+    bool replace_password_hash(std::int64_t member_id, const std::string& expected,
+                               const std::string& password_hash);
+    // Blocks the account and ends its sessions and push registrations, all or nothing.
+    bool freeze_member(std::int64_t member_id);
+    bool set_banned(std::int64_t member_id, bool banned);
+    bool set_admin(std::int64_t member_id, bool admin);
+    // A new pending secret, for a member whose codes are off.
+    bool set_totp_pending(std::int64_t member_id, const std::string& secret);
+    // The pending secret becomes the active one and codes are on, if it is still `pending`.
+    bool enable_totp(std::int64_t member_id, const std::string& pending);
+    // Codes off and every secret dropped, if `secret` is still the active one.
+    bool disable_totp(std::int64_t member_id, const std::string& secret);
+    // Ends every session of the member and opens a new one in its place, in one transaction that
+    // needs `old_hash` to be one of them still (stale when it is gone).
+    SessionSwap replace_sessions(std::int64_t member_id, const std::string& old_hash,
+                                 const std::string& new_hash, const std::string& device,
+                                 std::int64_t now, std::int64_t expires);
+
+    // The addresses requests came from (members_db.cpp).
+    bool record_sighting(std::int64_t member_id, const std::string& ip, const std::string& device,
+                         std::int64_t now, std::int64_t times = 1);
+    // Every address `member_id` was seen on (latest first, at most `max_groups`), each with the
+    // accounts seen there (latest first, at most `max_accounts`).
+    AddressReport address_report(std::int64_t member_id, std::size_t max_groups,
+                                 std::size_t max_accounts);
+
     // Buy orders (orders_db.cpp). Every step of a member's order is one transaction, so two
     // requests racing for the same order or the same credit cannot both succeed.
     std::int64_t next_order_id();
@@ -150,6 +223,7 @@ private:
     template <class Value>
     std::optional<Member> member_where(const char* where, const Value& value);
     bool exec(const char* sql);
+    bool add_missing_columns();
     // Within a transaction the caller holds.
     std::optional<std::int64_t> insert_wallet(std::int64_t member_id, const Wallet& wallet);
 

@@ -4,6 +4,7 @@
 #include "crypto.h"
 #include "demo_home.h"
 #include "demo_orders.h"
+#include "demo_profile.h"
 
 namespace zarnel::devserver {
 
@@ -27,6 +28,7 @@ const std::vector<DemoAccount>& demo_accounts() {
     static const std::vector<DemoAccount> accounts = {
         {"demo@zarnel.test", "Demo1234", "", "1234"},
         {"secure@zarnel.test", "Secure1234", "ZARNELDEMOSECRETKEYFORTOTPCODES2", ""},
+        {"admin@zarnel.test", "Admin1234", "", ""}, // an administrator (devices page)
     };
     return accounts;
 }
@@ -38,7 +40,8 @@ bool seed_demo(Db& db, std::int64_t now, std::string& error) {
         demo_id = existing->id;
     } else {
         const auto created = create_account(
-            db, {accounts[0].email, accounts[0].password, false, "", kDemoBalance, 0}, now);
+            db, {accounts[0].email, accounts[0].password, false, "", kDemoBalance, 0, false, ""},
+            now);
         if (!created.id || !add_demo_wallet(db, *created.id, accounts[0].pin)) {
             error = "demo account: " + created.error;
             return false;
@@ -54,14 +57,25 @@ bool seed_demo(Db& db, std::int64_t now, std::string& error) {
         error = "demo account: the orders could not be written";
         return false;
     }
-    if (db.member_by_email(accounts[1].email)) return true;
-    // The second member was invited by the first, so the referrer field has something to show.
-    const auto created = create_account(db,
-                                        {accounts[1].email, accounts[1].password, true,
-                                         accounts[1].totp_secret, kSecureBalance, demo_id},
-                                        now);
-    if (!created.id) error = "demo account: " + created.error;
-    return created.id.has_value();
+    std::int64_t secure_id = 0;
+    if (const auto existing = db.member_by_email(accounts[1].email)) {
+        secure_id = existing->id;
+    } else {
+        // The second member was invited by the first, so the referrer field has something to
+        // show.
+        const auto created =
+            create_account(db,
+                           {accounts[1].email, accounts[1].password, true, accounts[1].totp_secret,
+                            kSecureBalance, demo_id, false, ""},
+                           now);
+        if (!created.id) {
+            error = "demo account: " + created.error;
+            return false;
+        }
+        secure_id = *created.id;
+    }
+    // Also for demo members made before there was an administrator.
+    return seed_demo_people(db, demo_id, secure_id, now, error);
 }
 
 } // namespace zarnel::devserver

@@ -51,4 +51,11 @@ bool acceptable_password(std::string_view password) {
     return upper && lower && digit;
 }
 
+bool acceptable_pin(std::string_view pin) {
+    if (pin.size() < 4 || pin.size() > 6) return false;
+    for (const char c : pin)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
 } // namespace zarnel::devserver

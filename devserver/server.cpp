@@ -5,6 +5,7 @@
 #include "control.h"
 #include "demo.h"
 #include "demo_home.h"
+#include "demo_profile.h"
 #include "faults.h"
 #include "private_files.h"
 #include "request_body.h"
@@ -98,6 +99,8 @@ bool Server::prepare_state(std::string& error) {
     }
     if (options_.demo && !seed_demo(services_.db, std::time(nullptr), error)) return false;
     if (options_.demo && !apply_demo_brand(services_.scenario, options_.state_dir, error))
+        return false;
+    if (options_.demo && !apply_demo_avatars(services_.scenario, options_.state_dir, error))
         return false;
     http_ = std::make_unique<httplib::SSLServer>(certs.paths.server_cert.c_str(),
                                                  certs.paths.server_key.c_str());

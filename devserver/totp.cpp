@@ -1,31 +1,41 @@
+// The one-time codes are Debian's liboath (OATH Toolkit): HOTP, TOTP and base32 come from it;
+// this file adapts its C interface to the server's types and keeps the comparison constant-time.
 #include "totp.h"
 
-#include <array>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
+#include <cstdlib>
+#include <liboath/oath.h>
+#include <limits>
+#include <memory>
+#include <mutex>
 
 namespace zarnel::devserver {
 
 namespace {
 
-constexpr std::string_view kBase32Alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
+constexpr std::uint64_t kLargestTime =
+    static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
 
-const EVP_MD* digest_of(OtpHash hash) {
+bool oath_ready() {
+    static std::once_flag once;
+    static bool ready = false;
+    std::call_once(once, [] { ready = oath_init() == OATH_OK; });
+    return ready;
+}
+
+int totp_flags(OtpHash hash) {
     switch (hash) {
     case OtpHash::Sha256:
-        return EVP_sha256();
+        return OATH_TOTP_HMAC_SHA256;
     case OtpHash::Sha512:
-        return EVP_sha512();
+        return OATH_TOTP_HMAC_SHA512;
     case OtpHash::Sha1:
         break;
     }
-    return EVP_sha1();
+    return 0;
 }
 
-int base32_value(char c) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    const auto at = kBase32Alphabet.find(c);
-    return at == std::string_view::npos ? -1 : static_cast<int>(at);
+const char* chars(const Bytes& bytes) {
+    return reinterpret_cast<const char*>(bytes.data());
 }
 
 bool is_six_digits(std::string_view code) {
@@ -35,82 +45,92 @@ bool is_six_digits(std::string_view code) {
     return true;
 }
 
+// liboath's own check compares with strcmp; this one takes the same time for any wrong code.
+struct Candidate {
+    std::string_view code;
+};
+
+int compare_code(void* handle, const char* expected) {
+    const auto* candidate = static_cast<const Candidate*>(handle);
+    return constant_time_equal(expected, candidate->code) ? 0 : 1;
+}
+
+struct FreeOath {
+    void operator()(char* p) const { std::free(p); }
+};
+using OathText = std::unique_ptr<char, FreeOath>;
+
 } // namespace
 
 std::string base32_encode(const Bytes& bytes) {
-    std::string out;
-    std::uint32_t buffer = 0;
-    int bits = 0;
-    for (const auto b : bytes) {
-        buffer = (buffer << 8) | b;
-        bits += 8;
-        while (bits >= 5) {
-            bits -= 5;
-            out.push_back(kBase32Alphabet[(buffer >> bits) & 0x1f]);
-        }
-    }
-    if (bits > 0) out.push_back(kBase32Alphabet[(buffer << (5 - bits)) & 0x1f]);
-    return out;
+    if (bytes.empty() || !oath_ready()) return {};
+    char* out = nullptr;
+    std::size_t size = 0;
+    if (oath_base32_encode(chars(bytes), bytes.size(), &out, &size) != OATH_OK) return {};
+    const OathText owned(out);
+    std::string text(out, size);
+    // Secrets are shown without the '=' padding, as authenticator apps write them.
+    while (!text.empty() && text.back() == '=')
+        text.pop_back();
+    return text;
 }
 
 std::optional<Bytes> base32_decode(std::string_view text) {
-    while (!text.empty() && text.back() == '=')
-        text.remove_suffix(1);
-    Bytes out;
-    std::uint32_t buffer = 0;
-    int bits = 0;
-    for (const char c : text) {
-        if (c == ' ') continue;
-        const int value = base32_value(c);
-        if (value < 0) return std::nullopt;
-        buffer = (buffer << 5) | static_cast<std::uint32_t>(value);
-        bits += 5;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(static_cast<std::uint8_t>((buffer >> bits) & 0xff));
-        }
-    }
-    return out;
+    if (!oath_ready()) return std::nullopt;
+    // liboath skips spaces and accepts lower case; it wants whole groups, so missing padding is
+    // put back first (a text that cannot be padded to a whole group is refused below).
+    std::string padded;
+    for (const char c : text)
+        if (c != ' ') padded.push_back(c);
+    if (padded.find('=') == std::string::npos)
+        while (padded.size() % 8 != 0)
+            padded.push_back('=');
+    if (padded.empty()) return Bytes{};
+    char* out = nullptr;
+    std::size_t size = 0;
+    if (oath_base32_decode(padded.data(), padded.size(), &out, &size) != OATH_OK)
+        return std::nullopt;
+    const OathText owned(out);
+    const auto* begin = reinterpret_cast<const std::uint8_t*>(out);
+    return Bytes(begin, begin + size);
 }
 
 std::string hotp(const Bytes& key, std::uint64_t counter, int digits, OtpHash hash) {
-    std::array<unsigned char, 8> message{};
-    for (int i = 7; i >= 0; --i) {
-        message[static_cast<std::size_t>(i)] = static_cast<unsigned char>(counter & 0xff);
-        counter >>= 8;
+    if (!oath_ready() || digits < 6 || digits > 8) return {};
+    char code[16] = {};
+    int rc = OATH_OK;
+    if (hash == OtpHash::Sha1) {
+        rc = oath_hotp_generate(chars(key), key.size(), counter, unsigned(digits), false,
+                                OATH_HOTP_DYNAMIC_TRUNCATION, code);
+    } else {
+        // liboath offers SHA-256 and SHA-512 for TOTP only; a TOTP with one-second steps from
+        // the epoch is the HOTP of the counter.
+        if (counter > kLargestTime) return {};
+        rc = oath_totp_generate2(chars(key), key.size(), static_cast<time_t>(counter), 1, 0,
+                                 unsigned(digits), totp_flags(hash), code);
     }
-    std::array<unsigned char, EVP_MAX_MD_SIZE> mac{};
-    unsigned int mac_size = 0;
-    if (!HMAC(digest_of(hash), key.data(), static_cast<int>(key.size()), message.data(),
-              message.size(), mac.data(), &mac_size) ||
-        mac_size < 20)
-        return {};
-    const unsigned offset = mac[mac_size - 1] & 0x0f;
-    const std::uint32_t binary = (std::uint32_t(mac[offset] & 0x7f) << 24) |
-                                 (std::uint32_t(mac[offset + 1]) << 16) |
-                                 (std::uint32_t(mac[offset + 2]) << 8) | mac[offset + 3];
-    std::uint32_t modulus = 1;
-    for (int i = 0; i < digits; ++i)
-        modulus *= 10;
-    std::string code = std::to_string(binary % modulus);
-    return std::string(static_cast<std::size_t>(digits) - code.size(), '0') + code;
+    return rc == OATH_OK ? std::string(code) : std::string();
 }
 
 std::string totp(const Bytes& key, std::int64_t unix_seconds, int digits, OtpHash hash) {
-    if (unix_seconds < 0) return {};
-    return hotp(key, static_cast<std::uint64_t>(unix_seconds / kTotpStepSeconds), digits, hash);
+    if (unix_seconds < 0 || !oath_ready() || digits < 6 || digits > 8) return {};
+    char code[16] = {};
+    if (oath_totp_generate2(chars(key), key.size(), static_cast<time_t>(unix_seconds),
+                            kTotpStepSeconds, OATH_TOTP_DEFAULT_START_TIME, unsigned(digits),
+                            totp_flags(hash), code) != OATH_OK)
+        return {};
+    return code;
 }
 
 bool totp_verify(std::string_view secret_base32, std::string_view code, std::int64_t unix_seconds) {
     const auto key = base32_decode(secret_base32);
-    if (!key || key->empty() || !is_six_digits(code)) return false;
-    bool matched = false;
-    for (const std::int64_t skew : {-1, 0, 1}) {
-        const std::string expected = totp(*key, unix_seconds + skew * kTotpStepSeconds);
-        // Every window is compared so the time taken does not tell which one matched.
-        matched = constant_time_equal(expected, code) || matched;
-    }
-    return matched;
+    if (!key || key->empty() || !is_six_digits(code) || unix_seconds < 0) return false;
+    Candidate candidate{code};
+    // A window of 1: the step before, this step and the step after.
+    const int rc = oath_totp_validate_callback(
+        chars(*key), key->size(), static_cast<time_t>(unix_seconds), kTotpStepSeconds,
+        OATH_TOTP_DEFAULT_START_TIME, kTotpDigits, 1, compare_code, &candidate);
+    return rc >= 0;
 }
 
 std::string totp_now_code(std::string_view secret_base32, std::int64_t unix_seconds) {
@@ -120,6 +140,7 @@ std::string totp_now_code(std::string_view secret_base32, std::int64_t unix_seco
 }
 
 std::string new_totp_secret() {
+    // OpenSSL's CSPRNG (RAND_bytes).
     const Bytes key = random_bytes(20);
     return key.empty() ? std::string() : base32_encode(key);
 }

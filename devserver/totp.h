@@ -1,4 +1,5 @@
-// One-time codes: HOTP (RFC 4226), TOTP (RFC 6238) and the base32 text form of secrets.
+// One-time codes: HOTP (RFC 4226), TOTP (RFC 6238) and the base32 text form of secrets, on
+// Debian's liboath (package liboath-dev).
 #pragma once
 
 #include "crypto.h"
@@ -15,12 +16,13 @@ enum class OtpHash { Sha1, Sha256, Sha512 };
 inline constexpr std::int64_t kTotpStepSeconds = 30;
 inline constexpr int kTotpDigits = 6;
 
-// RFC 4648 base32 without padding, upper case.
+// RFC 4648 base32 without padding, upper case; empty for no bytes or on failure.
 std::string base32_encode(const Bytes& bytes);
-// Accepts either case, ignores spaces and trailing '=' padding; nullopt on any other character.
+// Accepts either case, ignores spaces, padding optional; nullopt on any other character or a
+// length that no encoding has.
 std::optional<Bytes> base32_decode(std::string_view text);
 
-// The zero-padded decimal code; empty when the MAC cannot be computed.
+// The zero-padded decimal code of 6 to 8 digits; empty when it cannot be computed.
 std::string hotp(const Bytes& key, std::uint64_t counter, int digits = kTotpDigits,
                  OtpHash hash = OtpHash::Sha1);
 std::string totp(const Bytes& key, std::int64_t unix_seconds, int digits = kTotpDigits,

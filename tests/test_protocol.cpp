@@ -4,7 +4,10 @@
 // crashes. A new action joins the tables with a row per field.
 #include "logic/actions_account.h"
 #include "logic/actions_orders.h"
+#include "logic/actions_profile.h"
 #include "logic/actions_referral.h"
+#include "logic/actions_security.h"
+#include "logic/actions_totp.h"
 #include "logic/actions_wallets.h"
 #include "logic/methods.h"
 #include "logic/protocol.h"
@@ -170,6 +173,22 @@ private slots:
         row("push_unreg", push_unreg_fields("push-1"), R"({"token":"push-1"})");
         row("ref_claim", ref_claim_fields("", "Pixel 7", "14"),
             R"({"clip":"","model":"Pixel 7","osv":"14"})");
+        row("profile_update, the phone trimmed",
+            profile_update_fields({ProfileChange::Field::Phone, " 01712 345678\n"}),
+            R"({"phone":"01712 345678"})");
+        row("profile_update, the Telegram name keeps its @",
+            profile_update_fields({ProfileChange::Field::Telegram, " @anna "}),
+            R"({"telegram":"@anna"})");
+        row("profile_update, empty", profile_update_fields({ProfileChange::Field::Phone, "  "}),
+            R"({"phone":""})");
+        row("avatar_set, the id as text", avatar_set_fields("3"), R"({"id":"3"})");
+        row("set_pin, the first one", set_pin_fields("", "12a4"), R"({"old":"","new":"12a4"})");
+        row("change_password, as typed", change_password_fields(" old", "New12345 "),
+            R"({"old":" old","new":"New12345 "})");
+        row("account_freeze", account_freeze_fields("pw "), R"({"password":"pw "})");
+        row("totp_enable", totp_enable_fields("012345"), R"({"code":"012345"})");
+        row("totp_disable", totp_disable_fields("pw", "012345"),
+            R"({"password":"pw","code":"012345"})");
     }
     void request_body() {
         QFETCH(QJsonObject, built);

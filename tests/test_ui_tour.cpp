@@ -29,17 +29,21 @@ class TestTour : public QObject {
     Q_OBJECT
     DevServer server;
 
-    QString demo_token() {
-        return server
-            .api(QStringLiteral("login"),
-                 {{QStringLiteral("email"), kDemo}, {QStringLiteral("password"), "Demo1234"}})
+    QString token_of(const QString& email, const QString& password, const QString& code = {}) {
+        QJsonObject fields{{QStringLiteral("email"), email},
+                           {QStringLiteral("password"), password}};
+        if (!code.isEmpty()) fields.insert(QStringLiteral("code"), code);
+        return server.api(QStringLiteral("login"), fields)
             .value(QStringLiteral("token"))
             .toString();
     }
-    // The demo member signed in, in `lang`, resting on home; every page it
-    // completes from here on is checked for screen readers.
-    std::unique_ptr<AccessWatch> start_signed_in(AppRun& r, const QString& lang) {
-        r.memory.value = demo_token();
+    QString demo_token() { return token_of(kDemo, QStringLiteral("Demo1234")); }
+    // The demo member (or the one of `token`) signed in, in `lang`, resting
+    // on home; every page it completes from here on is checked for screen
+    // readers.
+    std::unique_ptr<AccessWatch> start_signed_in(AppRun& r, const QString& lang,
+                                                 const QString& token = {}) {
+        r.memory.value = token.isEmpty() ? demo_token() : token;
         r.write_file(QStringLiteral("s.cfg"), member_cfg(lang));
         r.start();
         auto watch = std::make_unique<AccessWatch>(r.app->kit(), &r.app->root());
@@ -168,6 +172,31 @@ private slots:
             r.linger();
         }
         QVERIFY(watch->checked().size() >= int(nav::routes().size()) - 3);
+        watch->verify();
+    }
+
+    // The devices page of an administrator, with the addresses block, and the
+    // authenticator page of a member whose codes are on.
+    void security_pages_data() { languages_data(); }
+    void security_pages() {
+        QFETCH(QString, lang);
+        {
+            AppRun r(server);
+            const auto watch = start_signed_in(
+                r, lang, token_of("admin@zarnel.test", QStringLiteral("Admin1234")));
+            r.app->nav().go(QStringLiteral("devices"));
+            QVERIFY(r.settle([&] { return r.app->net().in_flight() == 0; }));
+            r.linger();
+            watch->verify();
+        }
+        const QString secure = QStringLiteral("secure@zarnel.test");
+        AppRun r(server);
+        const auto watch = start_signed_in(
+            r, lang, token_of(secure, QStringLiteral("Secure1234"), server.totpCode(secure)));
+        r.app->nav().go(QStringLiteral("totp"));
+        QVERIFY(r.settle([&] { return r.app->net().in_flight() == 0; }));
+        r.linger();
+        QVERIFY(page(r)->findChild<QWidget*>(QStringLiteral("totp_status")));
         watch->verify();
     }
 

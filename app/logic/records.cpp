@@ -30,7 +30,7 @@ Member Member::of(const QJsonObject& me) {
     m.id = proto::id_value(me.value(s("id")));
     m.balance = json::num(me, s("balance"));
     m.avatar = json::str(me, s("avatar"));
-    m.avatar_id = json::str(me, s("avatar_id"));
+    m.avatar_id = json::id_text(me.value(s("avatar_id")));
     m.pin_set = json::flag(me, s("pin_set"));
     m.phone = json::str(me, s("phone"));
     m.telegram = json::str(me, s("telegram"));
@@ -50,9 +50,24 @@ QString Member::display_name() const {
     return email.section(QLatin1Char('@'), 0, 0);
 }
 
+AvatarChoice AvatarChoice::of(const QJsonObject& a) {
+    return {json::id_text(a.value(s("id"))), json::str(a, s("url"))};
+}
+
 MemberConfig MemberConfig::of(const QJsonObject& cfg) {
-    return {json::str(cfg, s("coin")), json::str(cfg, s("notice")),
-            json::rec(cfg, s("wallet_types")), json::flag(cfg, s("sounds"), true)};
+    MemberConfig c;
+    c.coin = json::str(cfg, s("coin"));
+    c.notice = json::str(cfg, s("notice"));
+    c.wallet_types = json::rec(cfg, s("wallet_types"));
+    c.sounds = json::flag(cfg, s("sounds"), true);
+    const QJsonObject opt = json::rec(cfg, s("opt"));
+    c.opt.phone = json::flag(opt, s("phone"), true);
+    c.opt.telegram = json::flag(opt, s("telegram"), true);
+    c.opt.totp = json::flag(opt, s("totp"), true);
+    c.articles = !json::list(cfg, s("articles")).isEmpty();
+    for (const QJsonValue& v : json::list(cfg, s("avatars")))
+        if (v.isObject()) c.avatars.append(AvatarChoice::of(v.toObject()));
+    return c;
 }
 
 TodayStats TodayStats::of(const QJsonObject& stats) {

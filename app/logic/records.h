@@ -25,7 +25,7 @@ struct Member {
     QJsonValue id;
     double balance = 0;
     QString avatar;
-    QString avatar_id;
+    QString avatar_id; // as text, a number included
     bool pin_set = false;
     QString phone;
     QString telegram;
@@ -43,12 +43,30 @@ struct Member {
     QString display_name() const;
 };
 
+// One profile picture the member may choose (`cfg` `avatars`).
+struct AvatarChoice {
+    QString id;  // compared as text with the member's `avatar_id`
+    QString url; // a full address or a path on the site; may be empty
+
+    static AvatarChoice of(const QJsonObject& a);
+};
+
 // The member's configuration (`cfg`), the fields the screens read.
 struct MemberConfig {
+    // `opt`: which optional security rows the profile shows.
+    struct Options {
+        bool phone = true;
+        bool telegram = true;
+        bool totp = true;
+    };
+
     QString coin;
     QString notice;
     QJsonObject wallet_types; // key → true for the types that may be added
     bool sounds = true;
+    Options opt;
+    bool articles = false;       // `articles` is a non-empty list
+    QList<AvatarChoice> avatars; // in list order; entries that are not records are left out
 
     static MemberConfig of(const QJsonObject& cfg);
 };

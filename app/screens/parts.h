@@ -1,13 +1,14 @@
 #pragma once
 // What every screen area is given: the root (toasts and layers go on it), the
-// page host, the navigator, the member's records, the server client and the
-// clock.
+// page host, the navigator, the member's records, the server client, the
+// clock and the platform (opening links with the system).
 namespace zarnel {
 
 class Clock;
 class Navigator;
 class Net;
 class PageHost;
+class Platform;
 class Root;
 class Session;
 
@@ -18,6 +19,7 @@ struct ScreenParts {
     Session& session;
     Net& net;
     Clock& clock;
+    Platform& platform;
 };
 
 } // namespace zarnel

@@ -58,7 +58,8 @@ struct LocalServer {
     }
     // A new member's session token.
     std::string member(const std::string& email, std::int64_t now) {
-        zarnel::devserver::create_account(services.db, {email, "Good1234", false, "", 0, 0}, now);
+        zarnel::devserver::create_account(services.db,
+                                          {email, "Good1234", false, "", 0, 0, false, ""}, now);
         const json reply = zarnel::devserver::api_reply(
             services, "login", {{"email", email}, {"password", "Good1234"}}, now);
         return reply.value("token", "");

@@ -1,8 +1,14 @@
 #include "screens/account/routes.h"
 
+#include "platform/platform.h"
 #include "screens/account/auth.h"
 #include "screens/account/lang_choice.h"
+#include "screens/account/profile.h"
+#include "screens/account/security.h"
+#include "screens/account/totp_page.h"
 #include "shell/navigator.h"
+
+#include <QUrl>
 
 namespace zarnel {
 
@@ -14,6 +20,16 @@ void add_account_routes(const ScreenParts& parts, Launch& launch, Invite& invite
     nav.add(QStringLiteral("login"), [auth](const QJsonValue&) { auth->login_ui(); });
     nav.add(QStringLiteral("register"), [auth](const QJsonValue&) { auth->register_ui(); });
     nav.add(QStringLiteral("lang"), [lang](const QJsonValue&) { lang->lang_ui(); });
+    auto* profile = new Profile(parts, launch, &nav);
+    nav.add(QStringLiteral("profile"), [profile](const QJsonValue&) { profile->profile(); });
+    nav.add(QStringLiteral("avatar"), [profile](const QJsonValue&) { profile->avatar_ui(); });
+    nav.add(QStringLiteral("phone"), [profile](const QJsonValue&) { profile->phone_ui(); });
+    nav.add(QStringLiteral("tg"), [profile](const QJsonValue&) { profile->tg_ui(); });
+    add_security_routes(parts);
+    Platform& platform = parts.platform;
+    auto* totp = new TotpPage(
+        parts, [&platform](const QUrl& u) { return platform.open_url(u); }, &nav);
+    nav.add(QStringLiteral("totp"), [totp](const QJsonValue&) { totp->totp_ui(); });
 }
 
 } // namespace zarnel

@@ -1,0 +1,167 @@
+#include "screens/account/devices.h"
+
+#include "logic/actions_security.h"
+#include "logic/async.h"
+#include "logic/format.h"
+#include "logic/net.h"
+#include "logic/session.h"
+#include "shell/page_host.h"
+#include "shell/root.h"
+#include "ui/builders.h"
+#include "ui/guard.h"
+#include "ui/icons.h"
+#include "ui/shots.h"
+#include "ui/style.h"
+
+#include <QPointer>
+
+namespace zarnel {
+
+namespace {
+
+const QString ROUTE = QStringLiteral("devices");
+
+// The administrators' block is for the operators' own eyes and is written in
+// English only; none of its texts is a translation key.
+ui::Label* muted_line(QWidget* parent, const QString& t) {
+    return ui::named(ui::lbl(parent, t, 24, ui::MUT), QStringLiteral("account_line"));
+}
+
+void account_rows(ui::Box* card, const proto::DeviceAccount& a, bool self) {
+    ui::hline(card);
+    ui::Box* box = ui::named(ui::vb(card, 6), QStringLiteral("admin_account"));
+    box->setProperty("account_id", a.id);
+    const QString email = self ? a.email + QStringLiteral("   (this account)") : a.email;
+    ui::named(ui::break_anywhere(ui::lbl(box, email, 26, ui::DK, true)),
+              QStringLiteral("account_email"));
+    muted_line(box, QStringLiteral("UID: ") + a.id);
+    muted_line(box, QStringLiteral("Balance: $") + a.balance + QStringLiteral("    Orders done: ") +
+                        a.orders);
+    muted_line(box, QStringLiteral("Status: ") + a.status_word() + QStringLiteral("    Joined: ") +
+                        tm(a.created));
+    muted_line(box, QStringLiteral("Registered IP: ") + a.reg_ip + QStringLiteral("    Last IP: ") +
+                        a.last_ip);
+    muted_line(box, QStringLiteral("Last seen: ") + tm(a.last_seen) +
+                        QStringLiteral("    On this IP: ") + a.times_here +
+                        QStringLiteral(" times"));
+    if (!a.dev.isEmpty()) muted_line(box, QStringLiteral("Phone: ") + a.dev);
+    if (!a.ref_email.isEmpty()) muted_line(box, QStringLiteral("Invited by: ") + a.ref_email);
+    for (const proto::DeviceWallet& w : a.wallets)
+        ui::break_anywhere(
+            muted_line(box, QStringLiteral("Wallet ") + w.type + QStringLiteral(": ") + w.address));
+}
+
+} // namespace
+
+Devices::Devices(ScreenParts parts, QObject* parent) : QObject(parent), p_(parts) {}
+
+void Devices::devices_ui() {
+    ui::Box* col = p_.pages.screen(QStringLiteral("ডিভাইস"), QStringLiteral("profile"), ROUTE);
+    ui::Box* c = ui::card(col);
+    c->parentWidget()->setObjectName(QStringLiteral("this_device"));
+    ui::Box* row = ui::hb(c, 22);
+    ui::attach(row, ui::ico(QStringLiteral("card"), 56, ui::BL), Qt::AlignVCenter);
+    ui::Box* texts = ui::vb(row, 4);
+    row->lay()->setStretchFactor(texts, 1);
+    ui::tl(texts, QStringLiteral("এই ডিভাইস"), 24, ui::MUT);
+    ui::lbl(texts, QStringLiteral("আপনি এখন এই ডিভাইসে লগইন করা আছেন"), 28, ui::DK, true);
+    ui::lbl(
+        col,
+        QStringLiteral(
+            "অন্য কোনো ফোনে বা জায়গায় আপনার অ্যাকাউন্ট খোলা থাকলে সেগুলো থেকে লগআউট করতে পারেন। এই ডিভাইস লগইন থাকবে।"),
+        26, ui::MUT)
+        ->setObjectName(QStringLiteral("devices_note"));
+    // No confirmation: this device stays signed in, so nothing is lost.
+    ui::cbtn(
+        col, QStringLiteral("অন্য সব ডিভাইস থেকে লগআউট"), [this] { detach(do_logout_all()); },
+        ui::RDL, ui::RD, QStringLiteral("logout"))
+        ->setObjectName(QStringLiteral("logout_all_btn"));
+    p_.pages.set_rebuild([this] { devices_ui(); });
+    if (p_.session.member().is_admin)
+        admin_devices_block(col); // pictured once its answer is shown
+    else
+        ui::shot(p_.root.page(), ROUTE);
+}
+
+QCoro::Task<> Devices::do_logout_all() {
+    const PageGuard page(p_.root.page());
+    const QString sent = p_.session.token;
+    const proto::LogoutAllReply r = co_await proto::logout_all(p_.net);
+    // The old token ended with the others: the new one is stored whatever
+    // page shows now, but only into the session it replaces (not into one
+    // signed out, or begun, meanwhile).
+    if (r.outcome.ok && !sent.isEmpty() && p_.session.token == sent) p_.session.save_token(r.token);
+    if (page.gone()) co_return;
+    if (!r.outcome.ok) {
+        ui::toast(&p_.root, r.outcome.error_text());
+        co_return;
+    }
+    ui::toast(&p_.root, QStringLiteral("অন্য সব ডিভাইস থেকে লগআউট হয়েছে"), true);
+}
+
+void Devices::admin_devices_block(ui::Box* col) {
+    ui::section(col, QStringLiteral("ADMIN ONLY - accounts on the same IP"))
+        ->setObjectName(QStringLiteral("admin_caption"));
+    ui::Box* block = ui::named(ui::vb(col, PAGE_SPACING), QStringLiteral("admin_block"));
+    ui::Box* c = ui::card(block);
+    ui::named(ui::lbl(c, QStringLiteral("Loading..."), 26, ui::MUT),
+              QStringLiteral("admin_loading"));
+    detach(fill_admin(block));
+}
+
+QCoro::Task<> Devices::fill_admin(ui::Box* block) {
+    const PageGuard<ui::Box> guard(block);
+    const proto::AdminDevicesReply r = co_await proto::admin_devices(p_.net);
+    if (guard.gone()) co_return;
+    show_admin(guard.get(), r);
+    ui::shot(p_.root.page(), ROUTE);
+}
+
+void Devices::show_admin(ui::Box* block, const proto::AdminDevicesReply& r) {
+    // A widget may take a sibling with it (a card's shadow), so each is checked before it goes.
+    QList<QPointer<QWidget>> old;
+    for (QWidget* w : block->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        old.append(w);
+    for (const QPointer<QWidget>& w : old)
+        delete w.data();
+    if (!r.outcome.ok) {
+        ui::Box* c = ui::card(block);
+        const QString error = r.outcome.error.isEmpty() ? QStringLiteral("error") : r.outcome.error;
+        ui::named(ui::lbl(c, error, 26, ui::RD), QStringLiteral("admin_error"));
+        return;
+    }
+    ui::Box* summary = ui::card(block);
+    summary->parentWidget()->setObjectName(QStringLiteral("admin_summary"));
+    ui::named(
+        ui::lbl(
+            summary,
+            QStringLiteral(
+                "%1 of %2 accounts have an IP recorded so far (it fills in as people open the app).")
+                .arg(r.tracked)
+                .arg(r.total),
+            24, ui::MUT),
+        QStringLiteral("admin_tracked"));
+    if (r.ips.isEmpty()) {
+        ui::named(
+            ui::lbl(
+                summary,
+                QStringLiteral(
+                    "No IP recorded for this account yet - open it again after the user used the app."),
+                24, ui::MUT),
+            QStringLiteral("admin_no_ip"));
+        return;
+    }
+    for (const proto::IpGroup& g : r.ips) {
+        ui::Box* c = ui::card(block);
+        c->parentWidget()->setObjectName(QStringLiteral("ip_group"));
+        ui::named(ui::break_anywhere(ui::lbl(c, QStringLiteral("IP  ") + g.ip, 27, ui::DK, true)),
+                  QStringLiteral("ip_heading"));
+        ui::named(ui::lbl(c, QStringLiteral("%1 account(s) on this IP").arg(g.count), 26,
+                          g.count > 1 ? ui::RD : ui::GR, true),
+                  QStringLiteral("ip_count"));
+        for (const proto::DeviceAccount& a : g.accounts)
+            account_rows(c, a, r.is_self(a));
+    }
+}
+
+} // namespace zarnel

@@ -1,0 +1,168 @@
+#include "screens/account/security.h"
+
+#include "logic/actions_security.h"
+#include "logic/async.h"
+#include "logic/net.h"
+#include "logic/session.h"
+#include "screens/account/devices.h"
+#include "shell/navigator.h"
+#include "shell/page_host.h"
+#include "shell/root.h"
+#include "ui/builders.h"
+#include "ui/guard.h"
+#include "ui/icons.h"
+#include "ui/shots.h"
+#include "ui/style.h"
+
+#include <QLineEdit>
+#include <QPointer>
+
+namespace zarnel {
+
+namespace {
+
+const QString BACK = QStringLiteral("profile");
+
+} // namespace
+
+void add_security_routes(const ScreenParts& parts) {
+    Navigator& nav = parts.nav;
+    auto* security = new Security(parts, &nav);
+    auto* devices = new Devices(parts, &nav);
+    nav.add(QStringLiteral("pin"), [security](const QJsonValue&) { security->set_pin(); });
+    nav.add(QStringLiteral("pass"), [security](const QJsonValue&) { security->change_pass(); });
+    nav.add(QStringLiteral("freeze"), [security](const QJsonValue&) { security->freeze_ui(); });
+    nav.add(QStringLiteral("devices"), [devices](const QJsonValue&) { devices->devices_ui(); });
+}
+
+Security::Security(ScreenParts parts, QObject* parent) : QObject(parent), p_(parts) {}
+
+void Security::set_pin() {
+    ui::Box* col = p_.pages.screen(QStringLiteral("লেনদেন পিন"), BACK, QStringLiteral("pin"));
+    ui::Box* c = ui::card(col);
+    QLineEdit* old_pin =
+        ui::named(ui::field(c, QStringLiteral("বর্তমান পিন"), QStringLiteral("বর্তমান পিন"), true, {},
+                            ui::Kb::Number),
+                  QStringLiteral("old_pin"));
+    QLineEdit* new_pin = ui::named(ui::field(c, QStringLiteral("নতুন পিন"),
+                                             QStringLiteral("৪-৬ সংখ্যা"), true, {}, ui::Kb::Number),
+                                   QStringLiteral("new_pin"));
+    // Without a PIN there is nothing to confirm: the block goes, and `old` is sent empty.
+    const bool has_pin = p_.session.member().pin_set;
+    if (!has_pin) ui::block_of(old_pin)->hide();
+    QPointer<QLineEdit> o(old_pin), n(new_pin);
+    ui::Button* save = ui::cbtn(
+        col, QStringLiteral("সেভ করুন"),
+        [this, o, n] {
+            if (o && n) detach(do_pin(o->text(), n->text()));
+        },
+        ui::GR, Qt::white, QStringLiteral("check"));
+    save->setObjectName(QStringLiteral("save_btn"));
+    if (has_pin)
+        ui::chain_fields({old_pin, new_pin}, save);
+    else
+        ui::chain_fields({new_pin}, save);
+    p_.pages.set_rebuild([this] { set_pin(); });
+    ui::shot(p_.root.page(), QStringLiteral("pin"));
+}
+
+QCoro::Task<> Security::do_pin(QString old_pin, QString new_pin) {
+    const PageGuard page(p_.root.page());
+    const proto::Outcome r = co_await proto::set_pin(p_.net, old_pin, new_pin);
+    if (!r.ok) {
+        if (!page.gone()) ui::toast(&p_.root, r.error_text());
+        co_return;
+    }
+    // The PIN is set whatever page shows now: the member's records follow it,
+    // so the profile and the wallet forms stop treating the member as new.
+    const bool refreshed = co_await p_.net.refresh();
+    Q_UNUSED(refreshed);
+    if (page.gone()) co_return;
+    ui::toast(&p_.root, QStringLiteral("পিন সেট হয়েছে"), true);
+    p_.nav.go(BACK);
+}
+
+void Security::change_pass() {
+    ui::Box* col = p_.pages.screen(QStringLiteral("লগইন পাসওয়ার্ড"), BACK, QStringLiteral("pass"));
+    ui::Box* c = ui::card(col);
+    QLineEdit* old_pw = ui::named(
+        ui::field(c, QStringLiteral("বর্তমান পাসওয়ার্ড"), QStringLiteral("বর্তমান পাসওয়ার্ড"), true),
+        QStringLiteral("old_password"));
+    QLineEdit* new_pw = ui::named(
+        ui::field(c, QStringLiteral("নতুন পাসওয়ার্ড"), QStringLiteral("নতুন পাসওয়ার্ড"), true),
+        QStringLiteral("new_password"));
+    QPointer<QLineEdit> o(old_pw), n(new_pw);
+    ui::Button* save = ui::cbtn(
+        col, QStringLiteral("সেভ করুন"),
+        [this, o, n] {
+            if (o && n) detach(do_pass(o->text(), n->text()));
+        },
+        ui::GR, Qt::white, QStringLiteral("check"));
+    save->setObjectName(QStringLiteral("save_btn"));
+    ui::chain_fields({old_pw, new_pw}, save);
+    p_.pages.set_rebuild([this] { change_pass(); });
+    ui::shot(p_.root.page(), QStringLiteral("pass"));
+}
+
+QCoro::Task<> Security::do_pass(QString old_password, QString new_password) {
+    const PageGuard page(p_.root.page());
+    const proto::Outcome r = co_await proto::change_password(p_.net, old_password, new_password);
+    if (page.gone()) co_return;
+    if (!r.ok) {
+        ui::toast(&p_.root, r.error_text());
+        co_return;
+    }
+    // The session goes on with the same token: nothing of it is re-read.
+    ui::toast(&p_.root, QStringLiteral("পাসওয়ার্ড পরিবর্তন হয়েছে"), true);
+    p_.nav.go(BACK);
+}
+
+void Security::freeze_ui() {
+    ui::Box* col = p_.pages.screen(QStringLiteral("অ্যাকাউন্ট ব্লক"), BACK, QStringLiteral("freeze"));
+    ui::Box* warn = ui::card(col, ui::RDL);
+    warn->parentWidget()->setObjectName(QStringLiteral("freeze_warning"));
+    ui::Box* row = ui::hb(warn, 16);
+    ui::attach(row, ui::ico(QStringLiteral("alert"), 44, ui::RD), Qt::AlignTop);
+    ui::lbl(
+        row,
+        QStringLiteral(
+            "ব্লক করলে আপনি আর লগইন করতে পারবেন না এবং অ্যাকাউন্ট বন্ধ থাকবে। আবার চালু করতে সাপোর্টে যোগাযোগ করতে হবে।"),
+        26, ui::RD);
+    ui::Box* c = ui::card(col);
+    QLineEdit* password = ui::named(ui::field(c, QStringLiteral("পাসওয়ার্ড দিয়ে নিশ্চিত করুন"),
+                                              QStringLiteral("লগইন পাসওয়ার্ড"), true),
+                                    QStringLiteral("freeze_password"));
+    QPointer<QLineEdit> pw(password);
+    // The password is the confirmation: there is no second question.
+    ui::Button* block = ui::cbtn(
+        col, QStringLiteral("আমার অ্যাকাউন্ট ব্লক করুন"),
+        [this, pw] {
+            if (pw) detach(do_freeze(pw->text()));
+        },
+        ui::RD, Qt::white, QStringLiteral("alert"));
+    block->setObjectName(QStringLiteral("freeze_btn"));
+    ui::chain_fields({password}, block);
+    p_.pages.set_rebuild([this] { freeze_ui(); });
+    ui::shot(p_.root.page(), QStringLiteral("freeze"));
+}
+
+QCoro::Task<> Security::do_freeze(QString password) {
+    const PageGuard page(p_.root.page());
+    const QString ending = p_.session.token;
+    const proto::Outcome r = co_await proto::account_freeze(p_.net, password);
+    if (!r.ok) {
+        if (!page.gone()) ui::toast(&p_.root, r.error_text());
+        co_return;
+    }
+    // The account is closed on the server whatever page shows now, so this
+    // session ends here too, unless it has ended already (and another may
+    // have begun). The server has nothing left to sign out: no sign-out
+    // request is sent, only the local session is dropped.
+    if (ending.isEmpty() || p_.session.token != ending) co_return;
+    p_.session.save_token(QString());
+    p_.nav.shell(false);
+    p_.nav.go(QStringLiteral("login"));
+    ui::toast(&p_.root, QStringLiteral("আপনার অ্যাকাউন্ট ব্লক করা হয়েছে"));
+}
+
+} // namespace zarnel

@@ -1,0 +1,382 @@
+#include "screens/account/totp_page.h"
+
+#include "i18n/lang.h"
+#include "logic/actions_totp.h"
+#include "logic/async.h"
+#include "logic/clock.h"
+#include "logic/net.h"
+#include "logic/session.h"
+#include "shell/navigator.h"
+#include "shell/page_host.h"
+#include "shell/root.h"
+#include "ui/access.h"
+#include "ui/builders.h"
+#include "ui/code_entry.h"
+#include "ui/guard.h"
+#include "ui/icons.h"
+#include "ui/kit.h"
+#include "ui/shots.h"
+#include "ui/style.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QSequentialAnimationGroup>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <memory>
+
+namespace zarnel {
+
+namespace {
+
+constexpr int KEY_GROUP = 4;
+constexpr double TODO_OPACITY = 0.45;
+constexpr int STEP_FADE_MS = 350;
+constexpr int FOCUS_AFTER_MS = 300;
+constexpr int CELEBRATE_AFTER_MS = 350;
+constexpr int PULSE_HALF_MS = 1200;
+constexpr double PULSE_SCALE = 1.03;
+constexpr int BADGE = 112;
+// Frames of the step fade, on the kit's clock.
+constexpr int FRAME_MS = 16;
+
+const QString kCodeName = QStringLiteral("অথেনটিকেটর অ্যাপে দেখানো ৬ সংখ্যার কোডটি দিন");
+
+// The round badge of the header. It breathes without end: a decoration, so
+// it runs on the animation timer like the other endless motions of the kit.
+ui::Panel* pulsing_badge(bool on) {
+    auto* badge = new ui::Panel(nullptr, ui::sbx(on ? ui::GR : ui::Y, BADGE / 2));
+    badge->setObjectName(QStringLiteral("totp_badge"));
+    badge->setFixedSize(ui::px(BADGE), ui::px(BADGE));
+    auto* l = new QHBoxLayout(badge);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(ui::ico(QStringLiteral("shield"), 56, on ? QColor(Qt::white) : ui::DK), 0,
+                 Qt::AlignCenter);
+    auto* motion = new ui::BoxMotion(badge);
+    badge->setGraphicsEffect(motion);
+    auto* breathe = new QSequentialAnimationGroup(badge);
+    for (const double to : {PULSE_SCALE, 1.0}) {
+        auto* half = new QPropertyAnimation(motion, "scale", breathe);
+        half->setEndValue(to);
+        half->setDuration(PULSE_HALF_MS);
+        half->setEasingCurve(QEasingCurve::InOutSine);
+        breathe->addAnimation(half);
+    }
+    breathe->setLoopCount(-1);
+    breathe->start();
+    ui::decor(badge);
+    return ui::ig(badge);
+}
+
+// Draws a step card as if it were at `opacity`: the page background laid
+// over it at the rest. A graphics effect cannot do this: the code entry's
+// boxes carry effects of their own, and effects do not nest. The veil follows
+// the card (and its shadow) and never takes a touch.
+class StepVeil : public QWidget {
+public:
+    StepVeil(ui::Panel* card, double opacity)
+        : QWidget(card->parentWidget()), card_(card), shadow_(ui::shadow_reach(card->box())) {
+        setObjectName(QStringLiteral("step_veil"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        ui::decor(this);
+        set_opacity(opacity);
+        card->installEventFilter(this);
+        follow();
+        raise();
+    }
+    // The card outlives the veil when the veil is cleared: it must stop
+    // reporting to a veil that is going.
+    ~StepVeil() override {
+        if (card_) card_->removeEventFilter(this);
+    }
+    double opacity() const { return opacity_; }
+    // Clears the veil in `ms` on the kit's clock, then removes it.
+    void clear_in(int ms) {
+        Clock& clock = ui::kit_of(this).clock();
+        const qint64 start = clock.mono_ms();
+        const double from = opacity_;
+        step(clock, start, from, ms);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == card_ && (e->type() == QEvent::Move || e->type() == QEvent::Resize ||
+                                 e->type() == QEvent::Show || e->type() == QEvent::Hide))
+            follow();
+        return QWidget::eventFilter(watched, e);
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QColor veil = ui::BG;
+        veil.setAlphaF(float(1.0 - opacity_));
+        p.fillRect(rect(), veil);
+    }
+
+private:
+    void set_opacity(double o) {
+        opacity_ = std::clamp(o, 0.0, 1.0);
+        setProperty("opacity", opacity_);
+        update();
+    }
+    void step(Clock& clock, qint64 start, double from, int ms) {
+        const double t = ms > 0 ? double(clock.mono_ms() - start) / ms : 1.0;
+        set_opacity(from + (1.0 - from) * std::min(1.0, t));
+        if (t >= 1.0) {
+            retire(this);
+            return;
+        }
+        clock.after(FRAME_MS, this,
+                    [this, &clock, start, from, ms] { step(clock, start, from, ms); });
+    }
+    void follow() {
+        if (!card_) return;
+        setGeometry(card_->geometry().marginsAdded(shadow_));
+        setVisible(card_->isVisible());
+        raise();
+    }
+
+    // Held as a plain widget: while the card is being destroyed it still
+    // reports events here, and it is no longer a Panel then.
+    QPointer<QWidget> card_;
+    QMargins shadow_;
+    double opacity_ = 1.0;
+};
+
+ui::Panel* card_panel(ui::Box* inner) {
+    return qobject_cast<ui::Panel*>(inner->parentWidget());
+}
+
+} // namespace
+
+QString totp_key_groups(const QString& key) {
+    QString out;
+    out.reserve(key.size() + key.size() / KEY_GROUP);
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        if (i > 0 && i % KEY_GROUP == 0) out += u' ';
+        out += key[i];
+    }
+    return out;
+}
+
+TotpPage::TotpPage(ScreenParts parts, UrlOpener open_url, QObject* parent)
+    : QObject(parent), p_(parts), open_url_(std::move(open_url)) {}
+
+void TotpPage::totp_ui() {
+    ui::Box* col = p_.pages.route_page(QStringLiteral("totp"));
+    const bool on = p_.session.member().totp;
+    header(col, on);
+    if (on)
+        on_state(col);
+    else
+        off_state(col);
+    p_.pages.set_rebuild([this] { totp_ui(); });
+    ui::shot(p_.root.page(), on ? QStringLiteral("totp_on") : QStringLiteral("totp"));
+}
+
+void TotpPage::header(ui::Box* col, bool on) {
+    auto* panel = new ui::Panel(nullptr, ui::sb(ui::NV1, 36, 32));
+    panel->setObjectName(QStringLiteral("totp_header"));
+    auto* pl = new QVBoxLayout(panel);
+    pl->setSpacing(ui::px(20));
+    ui::Box* row = ui::hb(panel, 24);
+    row->lay()->addWidget(pulsing_badge(on), 0, Qt::AlignVCenter);
+    ui::Box* names = ui::vb(nullptr, 6);
+    row->lay()->addWidget(names, 1, Qt::AlignVCenter);
+    ui::tl(names, QStringLiteral("দ্বি-স্তরীয় সুরক্ষা"), 24, ui::SLM);
+    ui::lbl(names, QStringLiteral("গুগল অথেনটিকেটর"), 38, Qt::white, true);
+    ui::named(ui::tl(names, on ? QStringLiteral("● চালু আছে") : QStringLiteral("● বন্ধ আছে"), 26,
+                     on ? ui::GR : ui::AM, true),
+              QStringLiteral("totp_status"));
+    ui::lbl(
+        panel,
+        QStringLiteral(
+            "লগইনের সময় পাসওয়ার্ডের সাথে ফোনের অথেনটিকেটর অ্যাপের ৬ সংখ্যার কোডও লাগবে। পাসওয়ার্ড জেনে গেলেও কেউ আপনার অ্যাকাউন্টে ঢুকতে পারবে না।"),
+        25, ui::SLT);
+    ui::attach(col, panel);
+}
+
+void TotpPage::off_state(ui::Box* col) {
+    ui::Box* step1 = ui::step_card(col, 1, QStringLiteral("অথেনটিকেটর অ্যাপ ইনস্টল করুন"),
+                                   QStringLiteral("active"));
+    ui::lbl(step1,
+            QStringLiteral(
+                "প্লে স্টোর থেকে Google Authenticator (বা Microsoft Authenticator) ইনস্টল করুন।"),
+            26, ui::MUT);
+    ui::Box* step2 =
+        ui::step_card(col, 2, QStringLiteral("গোপন কী যোগ করুন"), QStringLiteral("active"));
+    ui::Box* step3 =
+        ui::step_card(col, 3, QStringLiteral("কোড দিয়ে চালু করুন"), QStringLiteral("todo"));
+    for (auto [n, box] : {std::pair{1, step1}, std::pair{2, step2}, std::pair{3, step3}})
+        card_panel(box)->setProperty("step", n);
+
+    // The entry's handler needs the entry's own record, known only once built.
+    auto otp = std::make_shared<ui::Otp>();
+    *otp = ui::otp_input(
+        step3, [this, otp](const QString& code) { detach(totp_on_code(*otp, code)); }, kCodeName);
+    ui::otp_enable(*otp, false);
+    ui::Panel* step3_card = card_panel(step3);
+    new StepVeil(step3_card, TODO_OPACITY);
+
+    const QPointer<ui::Box> s2(step2);
+    const QPointer<QWidget> s3(step3_card);
+    auto generate = std::make_shared<QPointer<QWidget>>();
+    ui::Button* gen = ui::cbtn(
+        step2, QStringLiteral("গোপন কী তৈরি করুন"),
+        [this, s2, s3, generate, otp] { detach(totp_start(s2, *generate, s3, *otp)); }, ui::Y,
+        ui::DK, QStringLiteral("shield"));
+    gen->setObjectName(QStringLiteral("totp_generate"));
+    *generate = gen;
+}
+
+QCoro::Task<> TotpPage::totp_start(QPointer<ui::Box> step2, QPointer<QWidget> generate,
+                                   QPointer<QWidget> step3, ui::Otp otp) {
+    const PageGuard<ui::Box> page(step2.data());
+    const proto::TotpSetupReply r = co_await proto::totp_setup(p_.net);
+    if (page.gone()) co_return;
+    if (!r.outcome.ok) {
+        ui::toast(&p_.root, r.outcome.error_text());
+        co_return;
+    }
+    if (generate) {
+        generate->hide();
+        generate->deleteLater();
+    }
+
+    auto* panel = new ui::Panel(nullptr, ui::sb(ui::YL, 24, 26, ui::Y, 1));
+    panel->setObjectName(QStringLiteral("totp_key_panel"));
+    auto* kl = new QVBoxLayout(panel);
+    kl->setSpacing(ui::px(10));
+    ui::tl(panel, QStringLiteral("আপনার গোপন কী"), 24, ui::MUT);
+    ui::Label* key = ui::lbl(panel, totp_key_groups(r.secret), 40, ui::DK, true);
+    key->setFont(ui::unshaped(key->font()));
+    key->setObjectName(QStringLiteral("totp_key"));
+    ui::attach(step2, panel);
+
+    const QPointer<ui::Box> anchor(step2);
+    const QString secret = r.secret;
+    ui::cbtn(
+        step2, QStringLiteral("কী কপি করুন"),
+        [anchor, secret] {
+            if (anchor) ui::copy(anchor, secret);
+        },
+        ui::FILL, ui::DK, QStringLiteral("copy"))
+        ->setObjectName(QStringLiteral("totp_copy"));
+    const QUrl uri(r.uri);
+    ui::cbtn(
+        step2, QStringLiteral("অথেনটিকেটর অ্যাপে খুলুন"),
+        [this, uri] {
+            if (open_url_) open_url_(uri);
+        },
+        ui::GR, Qt::white, QStringLiteral("link"))
+        ->setObjectName(QStringLiteral("totp_open"));
+    ui::named(
+        ui::lbl(
+            step2,
+            QStringLiteral(
+                "অ্যাপে \"Enter a setup key\" বেছে কীটি দিন, অথবা উপরের বাটনে চাপ দিলে অ্যাপ নিজেই কী যোগ করে নেবে।"),
+            24, ui::MUT),
+        QStringLiteral("totp_hint"));
+
+    ui::Kit& kit = ui::kit_of(step2);
+    kit.play(QStringLiteral("pop"));
+    ui::otp_enable(otp, true);
+    if (step3)
+        if (auto* veil = step3->parentWidget()->findChild<StepVeil*>(QStringLiteral("step_veil"),
+                                                                     Qt::FindDirectChildrenOnly))
+            veil->clear_in(STEP_FADE_MS);
+    if (otp.le) kit.clock().after(FOCUS_AFTER_MS, otp.le, [otp] { ui::otp_focus(otp); });
+    ui::shot(p_.root.page(), QStringLiteral("totp_key"));
+}
+
+// The code entry shows the server's answer: a refusal toasts and marks the
+// entry wrong (false), an acceptance marks it right.
+QCoro::Task<bool> TotpPage::marked(ui::Otp otp, proto::Outcome r) {
+    if (!r.ok) {
+        ui::toast(&p_.root, r.error_text());
+        co_await ui::otp_set(otp, QStringLiteral("bad"));
+        co_return false;
+    }
+    detach(ui::otp_set(otp, QStringLiteral("ok")));
+    co_return true;
+}
+
+QCoro::Task<> TotpPage::totp_on_code(ui::Otp otp, QString code) {
+    if (otp.st) otp.st->busy = true;
+    const PageGuard<QWidget> page(otp.wrap.data());
+    const proto::Outcome r = co_await proto::totp_enable(p_.net, code);
+    if (page.gone() || !co_await marked(otp, r)) co_return;
+    // A failed re-read leaves the old state on the rebuilt page until the next one.
+    const bool refreshed = co_await p_.net.refresh();
+    Q_UNUSED(refreshed);
+    if (page.gone()) co_return;
+    co_await ui::kit_of(otp.wrap).clock().sleep(CELEBRATE_AFTER_MS);
+    if (page.gone()) co_return;
+    ui::celebrate(&p_.root, QStringLiteral("সুরক্ষা চালু হয়েছে"),
+                  QStringLiteral("এখন থেকে লগইনের সময় অথেনটিকেটরের কোড লাগবে।"));
+    p_.nav.go(QStringLiteral("totp"));
+}
+
+void TotpPage::on_state(ui::Box* col) {
+    ui::Box* secure = ui::card(col, ui::GRL, 28);
+    secure->parentWidget()->setObjectName(QStringLiteral("totp_secure"));
+    ui::Box* row = ui::hb(secure, 18);
+    row->lay()->addWidget(ui::ico(QStringLiteral("checkc"), 44, ui::GR), 0, Qt::AlignVCenter);
+    ui::lbl(row, QStringLiteral("আপনার অ্যাকাউন্ট এখন অতিরিক্ত সুরক্ষিত।"), 28, ui::DK, true);
+
+    // Its action is set below, once the box it shows exists.
+    ui::Button* toggle =
+        ui::cbtn(col, QStringLiteral("গুগল অথেনটিকেটর বন্ধ করুন"), ui::noop, ui::RDL, ui::RD);
+    toggle->setObjectName(QStringLiteral("totp_disable_toggle"));
+    ui::announce(toggle, ui::Role::Toggle, i18n::T(QStringLiteral("গুগল অথেনটিকেটর বন্ধ করুন")));
+    ui::set_checked_state(toggle, false);
+
+    ui::Box* box = ui::card(col);
+    QWidget* box_card = box->parentWidget();
+    box_card->setObjectName(QStringLiteral("totp_disable_box"));
+    ui::lbl(box, QStringLiteral("বন্ধ করতে পাসওয়ার্ড ও কোড দিন"), 28, ui::DK, true);
+    QLineEdit* password =
+        ui::named(ui::field(box, QStringLiteral("পাসওয়ার্ড"), QStringLiteral("লগইন পাসওয়ার্ড"), true),
+                  QStringLiteral("totp_password"));
+    const QPointer<QLineEdit> pw(password);
+    auto otp = std::make_shared<ui::Otp>();
+    *otp = ui::otp_input(
+        box,
+        [this, otp, pw](const QString& code) {
+            // The password as it is when the sixth digit goes in.
+            detach(totp_off_code(*otp, pw ? pw->text() : QString(), code));
+        },
+        kCodeName);
+    box_card->setVisible(false);
+
+    const QPointer<QWidget> shown(box_card);
+    const QPointer<ui::Button> t(toggle);
+    QObject::connect(toggle, &QAbstractButton::clicked, toggle, [shown, t] {
+        if (!shown || !t) return;
+        const bool open = !shown->isVisible();
+        shown->setVisible(open);
+        ui::set_checked_state(t, open);
+    });
+}
+
+QCoro::Task<> TotpPage::totp_off_code(ui::Otp otp, QString password, QString code) {
+    if (password.isEmpty()) {
+        ui::toast(&p_.root, QStringLiteral("আগে পাসওয়ার্ড দিন"));
+        co_await ui::otp_set(otp, QStringLiteral("bad"));
+        co_return;
+    }
+    // Not locked: the member may change the digits meanwhile, and six new
+    // ones send another request.
+    const PageGuard<QWidget> page(otp.wrap.data());
+    const proto::Outcome r = co_await proto::totp_disable(p_.net, password, code);
+    if (page.gone() || !co_await marked(otp, r)) co_return;
+    const bool refreshed = co_await p_.net.refresh();
+    Q_UNUSED(refreshed);
+    if (page.gone()) co_return;
+    ui::toast(&p_.root, QStringLiteral("গুগল অথেনটিকেটর বন্ধ করা হয়েছে"), true);
+    p_.nav.go(QStringLiteral("totp"));
+}
+
+} // namespace zarnel

@@ -1,0 +1,19 @@
+// Small PNG pictures made in code (stored zlib blocks, no compressor), for the demo's site files.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace zarnel::devserver {
+
+using Rgb = std::array<int, 3>;
+
+// An 8-bit RGB picture whose pixel (x, y) is `pixel(x, y)` (each channel 0-255).
+std::string png_rgb(int width, int height, const std::function<Rgb(int x, int y)>& pixel);
+
+// Writes `bytes` as a new file of mode 0600.
+bool write_private_bytes(const std::filesystem::path& path, const std::string& bytes);
+
+} // namespace zarnel::devserver
