@@ -12,6 +12,7 @@
 #include "platform/desktop/input_keyboard.h"
 #include "screens/account/routes.h"
 #include "screens/orders/routes.h"
+#include "screens/team/routes.h"
 #include "screens/wallets/routes.h"
 #include "shell/busy_overlay.h"
 #include "shell/navigator.h"
@@ -88,6 +89,7 @@ void App::add_screens() {
     add_account_routes(parts, *launch_, *invite_);
     add_order_routes(parts);
     add_wallet_routes(parts);
+    add_team_routes(parts);
 }
 
 } // namespace zarnel

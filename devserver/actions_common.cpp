@@ -56,6 +56,7 @@ ActionTable all_actions() {
     add_secret_actions(table);
     add_totp_actions(table);
     add_device_actions(table);
+    add_team_actions(table);
     return table;
 }
 

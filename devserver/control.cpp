@@ -233,6 +233,45 @@ json set_sells(Services& s, const json& body) {
     return ok_reply();
 }
 
+std::optional<Mission> parse_mission(const json& item) {
+    if (!item.is_object()) return std::nullopt;
+    Mission m;
+    m.title = text_field(item, "title");
+    m.desc = text_field(item, "desc");
+    m.type = text_field(item, "type");
+    const auto reward = money_field(item, "reward", 0);
+    const auto starts = count_field(item, "starts", 0, kLatestTime);
+    const auto expires = count_field(item, "expires", 0, kLatestTime);
+    const auto target = m.type == "volume" ? money_field(item, "target", -1)
+                                           : count_field(item, "target", -1, 1'000'000);
+    if (m.title.empty() || (m.type != "count" && m.type != "volume") || !reward || !starts ||
+        !expires || !target || *target < 0)
+        return std::nullopt;
+    m.target = *target;
+    m.reward = *reward;
+    m.starts = *starts;
+    m.expires = *expires;
+    return m;
+}
+
+json set_missions(Services& s, const json& body) {
+    const auto member = s.db.member_by_email(trimmed(text_field(body, "email")));
+    if (!member) return error_reply("no such account");
+    const json list = body.value("missions", json::array());
+    if (!list.is_array()) return error_reply("\"missions\" must be a list");
+    std::vector<Mission> missions;
+    for (const json& item : list) {
+        const auto mission = parse_mission(item);
+        if (!mission)
+            return error_reply("each mission needs a title, type count or volume, a target and "
+                               "numbers for reward, starts and expires");
+        missions.push_back(*mission);
+    }
+    const auto ids = s.db.replace_missions(member->id, missions);
+    if (!ids) return error_reply("the missions could not be stored");
+    return ok_reply({{"ids", *ids}});
+}
+
 } // namespace
 
 void add_control_routes(httplib::Server& server, Services& services) {
@@ -248,6 +287,7 @@ void add_control_routes(httplib::Server& server, Services& services) {
     post(server, "/control/review", services, resolve_review);
     post(server, "/control/limits", services, set_limits);
     post(server, "/control/sells", services, set_sells);
+    post(server, "/control/missions", services, set_missions);
     server.Get("/control/log", [&services](const httplib::Request&, httplib::Response& res) {
         send(res, {{"requests", services.scenario.log_json()}});
     });

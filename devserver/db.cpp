@@ -114,6 +114,24 @@ CREATE TABLE IF NOT EXISTS sightings (
     PRIMARY KEY (member_id, ip)
 );
 CREATE INDEX IF NOT EXISTS sightings_ip ON sightings(ip, last_seen);
+CREATE INDEX IF NOT EXISTS members_referrer ON members(referrer_id);
+CREATE TABLE IF NOT EXISTS missions (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    member_id INTEGER NOT NULL REFERENCES members(id),
+    title TEXT NOT NULL,
+    descr TEXT NOT NULL DEFAULT '',
+    type TEXT NOT NULL,
+    target INTEGER NOT NULL,
+    reward INTEGER NOT NULL,
+    starts INTEGER NOT NULL DEFAULT 0,
+    expires INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX IF NOT EXISTS missions_member ON missions(member_id);
+CREATE TABLE IF NOT EXISTS mission_claims (
+    mission_id INTEGER PRIMARY KEY REFERENCES missions(id),
+    member_id INTEGER NOT NULL REFERENCES members(id),
+    t INTEGER NOT NULL
+);
 )sql";
 
 // Columns added to tables after state folders already existed: added where missing.
@@ -130,7 +148,7 @@ constexpr AddedColumn kAddedColumns[] = {
     {"members", "reg_ip", "TEXT NOT NULL DEFAULT ''"},
 };
 
-constexpr const char* kSchemaVersion = "PRAGMA user_version = 3;";
+constexpr const char* kSchemaVersion = "PRAGMA user_version = 4;";
 
 constexpr const char* kMemberColumns =
     "SELECT id, email, password_hash, totp_secret, totp_on, balance, invite, "

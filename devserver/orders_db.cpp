@@ -44,34 +44,6 @@ SellOrder read_sell(const Statement& row) {
             row.text(5),    row.text(6), row.text(7),    row.text(8), row.integer(9)};
 }
 
-bool run_sql(sqlite3* db, const char* sql) {
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
-// Rolls back unless committed, so every early return leaves the store as it was.
-class Transaction {
-public:
-    explicit Transaction(sqlite3* db) : db_(db), open_(run_sql(db, "BEGIN IMMEDIATE")) {}
-    ~Transaction() {
-        if (open_) run_sql(db_, "ROLLBACK");
-    }
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-
-    bool ok() const { return open_; }
-    bool commit() {
-        if (!open_) return false;
-        open_ = false;
-        if (run_sql(db_, "COMMIT")) return true;
-        run_sql(db_, "ROLLBACK");
-        return false;
-    }
-
-private:
-    sqlite3* db_;
-    bool open_;
-};
-
 // `member_id` 0: whoever holds it.
 std::optional<BuyOrder> find_order(sqlite3* db, std::int64_t order_id, std::int64_t member_id) {
     Statement q(db, (std::string(kOrderColumns) +

@@ -51,4 +51,33 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
+// BEGIN IMMEDIATE that rolls back unless committed, so every early return leaves the store as
+// it was.
+class Transaction {
+public:
+    explicit Transaction(sqlite3* db) : db_(db), open_(run(db, "BEGIN IMMEDIATE")) {}
+    ~Transaction() {
+        if (open_) run(db_, "ROLLBACK");
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    bool ok() const { return open_; }
+    bool commit() {
+        if (!open_) return false;
+        open_ = false;
+        if (run(db_, "COMMIT")) return true;
+        run(db_, "ROLLBACK");
+        return false;
+    }
+
+private:
+    static bool run(sqlite3* db, const char* sql) {
+        return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+
+    sqlite3* db_;
+    bool open_;
+};
+
 } // namespace zarnel::devserver

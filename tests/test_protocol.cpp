@@ -3,10 +3,12 @@
 // each other JSON type. A wrong type reads as the field's default and never
 // crashes. A new action joins the tables with a row per field.
 #include "logic/actions_account.h"
+#include "logic/actions_missions.h"
 #include "logic/actions_orders.h"
 #include "logic/actions_profile.h"
 #include "logic/actions_referral.h"
 #include "logic/actions_security.h"
+#include "logic/actions_team.h"
 #include "logic/actions_totp.h"
 #include "logic/actions_wallets.h"
 #include "logic/methods.h"
@@ -189,6 +191,9 @@ private slots:
         row("totp_enable", totp_enable_fields("012345"), R"({"code":"012345"})");
         row("totp_disable", totp_disable_fields("pw", "012345"),
             R"({"password":"pw","code":"012345"})");
+        row("set_referrer, the code trimmed", set_referrer_fields(" ab12\n"), R"({"code":"ab12"})");
+        row("mission_claim, a number id stays a number", mission_claim_fields(4), R"({"id":4})");
+        row("mission_claim, a text id stays text", mission_claim_fields("m4"), R"({"id":"m4"})");
     }
     void request_body() {
         QFETCH(QJsonObject, built);

@@ -40,10 +40,10 @@ constexpr Route kRoutes[] = {
     {"freeze", "অ্যাকাউন্ট ব্লক", "profile", "profile", false, false},
     {"avatar", "প্রোফাইল ছবি", "profile", "profile", true, false},
     // Team.
-    {"members", "টিমের সদস্যদের তালিকা", "", "team", true, false},
-    {"bizcard", "আমার বিজনেস কার্ড", "", "team", true, true},
-    {"referrer", "আমার রেফারকারী", "", "profile", true, false},
-    {"missions", "বোনাস টাস্ক", "", "home", true, true},
+    {"members", "টিমের সদস্যদের তালিকা", "team", "team", true, false},
+    {"bizcard", "আমার বিজনেস কার্ড", "team", "team", true, true},
+    {"referrer", "আমার রেফারকারী", "profile", "profile", true, false},
+    {"missions", "বোনাস টাস্ক", "home", "home", true, true},
     // Support and messages.
     {"support", "গ্রাহক সেবা", "", "profile", true, true},
     {"tickets", "আমার অভিযোগ", "support", "profile", true, false},

@@ -942,10 +942,11 @@ private slots:
         with_code["code"] = QString::fromStdString(zarnel::devserver::totp_now_code(
             "ZARNELDEMOSECRETKEYFORTOTPCODES2", std::time(nullptr)));
         QVERIFY(demo.api("login", with_code).value("ok").toBool());
-        // demo, secure, admin and the two accounts that share the admin's address.
+        // demo, secure, admin, the two accounts that share the admin's address and the four
+        // more of demo's team.
         QCOMPARE(query_texts(demo.stateDir(), "SELECT COUNT(*) FROM members WHERE email LIKE ?1",
                              "%zarnel.test"),
-                 QStringList{"5"});
+                 QStringList{"9"});
     }
 };
 

@@ -4,6 +4,7 @@
 // real binary, as the app meets it.
 #include "accounts.h"
 #include "api.h"
+#include "in_process.h"
 #include "support/devserver_process.h"
 
 #include <QDateTime>
@@ -23,6 +24,8 @@
 using zarnel::devserver::json;
 using zarnel::test::DevServer;
 
+using zarnel::test::error_of;
+
 namespace {
 
 const QString kPassword = QStringLiteral("Good1234");
@@ -39,23 +42,8 @@ QString error_of(const QJsonObject& reply) {
     return reply.value(QStringLiteral("error")).toString();
 }
 
-QString error_of(const json& reply) {
-    return QString::fromStdString(reply.value("error", ""));
-}
-
 // The server's own process state in this process, so a test can choose the clock.
-struct LocalServer {
-    QTemporaryDir dir;
-    zarnel::devserver::Services services;
-
-    LocalServer() {
-        std::string error;
-        services.db.open((dir.path() + QStringLiteral("/db.sqlite")).toStdString(), error);
-    }
-    json call(const std::string& action, json fields, const std::string& token, std::int64_t now) {
-        fields["_t"] = token;
-        return zarnel::devserver::api_reply(services, action, fields, now);
-    }
+struct LocalServer : zarnel::test::InProcessServer {
     // A new member's session token.
     std::string member(const std::string& email, std::int64_t now) {
         zarnel::devserver::create_account(services.db,

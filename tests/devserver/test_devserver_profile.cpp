@@ -6,6 +6,7 @@
 #include "accounts.h"
 #include "api.h"
 #include "crypto.h"
+#include "in_process.h"
 #include "sql.h"
 #include "support/devserver_process.h"
 
@@ -23,6 +24,8 @@
 
 using zarnel::devserver::json;
 using zarnel::test::DevServer;
+
+using zarnel::test::error_of;
 
 namespace {
 
@@ -70,10 +73,6 @@ QString error_of(const QJsonObject& reply) {
     return reply.value(QStringLiteral("error")).toString();
 }
 
-QString error_of(const json& reply) {
-    return QString::fromStdString(reply.value("error", ""));
-}
-
 // Runs one statement on a database file through its own connection; "" or SQLite's error.
 QString run_sql(const QString& path, const char* sql) {
     sqlite3* db = nullptr;
@@ -105,21 +104,12 @@ QString query_text(const QString& path, const char* sql, const QString& argument
 }
 
 // The server's own state in this process, so a test can choose the clock and the client address.
-struct LocalServer {
-    QTemporaryDir dir;
-    zarnel::devserver::Services services;
-
-    LocalServer() {
-        std::string error;
-        services.db.open(db_path().toStdString(), error);
-    }
-    QString db_path() const { return dir.path() + QStringLiteral("/db.sqlite"); }
+struct LocalServer : zarnel::test::InProcessServer {
     // Without an address nothing is recorded as seen; logins come from 192.0.2.1 unless told.
     json call(const std::string& action, json fields, const std::string& token, std::int64_t now,
               const std::string& ip = "") {
-        fields["_t"] = token;
         fields["_d"] = "Pixel 7 / Android 14";
-        return zarnel::devserver::api_reply(services, action, fields, now, ip);
+        return InProcessServer::call(action, std::move(fields), token, now, ip);
     }
     std::int64_t account(const std::string& email, bool admin = false, std::int64_t referrer = 0) {
         zarnel::devserver::AccountRequest request{email, "Good1234", false, "",
@@ -864,7 +854,7 @@ PRAGMA user_version = 2;
         QVERIFY(db.freeze_member(old->id));
         QVERIFY(db.member_by_email("old@zarnel.test")->frozen);
         QVERIFY(db.record_sighting(old->id, "192.0.2.5", "", kNow));
-        QCOMPARE(query_text(path, "PRAGMA user_version", {}), QStringLiteral("3"));
+        QCOMPARE(query_text(path, "PRAGMA user_version", {}), QStringLiteral("4"));
     }
 
     // ---------------------------------------------------------------- demo

@@ -1,6 +1,7 @@
 #include "screens/orders/home.h"
 
 #include "i18n/lang.h"
+#include "logic/actions_missions.h"
 #include "logic/actions_orders.h"
 #include "logic/async.h"
 #include "logic/clock.h"
@@ -12,6 +13,7 @@
 #include "shell/navigator.h"
 #include "shell/page_host.h"
 #include "ui/access.h"
+#include "ui/box.h"
 #include "ui/builders.h"
 #include "ui/draw.h"
 #include "ui/guard.h"
@@ -22,6 +24,7 @@
 
 #include <QGridLayout>
 #include <QJsonArray>
+#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -36,6 +39,9 @@ constexpr int RECENT_ROWS = 3;
 constexpr int SELL_TAB = 1; // of the order history
 const QString kBullets = QString(6, QChar(0x2022));
 const QString kSlogan = QStringLiteral("নিরাপদ লেনদেন,\nদ্রুত আয়");
+// The bonus-task teaser's own tints: its card and the track of its bar.
+const QColor TEASER_BG{0xFF, 0xFB, 0xEB};
+const QColor AMBER_EDGE{0xFD, 0xE6, 0x8A};
 
 // A flat button: no face of its own, `content` centred on it.
 ui::Button* flat_button(QWidget* content, std::function<void()> cb,
@@ -57,6 +63,20 @@ ui::Panel* icon_tile(const QString& icon, int sz, const QColor& wash, const QCol
     l->addWidget(ui::ico(icon, int(sz * 0.5), tint), 0, Qt::AlignCenter);
     return ui::ig(tile);
 }
+
+// The teaser's progress bar: amber on an amber track instead of the kit's grey.
+class TeaserBar : public ui::ThinBar {
+public:
+    TeaserBar(double val, double mx) : ui::ThinBar(nullptr, ui::AM, 12) { set(val, mx); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        ui::paint_box(p, QRectF(rect()), ui::sb(AMBER_EDGE, 10));
+        const double w = width() * fraction();
+        if (w > 0) ui::paint_box(p, QRectF(0, 0, w, height()), ui::sb(colour(), 10));
+    }
+};
 
 // The green picture panel with the headline and slogan. Server banners replace
 // its contents in place; with more than one, it moves on every 4 s until it is
@@ -331,10 +351,53 @@ void Home::mission_slot(ui::Box* col) {
     detach(fill_mission_card(slot));
 }
 
-QCoro::Task<> Home::fill_mission_card(QWidget*) {
-    // The bonus-task card comes with the missions screen; until it exists there
-    // is never a mission to show, so the slot stays hidden.
-    co_return;
+QCoro::Task<> Home::fill_mission_card(QWidget* slot) {
+    const PageGuard<QWidget> guard(slot);
+    const proto::MissionsReply r = co_await proto::missions(p_.net);
+    if (guard.gone() || !r.outcome.ok) co_return;
+    const proto::CardChoice choice = proto::card_choice(r.missions);
+    if (!choice.any()) {
+        guard->hide();
+        co_return;
+    }
+    ui::attach(guard.get(), mission_card(r.missions.at(choice.best), choice.ready > 0));
+    guard->show();
+}
+
+QWidget* Home::mission_card(const proto::Mission& m, bool any_ready) {
+    auto* card = new ui::Panel(nullptr, ui::sb(TEASER_BG, 34));
+    card->setObjectName(QStringLiteral("mission_card"));
+    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* grid = new QGridLayout(card);
+    grid->setContentsMargins(0, 0, 0, 0);
+    ui::Box* content = ui::vb(nullptr, 18);
+    content->setContentsMargins(ui::px(28), ui::px(26), ui::px(28), ui::px(26));
+    ui::Box* row = ui::hb(content, 18);
+    row->lay()->addWidget(icon_tile(QStringLiteral("gift"), 76, ui::AMBER_WASH, ui::AM), 0,
+                          Qt::AlignVCenter);
+    ui::Box* names = ui::vb(nullptr, 2);
+    ui::tl(names, QStringLiteral("বোনাস টাস্ক"), 22, ui::MUT);
+    ui::tl(names, m.title, 28, ui::DK, true)->setObjectName(QStringLiteral("mission_title"));
+    row->lay()->addWidget(names, 1, Qt::AlignVCenter);
+    const QString chip_text =
+        any_ready ? QStringLiteral("ক্লেইম করুন") : QStringLiteral("+$") + fmt(m.reward);
+    ui::chip(row, chip_text, any_ready ? ui::GR : ui::AM)
+        ->setObjectName(QStringLiteral("mission_chip"));
+    auto* bar = new TeaserBar(m.shown_progress(), m.target);
+    bar->setObjectName(QStringLiteral("mission_bar"));
+    ui::attach(content, bar);
+    grid->addWidget(ui::ig(content), 0, 0);
+    ui::Button* tap = flat_button(nullptr, [this] { p_.nav.go(QStringLiteral("missions")); });
+    tap->setObjectName(QStringLiteral("mission_tap"));
+    // With nothing on it the button would take no height: it covers the whole card.
+    tap->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // The covering button reads the card's texts as its name.
+    ui::announce(
+        tap, ui::Role::Button,
+        QStringList{i18n::T(QStringLiteral("বোনাস টাস্ক")), m.title, i18n::T(chip_text)}.join(
+            QStringLiteral(", ")));
+    grid->addWidget(tap, 0, 0);
+    return card;
 }
 
 void Home::banner(ui::Box* col) {

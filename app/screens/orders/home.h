@@ -17,6 +17,9 @@ namespace zarnel {
 namespace ui {
 class Box;
 }
+namespace proto {
+struct Mission;
+}
 
 // One equal-width button of the balance panel: icon above the text.
 void hero_act(QWidget* parent, const QString& icon, const QString& t, std::function<void()> cb,
@@ -52,7 +55,11 @@ private:
     QString balance_text() const;
     QString balance_name() const;
     QCoro::Task<> fill_recent(ui::Box* list);
+    // The bonus-task card in `slot`, shown when a mission is worth showing.
     QCoro::Task<> fill_mission_card(QWidget* slot);
+    // `m`'s teaser; the chip says "Claim" when any mission is ready. Tapping
+    // it opens the missions page.
+    QWidget* mission_card(const proto::Mission& m, bool any_ready);
 
     ScreenParts p_;
 };

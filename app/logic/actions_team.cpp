@@ -1,0 +1,155 @@
+#include "logic/actions_team.h"
+
+#include "logic/json.h"
+#include "logic/net.h"
+
+#include <QJsonArray>
+
+namespace zarnel::proto {
+
+namespace {
+
+QString s(const char* key) {
+    return QString::fromLatin1(key);
+}
+
+bool present(const QJsonObject& o, const char* key) {
+    const QJsonValue v = o.value(s(key));
+    return !v.isUndefined() && !v.isNull();
+}
+
+// Absent and null both hide a member's figure.
+std::optional<double> maybe_num(const QJsonObject& o, const char* key) {
+    if (!present(o, key)) return std::nullopt;
+    return json::num(o, s(key));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- team
+
+TeamReply read_team(const QJsonObject& reply) {
+    TeamReply r;
+    r.outcome = Outcome::of(reply);
+    const QJsonObject rates = json::rec(reply, s("rates"));
+    r.complete = present(reply, "total") && present(reply, "l1") && present(reply, "l2") &&
+                 present(reply, "invite") && present(reply, "today_orders") &&
+                 present(reply, "today") && present(reply, "yesterday_orders") &&
+                 present(reply, "yesterday") && present(reply, "orders") && present(rates, "l1") &&
+                 present(rates, "l2");
+    r.total = json::num(reply, s("total"));
+    r.l1 = json::integer(reply, s("l1"));
+    r.l2 = json::integer(reply, s("l2"));
+    r.invite = json::text_of(reply.value(s("invite")));
+    r.link = json::text_of(reply.value(s("link")));
+    if (const QJsonValue a = reply.value(s("active")); a.isObject()) {
+        const QJsonObject o = a.toObject();
+        r.active = ActiveReferrals{json::integer(o, s("total")), json::integer(o, s("l1")),
+                                   json::integer(o, s("l2")), json::num(o, s("min"))};
+    }
+    r.today_orders = json::integer(reply, s("today_orders"));
+    r.today = json::num(reply, s("today"));
+    r.yesterday_orders = json::integer(reply, s("yesterday_orders"));
+    r.yesterday = json::num(reply, s("yesterday"));
+    r.orders = json::integer(reply, s("orders"));
+    r.rate_l1 = json::text_of(rates.value(s("l1")));
+    r.rate_l2 = json::text_of(rates.value(s("l2")));
+    return r;
+}
+
+QCoro::Task<TeamReply> team(Net& net) {
+    co_return read_team(co_await net.api(s("team")));
+}
+
+// ---------------------------------------------------------------- members
+
+TeamMember TeamMember::of(const QJsonObject& m) {
+    TeamMember r;
+    r.name =
+        present(m, "name") ? json::text_of(m.value(s("name"))) : json::text_of(m.value(s("email")));
+    r.uid = json::text_of(m.value(s("uid")));
+    r.level = json::integer(m, s("level"));
+    r.joined = json::num(m, s("joined"));
+    r.commission = maybe_num(m, "commission");
+    if (present(m, "orders")) r.orders = json::integer(m, s("orders"));
+    r.bought = maybe_num(m, "bought");
+    const QJsonValue active = m.value(s("active"));
+    r.active = active.isBool() && active.toBool();
+    return r;
+}
+
+QString TeamMember::initial() const {
+    if (name.isEmpty()) return s("#");
+    // A letter outside the Basic Multilingual Plane is two UTF-16 units.
+    const qsizetype n = name.at(0).isHighSurrogate() && name.size() > 1 ? 2 : 1;
+    return name.left(n).toUpper();
+}
+
+TeamListReply read_team_list(const QJsonObject& reply) {
+    TeamListReply r;
+    r.outcome = Outcome::of(reply);
+    for (const QJsonValue& v : json::list(reply, s("members")))
+        if (v.isObject()) r.members.append(TeamMember::of(v.toObject()));
+    r.min_active = json::num(reply, s("min_active"));
+    r.show_active = json::flag(reply, s("show_active"));
+    return r;
+}
+
+QCoro::Task<TeamListReply> team_list(Net& net) {
+    co_return read_team_list(co_await net.api(s("team_list")));
+}
+
+// ---------------------------------------------------------------- referrer
+
+QJsonObject set_referrer_fields(const QString& code) {
+    return {{s("code"), code.trimmed()}};
+}
+
+QCoro::Task<Outcome> set_referrer(Net& net, QString code) {
+    co_return Outcome::of(co_await net.api(s("set_referrer"), set_referrer_fields(code)));
+}
+
+// ---------------------------------------------------------------- links
+
+QString ref_link_of(const QString& site_url, const QString& code) {
+    return site_url + s("/r/") + code;
+}
+
+QString short_link(const QString& link) {
+    QString out = link;
+    out.remove(s("https://"));
+    out.remove(s("http://"));
+    return out;
+}
+
+QByteArray percent_encode(const QString& text) {
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    const QByteArray bytes = text.toUtf8();
+    QByteArray out;
+    out.reserve(bytes.size() * 3);
+    for (const char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                                (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.' ||
+                                c == '~';
+        if (unreserved) {
+            out.append(char(c));
+        } else {
+            out.append('%');
+            out.append(HEX[c >> 4]);
+            out.append(HEX[c & 0xF]);
+        }
+    }
+    return out;
+}
+
+QByteArray telegram_share(const QString& link, const QString& text) {
+    return QByteArrayLiteral("https://t.me/share/url?url=") + percent_encode(link) +
+           QByteArrayLiteral("&text=") + percent_encode(text);
+}
+
+QByteArray whatsapp_share(const QString& text) {
+    return QByteArrayLiteral("https://wa.me/?text=") + percent_encode(text);
+}
+
+} // namespace zarnel::proto

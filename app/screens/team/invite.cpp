@@ -1,0 +1,155 @@
+#include "screens/team/invite.h"
+
+#include "i18n/lang.h"
+#include "logic/actions_team.h"
+#include "logic/async.h"
+#include "logic/format.h"
+#include "logic/net.h"
+#include "logic/session.h"
+#include "platform/platform.h"
+#include "shell/navigator.h"
+#include "shell/page_host.h"
+#include "shell/root.h"
+#include "ui/builders.h"
+#include "ui/draw.h"
+#include "ui/guard.h"
+#include "ui/icons.h"
+#include "ui/logo.h"
+#include "ui/shots.h"
+#include "ui/style.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace zarnel {
+
+namespace {
+
+constexpr int LOGO = 72;
+
+ui::Action copier(QWidget* anchor, const QString& value) {
+    const QPointer<QWidget> on(anchor);
+    return [on, value] {
+        if (on) ui::copy(on, value);
+    };
+}
+
+} // namespace
+
+InviteScreens::InviteScreens(ScreenParts parts, QObject* parent) : QObject(parent), p_(parts) {}
+
+// ---------------------------------------------------------------- business card
+
+void InviteScreens::bizcard_ui() {
+    ui::Box* col = p_.pages.route_page(QStringLiteral("bizcard"));
+    const Member me = p_.session.member();
+    const QString app = p_.session.appname();
+    const QString code = me.invite;
+    const QString link =
+        me.link.isEmpty() ? proto::ref_link_of(p_.session.run().site_url, code) : me.link;
+
+    QWidget* face = ui::hero(col)->parentWidget();
+    face->setObjectName(QStringLiteral("card_panel"));
+    ui::Box* brand = ui::hb(face, 18);
+    brand->lay()->addWidget(ui::logo(brand, LOGO), 0, Qt::AlignVCenter);
+    brand->lay()->addWidget(ui::tl(nullptr, app, 32, Qt::white, true), 1, Qt::AlignVCenter);
+    ui::gap(face, 8);
+    ui::tl(face, QStringLiteral("আমন্ত্রণ কোড"), 23, ui::SLT);
+    ui::named(ui::tl(face, code, 60, ui::Y, true), QStringLiteral("card_code"));
+    ui::named(ui::break_anywhere(ui::lbl(face, proto::short_link(link), 27, Qt::white, true)),
+              QStringLiteral("card_link"));
+    ui::named(ui::tl(face, mask_email(me.email), 23, ui::SLM), QStringLiteral("card_email"));
+
+    const QString long_msg = i18n::Tf(
+        QStringLiteral(
+            "%s-এ যোগ দিন! এই লিংক থেকে অ্যাপ ডাউনলোড করুন, আমন্ত্রণ কোড (%s) নিজে থেকেই বসে যাবে:\n%s"),
+        {app, code, link});
+    const QString short_msg =
+        i18n::Tf(QStringLiteral("%s-এ যোগ দিন! আমার আমন্ত্রণ কোড: %s"), {app, code});
+
+    const QByteArray telegram = proto::telegram_share(link, short_msg);
+    const QByteArray whatsapp = proto::whatsapp_share(long_msg);
+    ui::cbtn(col, QStringLiteral("রেফার লিংক কপি করুন"), copier(col, link), ui::Y, ui::DK,
+             QStringLiteral("copy"))
+        ->setObjectName(QStringLiteral("copy_link"));
+    ui::cbtn(col, QStringLiteral("আমন্ত্রণ বার্তা কপি করুন"), copier(col, long_msg), Qt::white, ui::DK,
+             QStringLiteral("copy"))
+        ->setObjectName(QStringLiteral("copy_message"));
+    ui::cbtn(col, QStringLiteral("আমন্ত্রণ কোড কপি করুন"), copier(col, code), Qt::white, ui::DK,
+             QStringLiteral("copy"))
+        ->setObjectName(QStringLiteral("copy_code"));
+    ui::cbtn(
+        col, QStringLiteral("টেলিগ্রামে শেয়ার"), [this, telegram] { share(telegram); }, ui::BL,
+        Qt::white, QStringLiteral("link"))
+        ->setObjectName(QStringLiteral("share_telegram"));
+    ui::cbtn(
+        col, QStringLiteral("হোয়াটসঅ্যাপে শেয়ার"), [this, whatsapp] { share(whatsapp); }, ui::GR,
+        Qt::white, QStringLiteral("link"))
+        ->setObjectName(QStringLiteral("share_whatsapp"));
+    ui::shot(p_.root.page(), QStringLiteral("bizcard"));
+}
+
+void InviteScreens::share(const QByteArray& url) {
+    // Already encoded byte for byte: parsed strictly, so nothing is re-encoded.
+    p_.platform.open_url(QUrl::fromEncoded(url, QUrl::StrictMode));
+}
+
+// ---------------------------------------------------------------- referrer
+
+void InviteScreens::referrer_ui() {
+    ui::Box* col = p_.pages.route_page(QStringLiteral("referrer"));
+    const QString referrer = p_.session.member().referrer;
+    if (!referrer.isEmpty()) {
+        // Named once, for good: there is nothing to change here.
+        ui::Box* c = ui::card(col, ui::GRL);
+        c->parentWidget()->setObjectName(QStringLiteral("referrer_card"));
+        ui::Box* row = ui::hb(c, 20);
+        row->lay()->addWidget(ui::ico(QStringLiteral("userplus"), 52, ui::GR), 0, Qt::AlignVCenter);
+        ui::Box* text = ui::vb(nullptr, 4);
+        ui::tl(text, QStringLiteral("আপনাকে আমন্ত্রণ জানিয়েছেন"), 23, ui::MUT);
+        ui::named(ui::lbl(text, referrer, 32, ui::DK, true), QStringLiteral("referrer_name"));
+        row->lay()->addWidget(text, 1, Qt::AlignVCenter);
+        ui::shot(p_.root.page(), QStringLiteral("referrer"));
+        return;
+    }
+    ui::Box* c = ui::card(col);
+    c->parentWidget()->setObjectName(QStringLiteral("referrer_form"));
+    ui::lbl(c,
+            QStringLiteral(
+                "কেউ আপনাকে আমন্ত্রণ জানিয়ে থাকলে তার আমন্ত্রণ কোড এখানে দিন। এটি একবারই দেওয়া যায়।"),
+            26, ui::SL);
+    QLineEdit* code =
+        ui::named(ui::field(c, QStringLiteral("আমন্ত্রণ কোড"), QStringLiteral("যেমন: z4TyKF")),
+                  QStringLiteral("ref_code"));
+    const QPointer<QLineEdit> entry(code);
+    ui::Button* set = ui::cbtn(
+        col, QStringLiteral("সেট করুন"),
+        [this, entry] {
+            if (entry) detach(do_referrer(entry->text().trimmed()));
+        },
+        ui::GR, Qt::white, QStringLiteral("check"));
+    set->setObjectName(QStringLiteral("set_btn"));
+    ui::chain_fields({code}, set);
+    ui::shot(p_.root.page(), QStringLiteral("referrer"));
+}
+
+QCoro::Task<> InviteScreens::do_referrer(QString code) {
+    const PageGuard page(p_.root.page());
+    const proto::Outcome r = co_await proto::set_referrer(p_.net, code);
+    if (page.gone()) co_return;
+    if (!r.ok) {
+        ui::toast(&p_.root, r.error_text());
+        co_return;
+    }
+    // The page shows the member record: it is re-read before it opens again.
+    const bool refreshed = co_await p_.net.refresh();
+    Q_UNUSED(refreshed);
+    if (page.gone()) co_return;
+    ui::toast(&p_.root, QStringLiteral("রেফারকারী সেট হয়েছে"), true);
+    p_.nav.go(QStringLiteral("referrer"));
+}
+
+} // namespace zarnel

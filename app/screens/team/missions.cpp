@@ -1,0 +1,159 @@
+#include "screens/team/missions.h"
+
+#include "i18n/lang.h"
+#include "logic/actions_missions.h"
+#include "logic/async.h"
+#include "logic/clock.h"
+#include "logic/format.h"
+#include "logic/json.h"
+#include "logic/net.h"
+#include "shell/page_host.h"
+#include "shell/root.h"
+#include "ui/builders.h"
+#include "ui/guard.h"
+#include "ui/icons.h"
+#include "ui/shots.h"
+#include "ui/style.h"
+
+#include <QHBoxLayout>
+
+namespace zarnel {
+
+namespace {
+
+QString state_name(proto::Mission::State s) {
+    switch (s) {
+    case proto::Mission::State::Claimed:
+        return QStringLiteral("claimed");
+    case proto::Mission::State::Expired:
+        return QStringLiteral("expired");
+    case proto::Mission::State::Ready:
+        return QStringLiteral("ready");
+    case proto::Mission::State::InProgress:
+        break;
+    }
+    return QStringLiteral("in_progress");
+}
+
+ui::Panel* icon_tile(const QString& icon, const QColor& wash, const QColor& tint) {
+    constexpr int SIZE = 84;
+    auto* tile = new ui::Panel(nullptr, ui::sb(wash, 26));
+    tile->setObjectName(QStringLiteral("tile"));
+    tile->setProperty("icon", icon);
+    tile->setFixedSize(ui::px(SIZE), ui::px(SIZE));
+    auto* l = new QHBoxLayout(tile);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(ui::ico(icon, SIZE / 2, tint), 0, Qt::AlignCenter);
+    return ui::ig(tile);
+}
+
+} // namespace
+
+Missions::Missions(ScreenParts parts, QObject* parent) : QObject(parent), p_(parts) {}
+
+void Missions::missions_ui() {
+    ui::Box* col = p_.pages.route_page(QStringLiteral("missions"));
+    ui::loading(col);
+    p_.pages.set_rebuild([this] { missions_ui(); });
+    detach(fill(col));
+}
+
+QCoro::Task<> Missions::fill(ui::Box* col) {
+    const PageGuard<ui::Box> guard(col);
+    const proto::MissionsReply r = co_await proto::missions(p_.net);
+    if (guard.gone()) co_return;
+    ui::drop_skeleton(guard.get());
+    show_list(guard.get(), r);
+    ui::shot(p_.root.page(), QStringLiteral("missions"));
+}
+
+void Missions::show_list(ui::Box* col, const proto::MissionsReply& r) {
+    if (!r.outcome.ok) {
+        ui::toast(&p_.root, r.outcome.error_text());
+        return;
+    }
+    if (r.missions.isEmpty()) {
+        ui::empty(col, QStringLiteral("gift"), QStringLiteral("এখন কোনো বোনাস টাস্ক নেই"))
+            ->setObjectName(QStringLiteral("no_missions"));
+        return;
+    }
+    ui::lbl(col, QStringLiteral("টাস্ক সম্পন্ন করুন, রিওয়ার্ড ব্যালেন্সে যোগ হবে।"), 26, ui::MUT)
+        ->setObjectName(QStringLiteral("missions_line"));
+    for (const proto::Mission& m : r.missions)
+        ui::attach(col, mission_card(m));
+}
+
+QWidget* Missions::mission_card(const proto::Mission& m) {
+    const proto::Mission::State state = m.state();
+    const bool claimed = state == proto::Mission::State::Claimed;
+    ui::Box* c = ui::card(nullptr, claimed ? ui::GRL : QColor(Qt::white), 30);
+    QWidget* card = c->parentWidget();
+    card->setObjectName(QStringLiteral("mission_card"));
+    card->setProperty("mission_id", json::id_text(m.id));
+    card->setProperty("state", state_name(state));
+
+    ui::Box* head = ui::hb(c, 20);
+    ui::attach(head,
+               claimed ? icon_tile(QStringLiteral("check"), ui::GRL, ui::GR)
+                       : icon_tile(QStringLiteral("gift"), ui::AMBER_WASH, ui::AM),
+               Qt::AlignTop);
+    ui::Box* names = ui::vb(head, 6);
+    head->lay()->setStretchFactor(names, 1);
+    ui::named(ui::lbl(names, m.title, 29, ui::DK, true), QStringLiteral("mission_title"));
+    if (!m.desc.isEmpty())
+        ui::named(ui::lbl(names, m.desc, 24, ui::MUT), QStringLiteral("mission_desc"));
+    ui::named(ui::chip(head, QStringLiteral("+$") + fmt(m.reward), claimed ? ui::GR : ui::AM),
+              QStringLiteral("mission_reward"));
+
+    ui::named(ui::thin_bar(c, m.shown_progress(), m.target, ui::GR), QStringLiteral("mission_bar"));
+
+    ui::Box* line = ui::hb(c, 12);
+    ui::named(ui::tl(line, m.progress_text(), 24, ui::MUT), QStringLiteral("mission_progress"));
+    ui::fill_h(ui::gap(line, 0));
+    if (m.shows_days_left()) {
+        const qint64 days = proto::days_left(m.expires, p_.clock.unix_now());
+        ui::named(ui::tl(line, i18n::Tf(QStringLiteral("বাকি %s দিন"), {QString::number(days)}), 24,
+                         ui::AM, true),
+                  QStringLiteral("mission_days"));
+    }
+
+    switch (state) {
+    case proto::Mission::State::Claimed:
+        ui::named(ui::tl(c, QStringLiteral("রিওয়ার্ড নেওয়া হয়েছে ✓"), 25, ui::GR, true),
+                  QStringLiteral("mission_footer"));
+        break;
+    case proto::Mission::State::Expired:
+        ui::named(ui::tl(c, QStringLiteral("মেয়াদ শেষ"), 25, ui::RD, true),
+                  QStringLiteral("mission_footer"));
+        break;
+    case proto::Mission::State::Ready: {
+        const QJsonValue id = m.id;
+        ui::Button* claim = ui::cbtn(
+            c, QStringLiteral("রিওয়ার্ড ক্লেইম করুন"), [this, id] { detach(claim_mission(id)); },
+            ui::GR, Qt::white, QStringLiteral("gift"), 88, 28);
+        claim->setObjectName(QStringLiteral("claim_btn"));
+        break;
+    }
+    case proto::Mission::State::InProgress:
+        break;
+    }
+    return card;
+}
+
+QCoro::Task<> Missions::claim_mission(QJsonValue id) {
+    // The busy overlay holds every touch while the claim is out; whatever
+    // page shows when it is paid, the list is built again from the server.
+    const proto::MissionClaimReply r = co_await proto::mission_claim(p_.net, id);
+    if (!r.outcome.ok) {
+        ui::toast(&p_.root, r.outcome.error_text());
+        co_return;
+    }
+    // The balance on the next pages shows the reward.
+    const bool refreshed = co_await p_.net.refresh();
+    Q_UNUSED(refreshed);
+    ui::celebrate(&p_.root, QStringLiteral("অভিনন্দন!"),
+                  i18n::Tf(QStringLiteral("$%s আপনার ব্যালেন্সে যোগ হয়েছে।"), {fmt(r.reward)}));
+    missions_ui();
+}
+
+} // namespace zarnel

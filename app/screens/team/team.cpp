@@ -1,0 +1,320 @@
+#include "screens/team/team.h"
+
+#include "i18n/lang.h"
+#include "logic/actions_team.h"
+#include "logic/async.h"
+#include "logic/format.h"
+#include "logic/session.h"
+#include "shell/navigator.h"
+#include "shell/page_host.h"
+#include "shell/root.h"
+#include "ui/builders.h"
+#include "ui/draw.h"
+#include "ui/guard.h"
+#include "ui/icons.h"
+#include "ui/lazy_list.h"
+#include "ui/shots.h"
+#include "ui/style.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace zarnel {
+
+namespace {
+
+constexpr int FIGURE_COLUMNS = 2;
+constexpr int INITIAL = 84;
+constexpr int TILE = 80;
+constexpr int MENU_CARD_PAD = 12;
+
+// A square tile of `wash` with `icon` tinted `tint` in its middle.
+ui::Panel* icon_tile(const QString& icon, int sz, const QColor& wash, const QColor& tint) {
+    auto* tile = new ui::Panel(nullptr, ui::sb(wash, 24));
+    tile->setFixedSize(ui::px(sz), ui::px(sz));
+    auto* l = new QHBoxLayout(tile);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(ui::ico(icon, sz / 2, tint), 0, Qt::AlignCenter);
+    return ui::ig(tile);
+}
+
+// The copy buttons copy from the page they are on; a copy after the page
+// went is dropped.
+ui::Action copier(QWidget* anchor, const QString& value) {
+    const QPointer<QWidget> on(anchor);
+    return [on, value] {
+        if (on) ui::copy(on, value);
+    };
+}
+
+// Caption over value; a value that is a gain ("+…") is green.
+QWidget* figure_card(const QString& key, const QString& caption, const QString& value) {
+    ui::Box* c = ui::card(nullptr, Qt::white, 28);
+    QWidget* panel = c->parentWidget();
+    panel->setObjectName(QStringLiteral("figure_") + key);
+    ui::tl(c, caption, 23, ui::MUT);
+    const QColor col = value.startsWith(QLatin1Char('+')) ? ui::GR : ui::DK;
+    ui::named(ui::tl(c, value, 34, col, true), QStringLiteral("figure_value"));
+    return panel;
+}
+
+void active_card(ui::Box* col, const proto::ActiveReferrals& a) {
+    ui::Box* c = ui::card(col);
+    c->parentWidget()->setObjectName(QStringLiteral("active_card"));
+    ui::Box* row = ui::hb(c, 22);
+    row->lay()->addWidget(icon_tile(QStringLiteral("userplus"), TILE, ui::GRL, ui::GR), 0,
+                          Qt::AlignVCenter);
+    ui::Box* text = ui::vb(nullptr, 4);
+    ui::tl(text, QStringLiteral("সক্রিয় রেফার"), 24, ui::MUT);
+    ui::named(ui::tl(text, a.total, 44, ui::GR, true), QStringLiteral("active_total"));
+    row->lay()->addWidget(text, 1, Qt::AlignVCenter);
+    const QString levels = i18n::Tf(QStringLiteral("লেভেল ১: %s · লেভেল ২: %s"),
+                                    {QString::number(a.l1), QString::number(a.l2)});
+    ui::named(ui::chip(row, levels, ui::GR), QStringLiteral("active_levels"));
+    ui::named(ui::lbl(c,
+                      i18n::Tf(QStringLiteral("মোট $%s কেনা সম্পন্ন করলে একজন রেফার সক্রিয় ধরা হয়।"),
+                               {fmt_n(a.min)}),
+                      23, ui::MUT),
+              QStringLiteral("active_min"));
+}
+
+void figures(ui::Box* col, const proto::TeamReply& t) {
+    auto* grid = new QWidget;
+    grid->setObjectName(QStringLiteral("figures"));
+    auto* gl = new QGridLayout(grid);
+    gl->setContentsMargins(0, 0, 0, 0);
+    gl->setSpacing(ui::px(20));
+    const QString cells[][3] = {
+        {QStringLiteral("today_orders"), QStringLiteral("আজকের অর্ডার"),
+         QString::number(t.today_orders)},
+        {QStringLiteral("today"), QStringLiteral("আজকের কমিশন"),
+         QStringLiteral("+") + fmt(t.today)},
+        {QStringLiteral("yesterday_orders"), QStringLiteral("গতকালের অর্ডার"),
+         QString::number(t.yesterday_orders)},
+        {QStringLiteral("yesterday"), QStringLiteral("গতকালের কমিশন"), fmt(t.yesterday)},
+        {QStringLiteral("orders"), QStringLiteral("মোট অর্ডার"), QString::number(t.orders)},
+        {QStringLiteral("members"), QStringLiteral("টিমের সদস্য"),
+         QStringLiteral("%1 / %2").arg(t.l1).arg(t.l2)},
+    };
+    int i = 0;
+    for (const auto& cell : cells) {
+        gl->addWidget(figure_card(cell[0], cell[1], cell[2]), i / FIGURE_COLUMNS,
+                      i % FIGURE_COLUMNS);
+        ++i;
+    }
+    for (int c = 0; c < FIGURE_COLUMNS; ++c)
+        gl->setColumnStretch(c, 1);
+    ui::attach(col, grid);
+}
+
+void rates_card(ui::Box* col, const proto::TeamReply& t) {
+    ui::Box* c = ui::card(col);
+    c->parentWidget()->setObjectName(QStringLiteral("rates_card"));
+    ui::section(c, QStringLiteral("কমিশনের হার"));
+    ui::Box* row = ui::hb(c, 20);
+    const auto column = [row](const QString& rate, const QString& caption, const QColor& col,
+                              const QString& name) {
+        ui::Box* v = ui::vb(nullptr, 4);
+        ui::named(ui::tl(v, rate + QStringLiteral("%"), 48, col, true), name);
+        ui::tl(v, caption, 23, ui::MUT);
+        row->lay()->addWidget(v, 1);
+    };
+    column(t.rate_l1, QStringLiteral("লেভেল ১ (সরাসরি)"), ui::GR, QStringLiteral("rate_l1"));
+    column(t.rate_l2, QStringLiteral("লেভেল ২"), ui::DK, QStringLiteral("rate_l2"));
+}
+
+// The round initial of a member: blue for level 1, purple for the rest.
+QWidget* initial_disc(const QString& initial, bool direct) {
+    auto* disc = new ui::Panel(nullptr, ui::sbx(direct ? ui::BLL : ui::PUL, INITIAL / 2));
+    disc->setObjectName(QStringLiteral("member_initial"));
+    disc->setProperty("initial", initial);
+    disc->setFixedSize(ui::px(INITIAL), ui::px(INITIAL));
+    auto* l = new QHBoxLayout(disc);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(ui::tl(nullptr, initial, 34, direct ? ui::BL : ui::PU, true), 0, Qt::AlignCenter);
+    return ui::ig(disc);
+}
+
+} // namespace
+
+Team::Team(ScreenParts parts, QObject* parent) : QObject(parent), p_(parts) {}
+
+// ---------------------------------------------------------------- overview
+
+void Team::team() {
+    ui::Box* col = p_.pages.route_page(QStringLiteral("team"));
+    ui::loading(col);
+    detach(fill_team(col));
+}
+
+QCoro::Task<> Team::fill_team(ui::Box* col) {
+    const PageGuard<ui::Box> guard(col);
+    const proto::TeamReply t = co_await proto::team(p_.net);
+    if (guard.gone()) co_return;
+    ui::drop_skeleton(guard.get());
+    if (t.complete)
+        show_team(guard.get(), t);
+    else
+        show_failure(guard.get(), t);
+    ui::shot(p_.root.page(), t.complete ? QStringLiteral("team") : QStringLiteral("team_failed"));
+}
+
+void Team::show_team(ui::Box* col, const proto::TeamReply& t) {
+    // Built detached and shown whole: each part shown on its own would lay
+    // the page out again.
+    ui::Box* body = ui::vb(nullptr, PAGE_SPACING);
+    body->setObjectName(QStringLiteral("team_body"));
+    panel(body, t);
+    if (t.active) active_card(body, *t.active);
+    ui::Box* from = ui::vb(body, 8);
+    ui::section(from, QStringLiteral("টিমের সদস্যদের থেকে"));
+    ui::lbl(
+        from,
+        QStringLiteral(
+            "টিমের সদস্যদের যেসব অর্ডার থেকে আপনি কমিশন পেয়েছেন, সেগুলোর সংখ্যা ও প্রাপ্ত কমিশন এখানে দেখানো হয়েছে।"),
+        24, ui::MUT);
+    figures(body, t);
+    menu(body, t);
+    rates_card(body, t);
+    ui::attach(col, body);
+}
+
+void Team::show_failure(ui::Box* col, const proto::TeamReply& t) {
+    ui::empty(col, QStringLiteral("alert"), t.outcome.error_text())->setProperty("failed", true);
+    ui::cbtn(
+        col, QStringLiteral("আবার চেষ্টা করুন"), [this] { p_.nav.go(QStringLiteral("team")); }, ui::Y,
+        ui::DK)
+        ->setObjectName(QStringLiteral("retry_btn"));
+}
+
+void Team::panel(ui::Box* col, const proto::TeamReply& t) {
+    QVBoxLayout* lay = ui::hero(col);
+    QWidget* face = lay->parentWidget();
+    face->setObjectName(QStringLiteral("team_panel"));
+    ui::Box* top = ui::hb(face, 14);
+    top->lay()->addWidget(ui::ico(QStringLiteral("userplus"), 34, ui::SLT), 0, Qt::AlignVCenter);
+    top->lay()->addWidget(
+        ui::tl(nullptr, i18n::Tf(QStringLiteral("মোট কমিশন (%s)"), {p_.session.config().coin}), 24,
+               ui::SLT),
+        1, Qt::AlignVCenter);
+    ui::named(ui::tl(face, fmt(t.total), 56, Qt::white, true), QStringLiteral("team_total"));
+    ui::named(ui::tl(face,
+                     i18n::Tf(QStringLiteral("টিমের সদস্য %s"), {QString::number(t.members())}), 25,
+                     ui::SLT),
+              QStringLiteral("team_count"));
+    ui::gap(face, 6);
+    const QString link =
+        t.link.isEmpty() ? proto::ref_link_of(p_.session.run().site_url, t.invite) : t.link;
+    ui::tl(face, QStringLiteral("আপনার রেফার লিংক"), 22, ui::SLM);
+    ui::named(ui::break_anywhere(ui::lbl(face, proto::short_link(link), 27, ui::Y, true)),
+              QStringLiteral("ref_link"));
+    ui::cbtn(face, QStringLiteral("রেফার লিংক কপি করুন"), copier(face, link), ui::Y, ui::DK,
+             QStringLiteral("copy"), 88, 27)
+        ->setObjectName(QStringLiteral("copy_link"));
+    ui::cbtn(face, i18n::Tf(QStringLiteral("আমন্ত্রণ কোড: %s"), {t.invite}), copier(face, t.invite),
+             QColor(255, 255, 255, 26), Qt::white, QStringLiteral("copy"), 88, 27)
+        ->setObjectName(QStringLiteral("copy_code"));
+}
+
+void Team::menu(ui::Box* col, const proto::TeamReply& t) {
+    ui::Box* group = ui::vb(col, 16);
+    group->setObjectName(QStringLiteral("team_menu"));
+    ui::section(group, QStringLiteral("টিম"));
+    ui::Box* c = ui::card(group, Qt::white, MENU_CARD_PAD);
+    c->lay()->setSpacing(0);
+    ui::menu_row(
+        c, QStringLiteral("team"), QStringLiteral("টিমের সদস্যদের তালিকা"),
+        [this] { p_.nav.go(QStringLiteral("members")); }, QString::number(t.members()))
+        ->setObjectName(QStringLiteral("row_members"));
+    ui::menu_row(
+        c, QStringLiteral("card"), QStringLiteral("আমার বিজনেস কার্ড"),
+        [this] { p_.nav.go(QStringLiteral("bizcard")); }, {}, ui::MUT, true, true)
+        ->setObjectName(QStringLiteral("row_bizcard"));
+}
+
+// ---------------------------------------------------------------- members
+
+void Team::members_ui() {
+    ui::Box* col = p_.pages.route_page(QStringLiteral("members"));
+    ui::loading(col);
+    detach(fill_members(col));
+}
+
+QCoro::Task<> Team::fill_members(ui::Box* col) {
+    const PageGuard<ui::Box> guard(col);
+    const proto::TeamListReply r = co_await proto::team_list(p_.net);
+    if (guard.gone()) co_return;
+    ui::drop_skeleton(guard.get());
+    if (r.members.isEmpty()) {
+        ui::empty(guard.get(), QStringLiteral("team"),
+                  QStringLiteral("এখনো কেউ আপনার আমন্ত্রণে যোগ দেয়নি"));
+    } else {
+        const auto shown = std::make_shared<const QList<proto::TeamMember>>(r.members);
+        const double goal = r.goal();
+        ui::attach_list(guard.get(),
+                        new ui::LazyList(
+                            int(shown->size()),
+                            [this, shown, goal](int i) { return member_card(shown->at(i), goal); },
+                            PAGE_SPACING));
+    }
+    ui::shot(p_.root.page(), QStringLiteral("members"));
+}
+
+QWidget* Team::member_card(const proto::TeamMember& m, double goal) {
+    ui::Box* c = ui::card(nullptr, Qt::white, 28);
+    QWidget* panel = c->parentWidget();
+    panel->setObjectName(QStringLiteral("member_card"));
+    const bool direct = m.level == 1;
+
+    ui::Box* head = ui::hb(c, 20);
+    head->lay()->addWidget(initial_disc(m.initial(), direct), 0, Qt::AlignTop);
+    ui::Box* names = ui::vb(nullptr, 4);
+    if (!m.name.isEmpty())
+        ui::named(ui::tl(names, m.name, 28, ui::DK, true), QStringLiteral("member_name"));
+    if (!m.uid.isEmpty())
+        ui::named(ui::tl(names, i18n::Tf(QStringLiteral("ইউআইডি %s"), {m.uid}), 23, ui::MUT),
+                  QStringLiteral("member_uid"));
+    ui::named(ui::tl(names, i18n::Tf(QStringLiteral("যোগ দিয়েছেন %s"), {tm(m.joined).left(10)}), 23,
+                     ui::MUT),
+              QStringLiteral("member_joined"));
+    head->lay()->addWidget(names, 1, Qt::AlignVCenter);
+
+    ui::Box* right = ui::vb(nullptr, 6);
+    ui::Box* chip_row = ui::hb(right, 0);
+    ui::named(ui::chip(chip_row, i18n::Tf(QStringLiteral("লেভেল %s"), {QString::number(m.level)}),
+                       direct ? ui::BL : ui::PU),
+              QStringLiteral("level_chip"));
+    if (m.commission)
+        ui::named(ui::tl(right, QStringLiteral("+") + fmt(*m.commission), 26, ui::GR, true),
+                  QStringLiteral("member_commission"))
+            ->setAlignment(Qt::AlignRight);
+    if (m.orders)
+        ui::named(ui::tl(right, i18n::Tf(QStringLiteral("%s অর্ডার"), {QString::number(*m.orders)}),
+                         22, ui::MUT),
+                  QStringLiteral("member_orders"))
+            ->setAlignment(Qt::AlignRight);
+    head->lay()->addWidget(right, 0, Qt::AlignTop);
+
+    if (m.bought) {
+        ui::Box* line = ui::hb(c, 12);
+        line->setObjectName(QStringLiteral("bought_line"));
+        const QString text =
+            goal > 0 ? i18n::Tf(QStringLiteral("কেনা $%s / $%s"), {fmt(*m.bought), fmt_n(goal)})
+                     : i18n::Tf(QStringLiteral("কেনা $%s"), {fmt(*m.bought)});
+        line->lay()->addWidget(
+            ui::named(ui::tl(nullptr, text, 23, ui::SL), QStringLiteral("bought")), 1,
+            Qt::AlignVCenter);
+        if (m.active)
+            ui::named(ui::chip(line, QStringLiteral("সক্রিয়"), ui::GR),
+                      QStringLiteral("active_chip"));
+        if (goal > 0)
+            ui::named(ui::thin_bar(c, *m.bought, goal, m.active ? ui::GR : ui::AM, 10),
+                      QStringLiteral("bought_bar"));
+    }
+    return panel;
+}
+
+} // namespace zarnel
