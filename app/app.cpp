@@ -12,6 +12,7 @@
 #include "platform/desktop/input_keyboard.h"
 #include "screens/account/routes.h"
 #include "screens/orders/routes.h"
+#include "screens/support/routes.h"
 #include "screens/team/routes.h"
 #include "screens/wallets/routes.h"
 #include "shell/busy_overlay.h"
@@ -90,6 +91,7 @@ void App::add_screens() {
     add_order_routes(parts);
     add_wallet_routes(parts);
     add_team_routes(parts);
+    add_support_routes(parts);
 }
 
 } // namespace zarnel

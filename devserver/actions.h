@@ -58,6 +58,7 @@ void add_secret_actions(ActionTable& table);
 void add_totp_actions(ActionTable& table);
 void add_device_actions(ActionTable& table);
 void add_team_actions(ActionTable& table);
+void add_support_actions(ActionTable& table);
 
 ActionTable all_actions();
 

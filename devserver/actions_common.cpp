@@ -57,6 +57,7 @@ ActionTable all_actions() {
     add_totp_actions(table);
     add_device_actions(table);
     add_team_actions(table);
+    add_support_actions(table);
     return table;
 }
 

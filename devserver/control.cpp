@@ -272,6 +272,33 @@ json set_missions(Services& s, const json& body) {
     return ok_reply({{"ids", *ids}});
 }
 
+// Support's side of a ticket: `answer` adds its message, `close` closes it; both in one step.
+json support_ticket(Services& s, const json& body) {
+    const auto answer_field = body.find("answer");
+    if (answer_field != body.end() && !answer_field->is_string())
+        return error_reply("\"answer\" must be text");
+    const auto close_field = body.find("close");
+    if (close_field != body.end() && !close_field->is_boolean())
+        return error_reply("\"close\" must be true or false");
+    const std::string answer = text_field(body, "answer");
+    const bool close = bool_field(body, "close");
+    if (trimmed(answer).empty() && !close)
+        return error_reply("give an \"answer\", \"close\": true, or both");
+    const std::int64_t id = id_field(body);
+    if (id <= 0) return error_reply("\"id\" must name a ticket");
+    switch (s.db.support_ticket(id, trimmed(answer).empty() ? "" : answer, close, now_seconds())) {
+    case TicketChange::done:
+        return ok_reply();
+    case TicketChange::not_found:
+        return error_reply("no such ticket");
+    case TicketChange::closed:
+        return error_reply("the ticket is closed");
+    case TicketChange::failed:
+        break;
+    }
+    return error_reply("the ticket could not be updated");
+}
+
 } // namespace
 
 void add_control_routes(httplib::Server& server, Services& services) {
@@ -288,6 +315,7 @@ void add_control_routes(httplib::Server& server, Services& services) {
     post(server, "/control/limits", services, set_limits);
     post(server, "/control/sells", services, set_sells);
     post(server, "/control/missions", services, set_missions);
+    post(server, "/control/ticket", services, support_ticket);
     server.Get("/control/log", [&services](const httplib::Request&, httplib::Response& res) {
         send(res, {{"requests", services.scenario.log_json()}});
     });

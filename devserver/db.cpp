@@ -132,6 +132,32 @@ CREATE TABLE IF NOT EXISTS mission_claims (
     member_id INTEGER NOT NULL REFERENCES members(id),
     t INTEGER NOT NULL
 );
+CREATE TABLE IF NOT EXISTS tickets (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    member_id INTEGER NOT NULL REFERENCES members(id),
+    subject TEXT NOT NULL,
+    status TEXT NOT NULL DEFAULT 'open',
+    created INTEGER NOT NULL,
+    updated INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS tickets_member ON tickets(member_id, updated);
+CREATE TABLE IF NOT EXISTS ticket_messages (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    ticket_id INTEGER NOT NULL REFERENCES tickets(id),
+    from_support INTEGER NOT NULL,
+    text TEXT NOT NULL,
+    t INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS ticket_messages_ticket ON ticket_messages(ticket_id, id);
+CREATE TABLE IF NOT EXISTS notifications (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    member_id INTEGER NOT NULL REFERENCES members(id),
+    title TEXT NOT NULL,
+    body TEXT NOT NULL,
+    t INTEGER NOT NULL,
+    is_read INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX IF NOT EXISTS notifications_member ON notifications(member_id, is_read);
 )sql";
 
 // Columns added to tables after state folders already existed: added where missing.
@@ -148,7 +174,7 @@ constexpr AddedColumn kAddedColumns[] = {
     {"members", "reg_ip", "TEXT NOT NULL DEFAULT ''"},
 };
 
-constexpr const char* kSchemaVersion = "PRAGMA user_version = 4;";
+constexpr const char* kSchemaVersion = "PRAGMA user_version = 5;";
 
 constexpr const char* kMemberColumns =
     "SELECT id, email, password_hash, totp_secret, totp_on, balance, invite, "

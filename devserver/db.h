@@ -147,6 +147,40 @@ inline bool mission_expired(const Mission& m, std::int64_t now) {
     return !m.claimed && m.expires > 0 && now >= m.expires;
 }
 
+// A complaint as the member's list shows it: the latest message and who wrote it.
+struct TicketSummary {
+    std::int64_t id = 0;
+    std::string subject;
+    std::string status; // "open" or "closed"
+    std::string last;
+    std::int64_t updated = 0; // the latest message, or the closing
+    bool last_from_support = false;
+};
+
+struct TicketMessage {
+    bool from_support = false;
+    std::string text;
+    std::int64_t t = 0;
+};
+
+struct Ticket {
+    std::int64_t id = 0;
+    std::string subject;
+    std::string status;
+    std::int64_t updated = 0;
+    std::vector<TicketMessage> messages; // oldest first
+};
+
+enum class TicketChange { done, not_found, closed, failed };
+
+struct Notification {
+    std::int64_t id = 0; // rising: a later notification has a higher number
+    std::string title;
+    std::string body;
+    std::int64_t t = 0;
+    bool read = false;
+};
+
 class Db {
 public:
     Db() = default;
@@ -278,6 +312,31 @@ public:
     // claimed.
     MissionClaim claim_mission(std::int64_t member_id, std::int64_t mission_id, std::int64_t now,
                                Micros& reward);
+
+    // Support tickets (support_db.cpp). A member sees only their own; another member's ticket
+    // is not_found, the same as a missing one.
+    // The new ticket with its first message, both or neither.
+    std::optional<std::int64_t> create_ticket(std::int64_t member_id, const std::string& subject,
+                                              const std::string& message, std::int64_t now);
+    // Latest activity first.
+    std::vector<TicketSummary> tickets(std::int64_t member_id);
+    std::optional<Ticket> ticket(std::int64_t member_id, std::int64_t ticket_id);
+    // The member's message on an open ticket; the status is checked in the same transaction that
+    // writes, so a reply racing a close cannot land on the closed ticket.
+    TicketChange reply_ticket(std::int64_t member_id, std::int64_t ticket_id,
+                              const std::string& text, std::int64_t now);
+    // Support's side: an answer (none when `answer` is empty) and/or closing, in one transaction.
+    // An answer needs the ticket open; closing a closed ticket changes nothing and is done.
+    TicketChange support_ticket(std::int64_t ticket_id, const std::string& answer, bool close,
+                                std::int64_t now);
+
+    // The notification inbox (support_db.cpp).
+    std::optional<std::int64_t> add_notification(std::int64_t member_id, const Notification& n);
+    // Newest first, each as it was before this read; marks them all read in the same
+    // transaction, so a notification that arrives meanwhile stays unread.
+    std::optional<std::vector<Notification>> read_notifications(std::int64_t member_id);
+    std::int64_t unread_notifications(std::int64_t member_id);
+    bool has_notifications(std::int64_t member_id);
 
 private:
     template <class Value>

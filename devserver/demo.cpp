@@ -5,6 +5,7 @@
 #include "demo_home.h"
 #include "demo_orders.h"
 #include "demo_profile.h"
+#include "demo_support.h"
 #include "demo_team.h"
 
 namespace zarnel::devserver {
@@ -77,7 +78,8 @@ bool seed_demo(Db& db, std::int64_t now, std::string& error) {
     }
     // Also for demo members made before there was an administrator or a team.
     return seed_demo_people(db, demo_id, secure_id, now, error) &&
-           seed_demo_team(db, demo_id, secure_id, now, error);
+           seed_demo_team(db, demo_id, secure_id, now, error) &&
+           seed_demo_support(db, demo_id, now, error);
 }
 
 } // namespace zarnel::devserver

@@ -38,7 +38,7 @@ json user_record(Db& db, const Member& m, const std::string& site_url) {
         {"wallets", wallet_list(db, m.id)},
         // Wallet ids are numbers and this one is text: the app compares them as text.
         {"default_wallet", m.default_wallet ? std::to_string(m.default_wallet) : std::string()},
-        {"unread", 0},
+        {"unread", db.unread_notifications(m.id)},
         {"is_admin", m.is_admin},
     };
 }

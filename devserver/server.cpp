@@ -6,6 +6,7 @@
 #include "demo.h"
 #include "demo_home.h"
 #include "demo_profile.h"
+#include "demo_support.h"
 #include "faults.h"
 #include "private_files.h"
 #include "request_body.h"
@@ -102,6 +103,7 @@ bool Server::prepare_state(std::string& error) {
         return false;
     if (options_.demo && !apply_demo_avatars(services_.scenario, options_.state_dir, error))
         return false;
+    if (options_.demo && !apply_demo_help(services_.scenario, error)) return false;
     http_ = std::make_unique<httplib::SSLServer>(certs.paths.server_cert.c_str(),
                                                  certs.paths.server_key.c_str());
     if (!http_->is_valid()) {

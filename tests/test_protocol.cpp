@@ -4,10 +4,12 @@
 // crashes. A new action joins the tables with a row per field.
 #include "logic/actions_account.h"
 #include "logic/actions_missions.h"
+#include "logic/actions_notifs.h"
 #include "logic/actions_orders.h"
 #include "logic/actions_profile.h"
 #include "logic/actions_referral.h"
 #include "logic/actions_security.h"
+#include "logic/actions_support.h"
 #include "logic/actions_team.h"
 #include "logic/actions_totp.h"
 #include "logic/actions_wallets.h"
@@ -194,6 +196,12 @@ private slots:
         row("set_referrer, the code trimmed", set_referrer_fields(" ab12\n"), R"({"code":"ab12"})");
         row("mission_claim, a number id stays a number", mission_claim_fields(4), R"({"id":4})");
         row("mission_claim, a text id stays text", mission_claim_fields("m4"), R"({"id":"m4"})");
+        row("ticket_create, a blank subject sent empty", ticket_create_fields("   ", " order 7 "),
+            R"({"subject":"","message":"order 7"})");
+        row("ticket_view, a number id stays a number", ticket_view_fields(5), R"({"id":5})");
+        row("ticket_reply, a text id stays text", ticket_reply_fields("t-4", "Thanks "),
+            R"({"id":"t-4","message":"Thanks"})");
+        row("notifs", notifs_fields(), "{}");
     }
     void request_body() {
         QFETCH(QJsonObject, built);

@@ -164,14 +164,14 @@ private slots:
         for (const nav::Route& row : nav::routes()) {
             const QString route = QString::fromLatin1(row.name);
             // Pages that need an argument or a signed-out frame have their own tours.
-            if (route == QLatin1String("task") || route == QLatin1String("login") ||
-                route == QLatin1String("register"))
+            if (route == QLatin1String("task") || route == QLatin1String("tv") ||
+                route == QLatin1String("login") || route == QLatin1String("register"))
                 continue;
             r.app->nav().go(route);
             QVERIFY(r.settle([&] { return r.app->net().in_flight() == 0; }));
             r.linger();
         }
-        QVERIFY(watch->checked().size() >= int(nav::routes().size()) - 3);
+        QVERIFY(watch->checked().size() >= int(nav::routes().size()) - 4);
         watch->verify();
     }
 
@@ -197,6 +197,31 @@ private slots:
         QVERIFY(r.settle([&] { return r.app->net().in_flight() == 0; }));
         r.linger();
         QVERIFY(page(r)->findChild<QWidget*>(QStringLiteral("totp_status")));
+        watch->verify();
+    }
+
+    // The demo member's complaints opened one by one from the list: a thread
+    // waiting for support, one with an answer, and a closed one.
+    void ticket_threads_data() { languages_data(); }
+    void ticket_threads() {
+        QFETCH(QString, lang);
+        AppRun r(server);
+        const auto watch = start_signed_in(r, lang);
+        for (int i = 0;; ++i) {
+            r.app->nav().go(QStringLiteral("tickets"));
+            QVERIFY(r.settle([&] { return r.app->net().in_flight() == 0; }));
+            r.linger();
+            const QList<QAbstractButton*> cards =
+                page(r)->findChildren<QAbstractButton*>(QStringLiteral("ticket_card"));
+            if (i >= cards.size()) {
+                QVERIFY(i >= 3);
+                break;
+            }
+            cards[i]->click();
+            QVERIFY(r.settle([&] { return r.app->net().in_flight() == 0; }));
+            r.linger();
+            QCOMPARE(r.page(), QStringLiteral("tv"));
+        }
         watch->verify();
     }
 

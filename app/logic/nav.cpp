@@ -45,11 +45,12 @@ constexpr Route kRoutes[] = {
     {"referrer", "আমার রেফারকারী", "profile", "profile", true, false},
     {"missions", "বোনাস টাস্ক", "home", "home", true, true},
     // Support and messages.
-    {"support", "গ্রাহক সেবা", "", "profile", true, true},
+    {"support", "গ্রাহক সেবা", "profile", "profile", true, true},
     {"tickets", "আমার অভিযোগ", "support", "profile", true, false},
     {"tnew", "নতুন অভিযোগ", "support", "profile", false, false},
-    {"faq", "সচরাচর জিজ্ঞাসিত প্রশ্ন", "", "profile", true, true},
-    {"articles", "প্রবন্ধ", "", "profile", true, false},
+    {"tv", "অভিযোগ", "tickets", nullptr, false, false},
+    {"faq", "সচরাচর জিজ্ঞাসিত প্রশ্ন", "profile", "profile", true, true},
+    {"articles", "প্রবন্ধ", "profile", "profile", true, false},
     {"notifs", "নোটিফিকেশন", "profile", "profile", true, true},
 };
 

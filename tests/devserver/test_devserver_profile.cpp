@@ -854,7 +854,7 @@ PRAGMA user_version = 2;
         QVERIFY(db.freeze_member(old->id));
         QVERIFY(db.member_by_email("old@zarnel.test")->frozen);
         QVERIFY(db.record_sighting(old->id, "192.0.2.5", "", kNow));
-        QCOMPARE(query_text(path, "PRAGMA user_version", {}), QStringLiteral("4"));
+        QCOMPARE(query_text(path, "PRAGMA user_version", {}), QStringLiteral("5"));
     }
 
     // ---------------------------------------------------------------- demo

@@ -1,0 +1,137 @@
+#include "screens/support/help.h"
+
+#include "i18n/lang.h"
+#include "logic/actions_notifs.h"
+#include "logic/async.h"
+#include "logic/format.h"
+#include "logic/json.h"
+#include "logic/net.h"
+#include "logic/session.h"
+#include "shell/navigator.h"
+#include "shell/page_host.h"
+#include "shell/root.h"
+#include "ui/accordion.h"
+#include "ui/builders.h"
+#include "ui/guard.h"
+#include "ui/icons.h"
+#include "ui/lazy_list.h"
+#include "ui/shots.h"
+#include "ui/style.h"
+
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <memory>
+
+namespace zarnel {
+
+namespace {
+
+const QString kProfile = QStringLiteral("profile");
+
+// The records of the `cfg` list `key`: a value that is no list reads as
+// empty, and entries that are not records are left out.
+QList<QJsonObject> cfg_records(const QJsonObject& cfg, const QString& key) {
+    QList<QJsonObject> out;
+    for (const QJsonValue& v : json::list(cfg, key))
+        if (v.isObject()) out.append(v.toObject());
+    return out;
+}
+
+ui::Panel* bell_tile() {
+    constexpr int SIZE = 84;
+    auto* tile = new ui::Panel(nullptr, ui::sb(ui::YL, SIZE / 2));
+    tile->setObjectName(QStringLiteral("tile"));
+    tile->setFixedSize(ui::px(SIZE), ui::px(SIZE));
+    auto* l = new QHBoxLayout(tile);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(ui::ico(QStringLiteral("bell"), SIZE / 2, ui::YD), 0, Qt::AlignCenter);
+    return ui::ig(tile);
+}
+
+} // namespace
+
+Help::Help(ScreenParts parts, QObject* parent) : QObject(parent), p_(parts) {}
+
+void Help::faq_ui() {
+    cards_page(QStringLiteral("faq"), QStringLiteral("সচরাচর জিজ্ঞাসিত প্রশ্ন"), QStringLiteral("faq"),
+               QStringLiteral("q"), QStringLiteral("a"), QStringLiteral("help"),
+               QStringLiteral("এখনো কোনো প্রশ্ন যোগ করা হয়নি"));
+}
+
+void Help::articles_ui() {
+    cards_page(QStringLiteral("articles"), QStringLiteral("প্রবন্ধ"), QStringLiteral("articles"),
+               QStringLiteral("title"), QStringLiteral("body"), QStringLiteral("file"),
+               QStringLiteral("এখনো কোনো প্রবন্ধ নেই"));
+}
+
+void Help::cards_page(const QString& route, const QString& title, const QString& key,
+                      const QString& head_key, const QString& hidden_key, const QString& icon,
+                      const QString& none) {
+    // Both pages lead back to the profile, where their rows are.
+    ui::Box* col = p_.pages.screen(i18n::T(title), kProfile, route);
+    const QList<QJsonObject> items = cfg_records(p_.session.cfg, key);
+    if (items.isEmpty())
+        ui::empty(col, icon, none)->setObjectName(QStringLiteral("no_") + key);
+    else
+        ui::accordion(col, items, head_key, hidden_key);
+    p_.pages.set_rebuild([this, route] {
+        if (route == QLatin1String("faq"))
+            faq_ui();
+        else
+            articles_ui();
+    });
+    ui::shot(p_.root.page(), route);
+}
+
+void Help::notifs() {
+    ui::Box* col =
+        p_.pages.screen(i18n::T(QStringLiteral("নোটিফিকেশন")), kProfile, QStringLiteral("notifs"));
+    ui::loading(col);
+    p_.pages.set_rebuild([this] { notifs(); });
+    detach(fill_inbox(col));
+}
+
+QCoro::Task<> Help::fill_inbox(ui::Box* col) {
+    const PageGuard<ui::Box> guard(col);
+    const proto::NotifsReply r = co_await proto::notifs(p_.net);
+    // Left before the answer: the member has not seen the list, so the count stays.
+    if (guard.gone()) co_return;
+    ui::drop_skeleton(guard.get());
+    // Seen, whatever the answer: the next live-notice poll sets it again.
+    p_.session.me[QStringLiteral("unread")] = 0;
+    if (r.notifs.isEmpty()) {
+        // A failure shows as an empty inbox, without a toast.
+        ui::empty(guard.get(), QStringLiteral("bell"), QStringLiteral("কোনো নোটিফিকেশন নেই"))
+            ->setObjectName(QStringLiteral("no_notifs"));
+    } else {
+        const auto shown = std::make_shared<const QList<proto::Notif>>(r.notifs);
+        ui::attach_list(guard.get(), new ui::LazyList(
+                                         int(shown->size()),
+                                         [this, shown](int i) { return notif_card(shown->at(i)); },
+                                         PAGE_SPACING));
+    }
+    ui::shot(p_.root.page(), QStringLiteral("notifs"));
+}
+
+QWidget* Help::notif_card(const proto::Notif& n) {
+    ui::Box* c = ui::card(nullptr, Qt::white, 28);
+    QWidget* panel = c->parentWidget();
+    panel->setObjectName(QStringLiteral("notif_card"));
+    ui::Box* row = ui::hb(c, 22);
+    row->lay()->addWidget(bell_tile(), 0, Qt::AlignTop);
+    ui::Box* text = ui::vb(nullptr, 6);
+    ui::named(ui::lbl(text, n.title, 28, ui::DK, true), QStringLiteral("notif_title"));
+    ui::named(ui::lbl(text, n.body, 25, ui::MUT), QStringLiteral("notif_body"));
+    ui::named(ui::tl(text, tm(n.t), 21, ui::SLM), QStringLiteral("notif_time"));
+    row->lay()->addWidget(text, 1);
+    return panel;
+}
+
+void add_help_routes(const ScreenParts& parts) {
+    auto* help = new Help(parts, &parts.nav);
+    parts.nav.add(QStringLiteral("faq"), [help](const QJsonValue&) { help->faq_ui(); });
+    parts.nav.add(QStringLiteral("articles"), [help](const QJsonValue&) { help->articles_ui(); });
+    parts.nav.add(QStringLiteral("notifs"), [help](const QJsonValue&) { help->notifs(); });
+}
+
+} // namespace zarnel

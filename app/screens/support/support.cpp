@@ -1,0 +1,281 @@
+#include "screens/support/support.h"
+
+#include "i18n/lang.h"
+#include "logic/actions_support.h"
+#include "logic/async.h"
+#include "logic/format.h"
+#include "logic/json.h"
+#include "logic/nav.h"
+#include "logic/session.h"
+#include "platform/platform.h"
+#include "shell/navigator.h"
+#include "shell/page_host.h"
+#include "shell/root.h"
+#include "ui/builders.h"
+#include "ui/guard.h"
+#include "ui/icons.h"
+#include "ui/lazy_list.h"
+#include "ui/shots.h"
+#include "ui/style.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTextEdit>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace zarnel {
+
+namespace {
+
+const QString kTv = QStringLiteral("tv");
+constexpr int BUBBLE_INDENT = 110;
+constexpr int CARD_PAD = 28;
+
+// A full-width button of the support pages.
+ui::Button* wide_button(ui::Box* col, const QString& t, const QColor& bg, const QColor& fg,
+                        const QString& icon, ui::Action cb, const QString& name) {
+    ui::Button* b = ui::cbtn(col, t, std::move(cb), bg, fg, icon);
+    b->setObjectName(name);
+    return b;
+}
+
+// The column inside a panel, laid out within the panel's inner margin.
+ui::Box* panel_body(ui::Panel* panel, int sep) {
+    auto* l = new QVBoxLayout(panel);
+    l->setContentsMargins(0, 0, 0, 0);
+    ui::Box* body = ui::vb(nullptr, sep);
+    l->addWidget(body);
+    return body;
+}
+
+// One message: the member's sits on the right, pale yellow; support's on the
+// left, white with a border.
+QWidget* bubble(const proto::TicketMessage& m) {
+    auto* row = new QWidget;
+    row->setObjectName(m.from_member ? QStringLiteral("bubble_user")
+                                     : QStringLiteral("bubble_support"));
+    auto* l = new QHBoxLayout(row);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    const ui::BoxStyle look =
+        m.from_member ? ui::sb(ui::YL, 28, 24) : ui::sb(Qt::white, 28, 24, ui::LINE, 2);
+    auto* panel = new ui::Panel(nullptr, look);
+    panel->setObjectName(QStringLiteral("bubble"));
+    ui::Box* body = panel_body(panel, 6);
+    ui::named(ui::tl(body, m.from_member ? QStringLiteral("আপনি") : QStringLiteral("সাপোর্ট"), 22,
+                     ui::MUT, true),
+              QStringLiteral("bubble_caption"));
+    ui::named(ui::lbl(body, m.text, 27, ui::DK), QStringLiteral("bubble_text"));
+    ui::named(ui::tl(body, tm(m.t), 21, ui::SLM), QStringLiteral("bubble_time"));
+    if (m.from_member) l->addSpacing(ui::px(BUBBLE_INDENT));
+    l->addWidget(panel, 1);
+    if (!m.from_member) l->addSpacing(ui::px(BUBBLE_INDENT));
+    return row;
+}
+
+} // namespace
+
+Support::Support(ScreenParts parts, QObject* parent) : QObject(parent), p_(parts) {}
+
+// ---------------------------------------------------------------- customer service
+
+void Support::support_ui() {
+    // Reached from the profile page, and back there.
+    ui::Box* col = p_.pages.screen(QStringLiteral("গ্রাহক সেবা"), QStringLiteral("profile"),
+                                   QStringLiteral("support"));
+    const QString text = json::text_of(p_.session.cfg.value(QStringLiteral("support_text")));
+    const QString live = json::text_of(p_.session.cfg.value(QStringLiteral("support")));
+
+    ui::Box* c = ui::card(col);
+    c->parentWidget()->setObjectName(QStringLiteral("support_card"));
+    ui::Box* row = ui::hb(c, 22);
+    row->lay()->addWidget(ui::ico(QStringLiteral("headset"), 56, ui::PU), 0, Qt::AlignTop);
+    row->lay()->addWidget(
+        ui::named(ui::lbl(nullptr, text, 26, ui::SL), QStringLiteral("support_text")), 1,
+        Qt::AlignVCenter);
+    if (!live.isEmpty())
+        wide_button(
+            col, QStringLiteral("লাইভ সাপোর্টে যোগাযোগ"), ui::GR, Qt::white, QStringLiteral("link"),
+            [this, live] { p_.platform.open_url(QUrl(live)); }, QStringLiteral("live_btn"));
+    wide_button(
+        col, QStringLiteral("নতুন অভিযোগ জানান"), ui::Y, ui::DK, QStringLiteral("plus"),
+        [this] { p_.nav.go(QStringLiteral("tnew")); }, QStringLiteral("tnew_btn"));
+    wide_button(
+        col, QStringLiteral("আমার অভিযোগ"), ui::FILL, ui::DK, QStringLiteral("inbox"),
+        [this] { p_.nav.go(QStringLiteral("tickets")); }, QStringLiteral("tickets_btn"));
+    ui::shot(p_.root.page(), QStringLiteral("support"));
+}
+
+// ---------------------------------------------------------------- list
+
+void Support::tickets_ui() {
+    ui::Box* col = p_.pages.route_page(QStringLiteral("tickets"));
+    wide_button(
+        col, QStringLiteral("নতুন অভিযোগ"), ui::Y, ui::DK, QStringLiteral("plus"),
+        [this] { p_.nav.go(QStringLiteral("tnew")); }, QStringLiteral("tnew_btn"));
+    ui::loading(col);
+    detach(fill_tickets(col));
+}
+
+QCoro::Task<> Support::fill_tickets(ui::Box* col) {
+    const PageGuard<ui::Box> guard(col);
+    const proto::TicketsReply r = co_await proto::tickets(p_.net);
+    if (guard.gone()) co_return;
+    ui::drop_skeleton(guard.get());
+    // A failed call is shown as no complaints: nothing tells them apart here.
+    if (r.tickets.isEmpty()) {
+        ui::empty(guard.get(), QStringLiteral("inbox"), QStringLiteral("কোনো অভিযোগ নেই"));
+    } else {
+        const auto shown = std::make_shared<const QList<proto::TicketSummary>>(r.tickets);
+        ui::attach_list(guard.get(), new ui::LazyList(
+                                         int(shown->size()),
+                                         [this, shown](int i) { return ticket_card(shown->at(i)); },
+                                         PAGE_SPACING));
+    }
+    ui::shot(p_.root.page(), QStringLiteral("tickets"));
+}
+
+QWidget* Support::ticket_card(const proto::TicketSummary& t) {
+    auto* b = new ui::Button(nullptr, ui::sb(Qt::white, 34, CARD_PAD, ui::LINE, 2, true),
+                             ui::sb(ui::FILL, 34, CARD_PAD, ui::LINE, 2, true));
+    b->setObjectName(QStringLiteral("ticket_card"));
+    b->setProperty("ticket_id", t.id.toVariant());
+    const QString state = t.open() ? QStringLiteral("খোলা") : QStringLiteral("বন্ধ");
+    b->setAccessibleName(t.subject + QStringLiteral(", ") + i18n::T(state));
+    ui::Box* body = panel_body(nullptr, ui::CARD_SPACING);
+    auto* l = new QVBoxLayout(b);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(ui::ig(body));
+
+    ui::Box* head = ui::hb(body, 16);
+    head->lay()->addWidget(
+        ui::named(ui::lbl(nullptr, t.subject, 29, ui::DK, true), QStringLiteral("ticket_subject")),
+        1, Qt::AlignVCenter);
+    ui::named(ui::chip(head, state, t.open() ? ui::AM : ui::GR), QStringLiteral("status_chip"));
+    ui::named(ui::lbl(body, t.last, 25, ui::MUT), QStringLiteral("ticket_last"));
+    ui::Box* foot = ui::hb(body, 16);
+    foot->lay()->addWidget(
+        ui::named(ui::tl(nullptr, tm(t.updated), 22, ui::SLM), QStringLiteral("ticket_time")), 1,
+        Qt::AlignVCenter);
+    if (t.from_admin)
+        ui::named(ui::chip(foot, QStringLiteral("নতুন উত্তর"), ui::GR), QStringLiteral("reply_chip"));
+
+    QObject::connect(b, &QAbstractButton::clicked, this, [this, id = t.id] { ticket_view(id); });
+    return b;
+}
+
+// ---------------------------------------------------------------- new complaint
+
+void Support::tnew_ui() {
+    ui::Box* col = p_.pages.route_page(QStringLiteral("tnew"));
+    ui::Box* c = ui::card(col);
+    c->parentWidget()->setObjectName(QStringLiteral("tnew_form"));
+    QLineEdit* subject =
+        ui::named(ui::field(c, QStringLiteral("বিষয়"), QStringLiteral("সংক্ষেপে সমস্যাটি লিখুন")),
+                  QStringLiteral("subject"));
+    QTextEdit* details =
+        ui::named(ui::area(c, QStringLiteral("বিস্তারিত"),
+                           QStringLiteral("কী সমস্যা হয়েছে লিখুন (অর্ডার নং থাকলে দিন)"), 240),
+                  QStringLiteral("details"));
+    const QPointer<QLineEdit> s(subject);
+    const QPointer<QTextEdit> d(details);
+    ui::Button* send = wide_button(
+        col, QStringLiteral("পাঠান"), ui::GR, Qt::white, QStringLiteral("check"),
+        [this, s, d] {
+            if (s && d) detach(do_ticket(s->text(), d->toPlainText()));
+        },
+        QStringLiteral("send_btn"));
+    ui::chain_fields({subject}, send);
+    ui::shot(p_.root.page(), QStringLiteral("tnew"));
+}
+
+QCoro::Task<> Support::do_ticket(QString subject, QString message) {
+    const PageGuard page(p_.root.page());
+    const proto::TicketCreateReply r = co_await proto::ticket_create(p_.net, subject, message);
+    if (page.gone()) co_return;
+    if (!r.outcome.ok) {
+        ui::toast(&p_.root, r.outcome.error_text());
+        co_return;
+    }
+    ui::toast(&p_.root, QStringLiteral("অভিযোগ পাঠানো হয়েছে"), true);
+    ticket_view(r.id);
+}
+
+// ---------------------------------------------------------------- thread
+
+void Support::ticket_view(const QJsonValue& id) {
+    // Saved as the last page with the id as text; the bar's lit tab stays.
+    p_.nav.go(kTv, id);
+    // Without its row in the route table the navigator only saves the page.
+    if (!nav::route(kTv)) thread_page(id);
+}
+
+QCoro::Task<bool> Support::reopen(QString id) {
+    ticket_view(QJsonValue(id));
+    co_return true;
+}
+
+void Support::thread_page(const QJsonValue& id) {
+    ui::Box* col = p_.pages.screen(QStringLiteral("অভিযোগ"), QStringLiteral("tickets"), kTv);
+    p_.pages.set_rebuild([this, id] { thread_page(id); });
+    ui::loading(col);
+    detach(fill_thread(col, id));
+}
+
+QCoro::Task<> Support::fill_thread(ui::Box* col, QJsonValue id) {
+    const PageGuard<ui::Box> guard(col);
+    const proto::TicketViewReply r = co_await proto::ticket_view(p_.net, id);
+    if (guard.gone()) co_return;
+    ui::drop_skeleton(guard.get());
+    if (!r.shown()) {
+        ui::toast(&p_.root, r.outcome.error_text());
+        ui::shot(p_.root.page(), QStringLiteral("ticket_failed"));
+        co_return;
+    }
+    show_thread(guard.get(), id, *r.ticket);
+    ui::shot(p_.root.page(),
+             r.ticket->open() ? QStringLiteral("ticket") : QStringLiteral("ticket_closed"));
+}
+
+void Support::show_thread(ui::Box* col, const QJsonValue& id, const proto::TicketThread& t) {
+    ui::named(ui::lbl(col, t.subject, 34, ui::DK, true), QStringLiteral("thread_subject"));
+    const auto msgs = std::make_shared<const QList<proto::TicketMessage>>(t.msgs);
+    auto* list = new ui::LazyList(
+        int(msgs->size()), [msgs](int i) { return bubble(msgs->at(i)); }, 18);
+    list->setObjectName(QStringLiteral("thread"));
+    ui::attach_list(col, list);
+    if (!t.open()) {
+        ui::named(ui::lbl(col,
+                          QStringLiteral("এই অভিযোগটি বন্ধ হয়ে গেছে। নতুন সমস্যা হলে নতুন অভিযোগ করুন।"),
+                          25, ui::MUT, false, Qt::AlignHCenter),
+                  QStringLiteral("closed_line"));
+        return;
+    }
+    ui::Box* c = ui::card(col);
+    c->parentWidget()->setObjectName(QStringLiteral("reply_card"));
+    QTextEdit* box = ui::named(ui::area(c, QString(), QStringLiteral("আপনার উত্তর লিখুন..."), 140),
+                               QStringLiteral("reply_box"));
+    const QPointer<QTextEdit> entry(box);
+    wide_button(
+        c, QStringLiteral("পাঠান"), ui::GR, Qt::white, QStringLiteral("check"),
+        [this, entry, id] {
+            if (entry) detach(do_reply(id, entry->toPlainText()));
+        },
+        QStringLiteral("reply_btn"));
+}
+
+QCoro::Task<> Support::do_reply(QJsonValue id, QString text) {
+    const PageGuard page(p_.root.page());
+    const proto::Outcome r = co_await proto::ticket_reply(p_.net, id, text);
+    if (page.gone()) co_return;
+    if (!r.ok) {
+        ui::toast(&p_.root, r.error_text());
+        co_return;
+    }
+    ticket_view(id);
+}
+
+} // namespace zarnel

@@ -1,0 +1,33 @@
+#pragma once
+// Cards that open on a tap to show a text kept folded under their heading
+// (questions and their answers, articles and their bodies). Each card opens
+// and closes on its own; nothing of it is remembered once the page is gone.
+#include "ui/builders.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+namespace zarnel::ui {
+
+// The button covering one card. A screen reader hears the heading and
+// whether the card is open (expanded) or folded (collapsed).
+class AccordionHead : public Button {
+    Q_OBJECT
+public:
+    AccordionHead(QWidget* parent, const QString& name);
+    bool expanded() const { return expanded_; }
+    void set_expanded(bool on);
+
+private:
+    bool expanded_ = false;
+};
+
+// Appends to `col` one folded card per record of `items`, in order: the
+// record's `head_key` text as the bold heading with a `down` chevron, and its
+// `hidden_key` text, muted, shown while the card is open. A missing field
+// shows as an empty text. Returns the cards' buttons, in order.
+QList<AccordionHead*> accordion(QWidget* col, const QList<QJsonObject>& items,
+                                const QString& head_key, const QString& hidden_key);
+
+} // namespace zarnel::ui

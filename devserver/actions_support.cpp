@@ -1,0 +1,156 @@
+// Support tickets and the notification inbox.
+#include "actions.h"
+
+#include <string_view>
+
+namespace zarnel::devserver {
+
+namespace {
+
+constexpr std::size_t kMaxSubjectChars = 120;
+constexpr std::size_t kMaxMessageChars = 4000;
+constexpr const char* kNoTicket = "Complaint not found";
+
+// Characters as the member counts them: code points, so Bengali or Chinese text is not held to
+// a third of the limit of Latin text. Bodies are valid UTF-8 by the time they are parsed.
+std::size_t char_count(std::string_view text) {
+    std::size_t n = 0;
+    for (const char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+struct TextRule {
+    const char* key;
+    const char* name; // as the errors call it
+    std::size_t max_chars;
+    const char* empty;
+};
+
+constexpr TextRule kSubject = {"subject", "subject", kMaxSubjectChars, "Enter a subject"};
+constexpr TextRule kMessage = {"message", "message", kMaxMessageChars, "Enter your message"};
+
+// The text as sent (kept exactly, white space included), or the error for it.
+std::optional<std::string> checked_text(const json& fields, const TextRule& rule,
+                                        std::string& error) {
+    const auto it = fields.find(rule.key);
+    if (it != fields.end() && !it->is_string()) {
+        error = std::string("The ") + rule.name + " must be text";
+        return std::nullopt;
+    }
+    std::string text = text_field(fields, rule.key);
+    if (trimmed(text).empty()) {
+        error = rule.empty;
+    } else if (char_count(text) > rule.max_chars) {
+        error = std::string("The ") + rule.name + " can be at most " +
+                std::to_string(rule.max_chars) + " characters";
+    } else {
+        return text;
+    }
+    return std::nullopt;
+}
+
+// The ticket named by "id" (a number or its text); 0 with `error` set when there is none.
+std::int64_t ticket_id(const json& fields, std::string& error) {
+    if (!fields.contains("id")) {
+        error = "Choose a complaint";
+        return 0;
+    }
+    const std::int64_t id = id_field(fields);
+    if (id <= 0) error = "The complaint id must be a whole number";
+    return id;
+}
+
+json action_tickets(ActionContext& ctx, const json&, const Envelope& envelope) {
+    const auto member = signed_in_member(ctx, envelope);
+    if (!member) return error_reply(kAuthError);
+    json list = json::array();
+    for (const TicketSummary& t : ctx.db.tickets(member->id))
+        list.push_back({
+            {"id", t.id},
+            {"subject", t.subject},
+            {"status", t.status},
+            {"last", t.last},
+            {"updated", t.updated},
+            {"from_admin", t.last_from_support},
+        });
+    return ok_reply({{"tickets", std::move(list)}});
+}
+
+json action_ticket_create(ActionContext& ctx, const json& fields, const Envelope& envelope) {
+    const auto member = signed_in_member(ctx, envelope);
+    if (!member) return error_reply(kAuthError);
+    std::string error;
+    const auto subject = checked_text(fields, kSubject, error);
+    if (!subject) return error_reply(error);
+    const auto message = checked_text(fields, kMessage, error);
+    if (!message) return error_reply(error);
+    const auto id = ctx.db.create_ticket(member->id, *subject, *message, ctx.now);
+    if (!id) return error_reply("The complaint could not be sent, please try again");
+    return ok_reply({{"id", *id}});
+}
+
+json action_ticket_view(ActionContext& ctx, const json& fields, const Envelope& envelope) {
+    const auto member = signed_in_member(ctx, envelope);
+    if (!member) return error_reply(kAuthError);
+    std::string error;
+    const std::int64_t id = ticket_id(fields, error);
+    if (id <= 0) return error_reply(error);
+    const auto ticket = ctx.db.ticket(member->id, id);
+    if (!ticket) return error_reply(kNoTicket);
+    json messages = json::array();
+    for (const TicketMessage& m : ticket->messages)
+        messages.push_back(
+            {{"from", m.from_support ? "admin" : "user"}, {"text", m.text}, {"t", m.t}});
+    return ok_reply({{"ticket",
+                      {{"id", ticket->id},
+                       {"subject", ticket->subject},
+                       {"status", ticket->status},
+                       {"updated", ticket->updated},
+                       {"msgs", std::move(messages)}}}});
+}
+
+json action_ticket_reply(ActionContext& ctx, const json& fields, const Envelope& envelope) {
+    const auto member = signed_in_member(ctx, envelope);
+    if (!member) return error_reply(kAuthError);
+    std::string error;
+    const std::int64_t id = ticket_id(fields, error);
+    if (id <= 0) return error_reply(error);
+    const auto message = checked_text(fields, kMessage, error);
+    if (!message) return error_reply(error);
+    switch (ctx.db.reply_ticket(member->id, id, *message, ctx.now)) {
+    case TicketChange::done:
+        return ok_reply();
+    case TicketChange::not_found:
+        return error_reply(kNoTicket);
+    case TicketChange::closed:
+        return error_reply("This complaint is closed. Submit a new complaint instead");
+    case TicketChange::failed:
+        break;
+    }
+    return error_reply("The reply could not be sent, please try again");
+}
+
+json action_notifs(ActionContext& ctx, const json&, const Envelope& envelope) {
+    const auto member = signed_in_member(ctx, envelope);
+    if (!member) return error_reply(kAuthError);
+    const auto list = ctx.db.read_notifications(member->id);
+    if (!list) return error_reply("The notifications could not be loaded, please try again");
+    json notifs = json::array();
+    for (const Notification& n : *list)
+        notifs.push_back(
+            {{"id", n.id}, {"title", n.title}, {"body", n.body}, {"t", n.t}, {"read", n.read}});
+    return ok_reply({{"notifs", std::move(notifs)}});
+}
+
+} // namespace
+
+void add_support_actions(ActionTable& table) {
+    table["tickets"] = action_tickets;
+    table["ticket_create"] = action_ticket_create;
+    table["ticket_view"] = action_ticket_view;
+    table["ticket_reply"] = action_ticket_reply;
+    table["notifs"] = action_notifs;
+}
+
+} // namespace zarnel::devserver

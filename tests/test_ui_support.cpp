@@ -1,0 +1,386 @@
+// Support tickets in the real app against the local server: the list, the
+// new-complaint form, the thread with its reply box, the thread reopened at
+// launch, and a whole conversation with support answering through the
+// server's control interface.
+#include "i18n/lang.h"
+#include "logic/actions_support.h"
+#include "logic/nav.h"
+#include "logic/session.h"
+#include "shell/navigator.h"
+#include "support/app_run.h"
+#include "support/tap.h"
+#include "ui/builders.h"
+
+#include <QAbstractButton>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QTextEdit>
+#include <QtTest>
+
+using namespace zarnel;
+using namespace zarnel::test;
+
+namespace {
+
+constexpr double NOW = 1700000000.0;
+const QString kClosedLine =
+    QStringLiteral("এই অভিযোগটি বন্ধ হয়ে গেছে। নতুন সমস্যা হলে নতুন অভিযোগ করুন।");
+
+QString body(const QJsonObject& reply) {
+    return QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact));
+}
+
+QJsonObject summary(const QJsonValue& id, const QString& status, bool from_admin) {
+    return {{"id", id},
+            {"subject", "Late payout"},
+            {"status", status},
+            {"last", "Any news?"},
+            {"updated", NOW - 60},
+            {"from_admin", from_admin}};
+}
+
+QJsonObject thread_reply(const QString& status, const QJsonArray& msgs) {
+    return {
+        {"ok", true},
+        {"ticket", QJsonObject{{"subject", "Late payout"}, {"status", status}, {"msgs", msgs}}}};
+}
+
+QJsonObject msg(const QString& from, const QString& text) {
+    return {{"from", from}, {"text", text}, {"t", NOW - 30}};
+}
+
+struct SignedIn {
+    explicit SignedIn(DevServer& server, const QString& lang = QStringLiteral("en"),
+                      const std::optional<nav::Entry>& saved = std::nullopt)
+        : server(server), r(server, nullptr, NOW) {
+        static int n = 0;
+        r.memory.value = member_token(server, QStringLiteral("support%1@zarnel.test").arg(++n));
+        r.write_file(QStringLiteral("s.cfg"), member_cfg(lang));
+        if (saved) nav::write_nav(r.dir.filePath(QStringLiteral("nav.cfg")), *saved);
+        r.start();
+    }
+    bool idle() {
+        return r.settle([this] { return r.app->net().in_flight() == 0; });
+    }
+    bool ready() { return r.rested() && idle(); }
+    bool can(const QString& action, const QJsonObject& reply) {
+        return server.fault(action, QStringLiteral("canned"), {{"body", body(reply)}});
+    }
+    QWidget* page() { return r.app->root().page(); }
+    template <class W = QWidget> W* find(const QString& name) {
+        return page() ? page()->findChild<W*>(name) : nullptr;
+    }
+    QString text(const QString& name) {
+        auto* l = find<QLabel>(name);
+        return l ? l->text() : QStringLiteral("<none>");
+    }
+    // Goes to `route` and waits for its page to have nothing loading.
+    bool open(const QString& route) {
+        r.app->nav().go(route);
+        return loaded(route);
+    }
+    bool loaded(const QString& page_name) {
+        return r.settle([&] {
+            return r.app->net().in_flight() == 0 && r.page() == page_name &&
+                   !find(QStringLiteral("skeleton"));
+        });
+    }
+    bool reach(QWidget* w) {
+        if (!w) return false;
+        if (QScrollArea* sc = r.app->pages().scroll_area()) sc->ensureWidgetVisible(w);
+        QCoreApplication::processEvents();
+        return tap(w);
+    }
+    // The texts of every label under `name`'s widgets.
+    QStringList labels(const QString& name) {
+        QStringList out;
+        for (QLabel* l : page()->findChildren<QLabel*>(name))
+            out << l->text();
+        return out;
+    }
+    QString chip_text(QWidget* in, const QString& name) {
+        QWidget* c = in ? in->findChild<QWidget*>(name) : nullptr;
+        QLabel* l = c ? c->findChild<QLabel*>() : nullptr;
+        return l ? l->text() : QStringLiteral("<none>");
+    }
+    // Opens the thread of complaint `id` from the list, as a member does.
+    bool open_thread(const QJsonValue& id) {
+        const QJsonObject list{{"ok", true}, {"tickets", QJsonArray{summary(id, "open", false)}}};
+        if (!can(QStringLiteral("tickets"), list) || !open(QStringLiteral("tickets"))) return false;
+        r.linger();
+        return reach(find(QStringLiteral("ticket_card"))) && loaded(QStringLiteral("tv"));
+    }
+    QStringList toasts() { return toast_texts(r.app->root()); }
+    QJsonArray sent(const QString& action) { return requests_of(server.log(), action); }
+    bool has_text(const QString& shown) {
+        for (QLabel* l : page()->findChildren<QLabel*>())
+            if (l->isVisible() && l->text() == shown) return true;
+        return false;
+    }
+
+    DevServer& server;
+    AppRun r;
+};
+
+} // namespace
+
+class TestSupport : public QObject {
+    Q_OBJECT
+    DevServer server;
+
+private slots:
+    void initTestCase() { QVERIFY(server.start()); }
+    void init() {
+        server.resetBetweenTests();
+        i18n::apply_lang(QString());
+    }
+
+    void reads_defensively() {
+        const proto::TicketsReply r = proto::read_tickets(QJsonObject{
+            {"ok", true},
+            {"tickets", QJsonArray{QJsonObject{{"id", 12}, {"from_admin", 1}, {"status", 3}},
+                                   QJsonObject{{"id", "t-9"}, {"from_admin", true}}, 5}}});
+        QCOMPARE(r.tickets.size(), 2);
+        QCOMPARE(r.tickets[0].id, QJsonValue(12));
+        QVERIFY(!r.tickets[0].from_admin);
+        QVERIFY(!r.tickets[0].open());
+        QCOMPARE(r.tickets[1].id, QJsonValue("t-9"));
+        QVERIFY(r.tickets[1].from_admin);
+        QVERIFY(proto::read_tickets(QJsonObject{{"ok", false}}).tickets.isEmpty());
+        QVERIFY(!proto::read_ticket_view(QJsonObject{{"ok", true}}).shown());
+        QVERIFY(!proto::read_ticket_view(QJsonObject{{"ok", true}, {"ticket", "x"}}).shown());
+        QCOMPARE(proto::read_ticket_create(QJsonObject{{"ok", true}, {"id", 77}}).id,
+                 QJsonValue(77));
+        QCOMPARE(proto::ticket_reply_fields(QJsonValue(5), QStringLiteral("  hi \n")),
+                 (QJsonObject{{"id", 5}, {"message", "hi"}}));
+    }
+
+    // ---------------------------------------------------------------- list and thread
+
+    void status_decides_chip_and_reply_box_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("open");
+        QTest::newRow("open") << "open" << true;
+        QTest::newRow("closed") << "closed" << false;
+        QTest::newRow("resolved") << "resolved" << false;
+        QTest::newRow("upper case") << "OPEN" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void status_decides_chip_and_reply_box() {
+        QFETCH(QString, status);
+        QFETCH(bool, open);
+        QVERIFY(server.fault(
+            "tickets", "canned",
+            {{"body", body({{"ok", true}, {"tickets", QJsonArray{summary(5, status, false)}}})}}));
+        QVERIFY(server.fault("ticket_view", "canned",
+                             {{"body", body(thread_reply(status, {msg("user", "Where is it?"),
+                                                                  msg("agent", "Checking")}))}}));
+        SignedIn s(server);
+        QVERIFY(s.ready());
+        QVERIFY(s.open(QStringLiteral("tickets")));
+        QWidget* card = s.find(QStringLiteral("ticket_card"));
+        QVERIFY(card);
+        QCOMPARE(s.chip_text(card, QStringLiteral("status_chip")),
+                 open ? QStringLiteral("Open") : QStringLiteral("Off"));
+        QCOMPARE(s.chip_text(card, QStringLiteral("reply_chip")), QStringLiteral("<none>"));
+        QVERIFY(!s.has_text(QStringLiteral("New reply")));
+        s.r.linger();
+        QVERIFY(s.reach(card));
+        QVERIFY(s.loaded(QStringLiteral("tv")));
+        const QJsonArray views = s.sent("ticket_view");
+        QCOMPARE(views.size(), 1);
+        QCOMPARE(views[0]["fields"].toObject(), (QJsonObject{{"id", 5}}));
+        QCOMPARE(s.r.app->pages().back_route(), QStringLiteral("tickets"));
+        QCOMPARE(s.labels(QStringLiteral("bubble_caption")),
+                 (QStringList{QStringLiteral("You"), QStringLiteral("Support")}));
+        QVERIFY(s.find(QStringLiteral("bubble_user")));
+        QVERIFY(s.find(QStringLiteral("bubble_support")));
+        QCOMPARE(s.find(QStringLiteral("reply_box")) != nullptr, open);
+        QCOMPARE(button_for(s.page(), QStringLiteral("পাঠান")) != nullptr, open);
+        QCOMPARE(s.has_text(QStringLiteral("This complaint has been closed. If you have a new "
+                                           "problem, submit a new complaint.")),
+                 !open);
+        s.r.linger();
+    }
+
+    void new_reply_chip_and_empty_list() {
+        QVERIFY(server.fault(
+            "tickets", "canned",
+            {{"body",
+              body({{"ok", true}, {"tickets", QJsonArray{summary("a1", "open", true)}}})}}));
+        SignedIn s(server, QStringLiteral("zh"));
+        QVERIFY(s.ready());
+        QVERIFY(s.open(QStringLiteral("tickets")));
+        QCOMPARE(s.chip_text(s.find(QStringLiteral("ticket_card")), QStringLiteral("reply_chip")),
+                 QStringLiteral("新回复"));
+        s.r.linger();
+        QVERIFY(
+            server.fault("tickets", "canned", {{"body", body({{"ok", false}, {"error", "x"}})}}));
+        QVERIFY(s.open(QStringLiteral("tickets")));
+        QVERIFY(!s.find(QStringLiteral("ticket_card")));
+        QVERIFY(s.has_text(QStringLiteral("暂无投诉")));
+        QVERIFY(s.toasts().isEmpty());
+    }
+
+    void markup_is_shown_as_characters() {
+        const QString shown = QStringLiteral("<b>bold</b> & <a href='x'>link</a>");
+        QVERIFY(server.fault("ticket_view", "canned",
+                             {{"body", body(thread_reply("open", {msg("agent", shown)}))}}));
+        SignedIn s(server);
+        QVERIFY(s.ready());
+        QVERIFY(s.open_thread(3));
+        auto* text = s.find<QLabel>(QStringLiteral("bubble_text"));
+        QVERIFY(text);
+        QCOMPARE(text->text(), shown);
+        QCOMPARE(text->textFormat(), Qt::PlainText);
+    }
+
+    void failed_view_leaves_the_title_row() {
+        QVERIFY(server.fault("ticket_view", "canned",
+                             {{"body", body({{"ok", false}, {"error", "No such ticket"}})}}));
+        QVERIFY(server.fault(
+            "tickets", "canned",
+            {{"body", body({{"ok", true}, {"tickets", QJsonArray{summary(8, "open", false)}}})}}));
+        SignedIn s(server);
+        QVERIFY(s.ready());
+        QVERIFY(s.open(QStringLiteral("tickets")));
+        QVERIFY(s.reach(s.find(QStringLiteral("ticket_card"))));
+        QVERIFY(s.loaded(QStringLiteral("tv")));
+        QCOMPARE(s.toasts(), QStringList{QStringLiteral("No such ticket")});
+        QVERIFY(!s.find(QStringLiteral("thread_subject")));
+        QVERIFY(!s.find(QStringLiteral("reply_box")));
+        QVERIFY(!s.has_text(QStringLiteral("Late payout")));
+        QVERIFY(s.has_text(QStringLiteral("Complaint")));
+        QAbstractButton* back = button_for(s.page(), QStringLiteral("Back"));
+        QVERIFY(back);
+        s.r.linger();
+        QVERIFY(s.reach(back));
+        QVERIFY(s.loaded(QStringLiteral("tickets")));
+    }
+
+    // ---------------------------------------------------------------- sending
+
+    void blank_texts_are_sent_empty_and_kept_on_failure() {
+        QVERIFY(server.fault("ticket_create", "canned",
+                             {{"body", body({{"ok", false}, {"error", "Subject required"}})}}));
+        SignedIn s(server);
+        QVERIFY(s.ready());
+        QVERIFY(s.open(QStringLiteral("tnew")));
+        auto* subject = s.find<QLineEdit>(QStringLiteral("subject"));
+        auto* details = s.find<QTextEdit>(QStringLiteral("details"));
+        QVERIFY(subject && details);
+        subject->setText(QStringLiteral("   "));
+        details->setPlainText(QStringLiteral("  order 7 \n"));
+        s.r.linger();
+        QVERIFY(s.idle());
+        server.clearLog();
+        QVERIFY(s.reach(button_for(s.page(), QStringLiteral("পাঠান"))));
+        QVERIFY(s.r.settle([&] { return !s.toasts().isEmpty(); }));
+        QVERIFY(s.idle());
+        const QJsonArray sent = s.sent("ticket_create");
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent[0]["fields"].toObject(),
+                 (QJsonObject{{"subject", ""}, {"message", "order 7"}}));
+        QCOMPARE(s.toasts(), QStringList{QStringLiteral("Subject required")});
+        QCOMPARE(s.r.page(), QStringLiteral("tnew"));
+        QCOMPARE(subject->text(), QStringLiteral("   "));
+        QCOMPARE(details->toPlainText(), QStringLiteral("  order 7 \n"));
+    }
+
+    void reply_rebuilds_the_thread_without_a_toast() {
+        QVERIFY(server.fault("ticket_view", "canned",
+                             {{"body", body(thread_reply("open", {msg("user", "First")}))}}));
+        QVERIFY(server.fault("ticket_reply", "canned", {{"body", body({{"ok", true}})}}));
+        SignedIn s(server);
+        QVERIFY(s.ready());
+        QVERIFY(s.open_thread(QStringLiteral("t-4")));
+        auto* box = s.find<QTextEdit>(QStringLiteral("reply_box"));
+        QVERIFY(box);
+        box->setPlainText(QStringLiteral("  Thanks \n"));
+        QVERIFY(server.fault(
+            "ticket_view", "canned",
+            {{"body", body(thread_reply("open", {msg("user", "First"), msg("user", "Thanks")}))}}));
+        server.clearLog();
+        QVERIFY(s.reach(button_for(s.page(), QStringLiteral("পাঠান"))));
+        QVERIFY(s.r.settle([&] { return s.sent("ticket_view").size() == 1; }));
+        QVERIFY(s.loaded(QStringLiteral("tv")));
+        const QJsonArray replies = s.sent("ticket_reply");
+        QCOMPARE(replies.size(), 1);
+        QCOMPARE(replies[0]["fields"].toObject(),
+                 (QJsonObject{{"id", "t-4"}, {"message", "Thanks"}}));
+        QCOMPARE(s.sent("ticket_view").at(0)["fields"].toObject(), (QJsonObject{{"id", "t-4"}}));
+        QCOMPARE(s.labels(QStringLiteral("bubble_text")),
+                 (QStringList{QStringLiteral("First"), QStringLiteral("Thanks")}));
+        auto* fresh = s.find<QTextEdit>(QStringLiteral("reply_box"));
+        QVERIFY(fresh);
+        QVERIFY(fresh->toPlainText().isEmpty());
+        QVERIFY(s.toasts().isEmpty());
+    }
+
+    // ---------------------------------------------------------------- restoring
+
+    void saved_thread_reopens_by_its_id_as_text() {
+        QVERIFY(server.fault("ticket_view", "canned",
+                             {{"body", body(thread_reply("open", {msg("agent", "Hello")}))}}));
+        const nav::Entry saved{QStringLiteral("tv"), QStringLiteral("42"), NOW - 3600, 0};
+        SignedIn s(server, QStringLiteral("en"), saved);
+        QVERIFY(s.ready());
+        QVERIFY(s.loaded(QStringLiteral("tv")));
+        const QJsonArray views = s.sent("ticket_view");
+        QCOMPARE(views.size(), 1);
+        QCOMPARE(views[0]["fields"].toObject(), (QJsonObject{{"id", "42"}}));
+        QCOMPARE(s.text(QStringLiteral("thread_subject")), QStringLiteral("Late payout"));
+        const auto again = nav::read_nav(s.r.dir.filePath(QStringLiteral("nav.cfg")));
+        QVERIFY(again);
+        QCOMPARE(again->name, QStringLiteral("tv"));
+        QCOMPARE(again->arg, QStringLiteral("42"));
+    }
+
+    // ---------------------------------------------------------------- the whole road
+
+    void conversation_with_support() {
+        SignedIn s(server);
+        QVERIFY(s.ready());
+        QVERIFY(s.open(QStringLiteral("tnew")));
+        s.find<QLineEdit>(QStringLiteral("subject"))->setText(QStringLiteral(" Payout "));
+        s.find<QTextEdit>(QStringLiteral("details"))->setPlainText(QStringLiteral("Order 9"));
+        s.r.linger();
+        QVERIFY(s.reach(button_for(s.page(), QStringLiteral("পাঠান"))));
+        QVERIFY(s.loaded(QStringLiteral("tv")));
+        QVERIFY(s.toasts().contains(QStringLiteral("Complaint submitted")));
+        QCOMPARE(s.text(QStringLiteral("thread_subject")), QStringLiteral("Payout"));
+        const QJsonValue sent_id = s.sent("ticket_view").last()["fields"].toObject().value("id");
+        QVERIFY(!sent_id.isUndefined());
+
+        QJsonObject done =
+            server.control("/control/ticket", {{"id", sent_id}, {"answer", "On it"}});
+        QVERIFY2(done.value("ok").toBool(), qPrintable(done.value("error").toString()));
+        QVERIFY(s.open(QStringLiteral("tickets")));
+        QVERIFY(s.has_text(QStringLiteral("New reply")));
+        QVERIFY(s.reach(s.find(QStringLiteral("ticket_card"))));
+        QVERIFY(s.loaded(QStringLiteral("tv")));
+        QCOMPARE(s.labels(QStringLiteral("bubble_caption")),
+                 (QStringList{QStringLiteral("You"), QStringLiteral("Support")}));
+        s.find<QTextEdit>(QStringLiteral("reply_box"))->setPlainText(QStringLiteral("Thanks"));
+        s.r.linger();
+        QVERIFY(s.reach(button_for(s.page(), QStringLiteral("পাঠান"))));
+        QVERIFY(s.r.settle([&] { return s.labels(QStringLiteral("bubble_text")).size() == 3; }));
+        QVERIFY(s.idle());
+
+        done = server.control("/control/ticket", {{"id", sent_id}, {"close", true}});
+        QVERIFY2(done.value("ok").toBool(), qPrintable(done.value("error").toString()));
+        QVERIFY(s.open(QStringLiteral("tickets")));
+        QVERIFY(s.has_text(QStringLiteral("Off")));
+        QVERIFY(s.reach(s.find(QStringLiteral("ticket_card"))));
+        QVERIFY(s.loaded(QStringLiteral("tv")));
+        QVERIFY(!s.find(QStringLiteral("reply_box")));
+        QVERIFY(s.has_text(QStringLiteral("This complaint has been closed. If you have a new "
+                                          "problem, submit a new complaint.")));
+    }
+};
+
+QTEST_MAIN(TestSupport)
+#include "test_ui_support.moc"
