@@ -15,37 +15,86 @@
 #include "screens/support/routes.h"
 #include "screens/team/routes.h"
 #include "screens/wallets/routes.h"
+#include "shell/announce.h"
 #include "shell/busy_overlay.h"
+#include "shell/intro.h"
 #include "shell/navigator.h"
 #include "shell/page_host.h"
-#include "shell/pending.h"
 #include "shell/root.h"
 #include "shell/update.h"
+#include "ui/icons.h"
 #include "ui/images.h"
 #include "ui/kit.h"
+#include "ui/sound.h"
 #include "ui/style.h"
 #include "ui/touch.h"
 
+#include <QNetworkRequest>
+#include <QSslConfiguration>
+#include <QUrl>
+
 namespace zarnel {
+
+namespace {
+
+// Every launch asks the service something first (the configuration or the
+// member). Its connection and TLS handshake are opened now, while the fonts,
+// the settings and the token load, instead of once that request is made. Only
+// the connection: no request is sent.
+void open_service_connection(Net& net, const QString& base_url) {
+    const QUrl url(base_url);
+    if (url.scheme() == QLatin1String("https")) {
+        QNetworkRequest req(url);
+        net.prepare(req);
+        // The protocols a request offers, so that the request finds this
+        // connection fit for it.
+        QSslConfiguration tls = req.sslConfiguration();
+        tls.setAllowedNextProtocols(
+            {QSslConfiguration::ALPNProtocolHTTP2, QSslConfiguration::NextProtocolHttp1_1});
+        net.nam().connectToHostEncrypted(url.host(), quint16(url.port(443)), tls);
+    } else if (url.scheme() == QLatin1String("http")) {
+        net.nam().connectToHost(url.host(), quint16(url.port(80)));
+    }
+}
+
+// The packaged pictures of the first screens, decoded on a worker while the
+// start-up work and the first answer go on: the splash's; then the sign-in
+// page's, or home's with the tab bar.
+const QStringList SPLASH_PICTURES{QStringLiteral("logo")};
+const QStringList SIGN_IN_PICTURES{QStringLiteral("eye")};
+const QStringList HOME_PICTURES{
+    QStringLiteral("home"),   QStringLiteral("orders"), QStringLiteral("team"),
+    QStringLiteral("user"),   QStringLiteral("file"),   QStringLiteral("bell"),
+    QStringLiteral("wallet"), QStringLiteral("eye"),    QStringLiteral("down"),
+    QStringLiteral("up"),     QStringLiteral("trend"),  QStringLiteral("banner"),
+    QStringLiteral("plus"),   QStringLiteral("gift")};
+
+} // namespace
 
 App::App(AppOptions o, QObject* parent)
     : QObject(parent), run_(o.run), clock_(o.clock), platform_(o.platform), tokens_(o.tokens),
-      keyboard_(o.keyboard), clipboard_(o.clipboard) {
+      keyboard_(o.keyboard), clipboard_(o.clipboard), audio_(o.audio) {
     if (!clock_) clock_ = new SystemClock(this);
     if (!platform_) platform_ = new DesktopPlatform(this);
     if (!tokens_) tokens_ = new KeychainTokenStore(run_.data_dir, this);
     if (!keyboard_) keyboard_ = new InputMethodKeyboard(this);
+    if (!audio_) {
+        system_audio_ = ui::system_audio();
+        audio_ = system_audio_.get();
+    }
 }
 
 App::~App() = default;
 
 QCoro::Task<> App::startup() {
+    ui::prefetch_tex(SPLASH_PICTURES);
     root_ = std::make_unique<Root>(); // its clear colour is the page background
     i18n::set_base();
     session_ = std::make_unique<Session>(run_, *tokens_);
     session_->delete_update_leftover();
     busy_ = std::make_unique<Busy>(*clock_);
     net_ = std::make_unique<Net>(run_, *session_, *busy_, *clock_, device_name(platform_->facts()));
+    open_service_connection(*net_, run_.base_url);
     ui::load_fonts();
     build_parts();
     pages_->calc_safe();
@@ -53,6 +102,11 @@ QCoro::Task<> App::startup() {
     touch_->install();
     session_->load_brand_cache();
     co_await session_->load();
+    // Signed in, home asks for two things at once as soon as the member is
+    // known: a second connection, opened now, has its handshake behind it by
+    // then, instead of holding one of the two answers back.
+    if (!session_->token.isEmpty()) open_service_connection(*net_, run_.base_url);
+    ui::prefetch_tex(session_->token.isEmpty() ? SIGN_IN_PICTURES : HOME_PICTURES);
     i18n::apply_lang(session_->st.lang_pref);
     nav_->shell(false);
     co_await launch_->launch();
@@ -61,24 +115,30 @@ QCoro::Task<> App::startup() {
 void App::build_parts() {
     // Remote images: downloads owned by the request holder, caches kept for the whole run.
     images_ = std::make_unique<ui::ImageStore>(*session_, *net_, *clock_);
-    kit_ = new ui::Kit({*clock_, clipboard_, images_.get(), keyboard_}, root_.get());
+    // The sound voices belong to the run, not to any frame.
+    sound_ = std::make_unique<ui::SoundPlayer>(*session_, *audio_);
+    kit_ = new ui::Kit({*clock_, clipboard_, images_.get(), keyboard_, sound_.get()}, root_.get());
     busy_view_ = std::make_unique<BusyOverlay>(*root_);
     busy_->set_view(busy_view_.get());
     touch_ = std::make_unique<ui::Touch>(ui::TouchParts{*clock_, *keyboard_, root_.get()});
-    updater_ = std::make_unique<Updater>(*root_, *platform_);
+    updater_ = std::make_unique<Updater>(
+        UpdaterParts{*root_, *platform_, *net_, *clock_, session_->file(UPDATE_PACKAGE)});
     pages_ = std::make_unique<PageHost>(*root_, *platform_, touch_.get());
     nav_store_ = std::make_unique<nav::NavStore>(*session_, *clock_);
     nav_ = std::make_unique<Navigator>(NavigatorParts{*root_, *pages_, *nav_store_, *session_,
                                                       *clock_, *platform_, *updater_, *busy_});
     invite_ = std::make_unique<Invite>(*session_, *net_, *clock_, *platform_);
-    launch_ =
-        std::make_unique<Launch>(LaunchParts{*session_, *net_, *busy_, *clock_, *root_, *updater_,
-                                             *nav_, *pages_, touch_.get(), invite_.get()});
+    intro_ = std::make_unique<Intro>(IntroParts{*session_, *net_, *clock_, *root_, *updater_});
+    launch_ = std::make_unique<Launch>(LaunchParts{*session_, *net_, *busy_, *clock_, *root_,
+                                                   *updater_, *nav_, *pages_, touch_.get(),
+                                                   invite_.get(), platform_, intro_.get()});
+    // Drags leave the page alone while the announcement is open.
+    touch_->announce_open = [this] { return launch_ && launch_->announcer().ov_open(); };
     add_screens();
     connect(launch_.get(), &Launch::resting, this, &App::rested);
     net_->on_update = [this](const QJsonObject& u) { updater_->show_update(u); };
     net_->on_signed_out = [this] { launch_->logout(); };
-    connect(session_.get(), &Session::pub_applied, this, [] { pending::intro_prefetch(); });
+    connect(session_.get(), &Session::pub_applied, intro_.get(), &Intro::intro_prefetch);
     connect(platform_, &Platform::went_background, launch_.get(), &Launch::went_background);
     connect(platform_, &Platform::came_back, launch_.get(), &Launch::came_back);
     if (auto* desktop = qobject_cast<DesktopPlatform*>(platform_)) desktop->watch(root_.get());

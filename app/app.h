@@ -13,6 +13,7 @@ namespace zarnel {
 
 class Busy;
 class Clock;
+class Intro;
 class Invite;
 class KeyboardSource;
 class Navigator;
@@ -27,21 +28,24 @@ namespace nav {
 class NavStore;
 }
 namespace ui {
+class AudioOut;
 class Clipboard;
 class ImageStore;
 class Kit;
+class SoundPlayer;
 class Touch;
 } // namespace ui
 
 struct AppOptions {
     RunConfig run;
     // Left empty: the real clock, the desktop platform, the key store, the
-    // input method's keyboard, the system clipboard.
+    // input method's keyboard, the system clipboard, the system's audio output.
     Clock* clock = nullptr;
     Platform* platform = nullptr;
     TokenStore* tokens = nullptr;
     KeyboardSource* keyboard = nullptr;
     ui::Clipboard* clipboard = nullptr;
+    ui::AudioOut* audio = nullptr;
 };
 
 class App : public QObject {
@@ -66,6 +70,8 @@ public:
     Platform& platform() { return *platform_; }
     ui::Touch& touch() { return *touch_; }
     Invite& invite() { return *invite_; }
+    ui::SoundPlayer& sound() { return *sound_; }
+    Intro& intro() { return *intro_; }
 
 signals:
     // The launch reached a resting state.
@@ -82,6 +88,10 @@ private:
     TokenStore* tokens_;
     KeyboardSource* keyboard_;
     ui::Clipboard* clipboard_;
+    std::unique_ptr<ui::AudioOut> system_audio_;
+    ui::AudioOut* audio_;
+    // Before the root: the window's kit plays through it until the window is gone.
+    std::unique_ptr<ui::SoundPlayer> sound_;
     std::unique_ptr<Root> root_;
     std::unique_ptr<Session> session_;
     std::unique_ptr<Busy> busy_;
@@ -95,6 +105,7 @@ private:
     std::unique_ptr<nav::NavStore> nav_store_;
     std::unique_ptr<Navigator> nav_;
     std::unique_ptr<Invite> invite_;
+    std::unique_ptr<Intro> intro_;
     std::unique_ptr<Launch> launch_;
 };
 

@@ -2,6 +2,7 @@
 #include "shell/gallery.h"
 #include "shell/launch.h"
 #include "shell/root.h"
+#include "ui/kit.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -14,6 +15,12 @@ QString gallery_dir(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i)
         if (QByteArrayView(argv[i]) == "--gallery") return QString::fromLocal8Bit(argv[i + 1]);
     return {};
+}
+
+// The value after `flag` in `args`, or empty when the option is absent.
+QString option_value(const QStringList& args, const QString& flag) {
+    const qsizetype at = args.indexOf(flag);
+    return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : QString();
 }
 
 // `zarnel --gallery DIR`: draws the interface kit offscreen into DIR and exits.
@@ -46,6 +53,15 @@ int main(int argc, char** argv) {
         QObject::connect(&app, &zarnel::App::rested, &qapp,
                          [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); });
     auto launch = app.startup();
+    // Likewise, but once the page of that name has shown its data (the signed-in
+    // launch's home with its recent transactions).
+    const QString exit_page = option_value(args, QStringLiteral("--exit-on-page"));
+    if (!exit_page.isEmpty())
+        QObject::connect(&app.kit(), &zarnel::ui::Kit::page_complete, &qapp,
+                         [exit_page](QWidget*, const QString& name) {
+                             if (name == exit_page)
+                                 QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+                         });
     app.root().setWindowTitle(QStringLiteral("Zarnel"));
     app.root().resize(450, 800);
     app.root().show();

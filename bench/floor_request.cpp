@@ -1,6 +1,10 @@
-// The least a launch that waits for one reply can cost: the empty window plus one HTTPS
-// POST of {} to BASE?a=pub, its answer shown in a label, then one more event-loop turn.
+// The least a launch that waits for its replies can cost: the empty window plus HTTPS POSTs
+// to BASE?a=ACTION, one after the other, each answer shown in a label, then one more
+// event-loop turn. By default one `pub` with the body {}; `--actions me,ledger --token T` is
+// the signed-in launch's floor: the member, then the ledger, each with the session token.
 #include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -11,12 +15,15 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
 struct Args {
     QString base_url;
     QString ca_file;
+    QStringList actions{QStringLiteral("pub")};
+    QString token;
 };
 
 Args parse_args(const QStringList& args) {
@@ -26,12 +33,16 @@ Args parse_args(const QStringList& args) {
             out.base_url = args[++i];
         else if (args[i] == QLatin1String("--ca-file"))
             out.ca_file = args[++i];
+        else if (args[i] == QLatin1String("--actions"))
+            out.actions = args[++i].split(u',', Qt::SkipEmptyParts);
+        else if (args[i] == QLatin1String("--token"))
+            out.token = args[++i];
     }
     return out;
 }
 
-QNetworkRequest pub_request(const Args& args) {
-    QNetworkRequest req(QUrl(args.base_url + QStringLiteral("?a=pub")));
+QNetworkRequest request_for(const Args& args, const QString& action) {
+    QNetworkRequest req(QUrl(args.base_url + QStringLiteral("?a=") + action));
     req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     QSslConfiguration tls = req.sslConfiguration();
     tls.addCaCertificates(QSslCertificate::fromPath(args.ca_file));
@@ -39,32 +50,53 @@ QNetworkRequest pub_request(const Args& args) {
     return req;
 }
 
+QByteArray body_for(const Args& args) {
+    if (args.token.isEmpty()) return QByteArrayLiteral("{}");
+    return QJsonDocument(QJsonObject{{QStringLiteral("_t"), args.token}})
+        .toJson(QJsonDocument::Compact);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const Args args = parse_args(QApplication::arguments());
-    if (args.base_url.isEmpty() || args.ca_file.isEmpty()) {
-        std::fprintf(stderr, "usage: bench_floor_request --base-url URL --ca-file PEM\n");
+    if (args.base_url.isEmpty() || args.ca_file.isEmpty() || args.actions.isEmpty()) {
+        std::fprintf(stderr, "usage: bench_floor_request --base-url URL --ca-file PEM "
+                             "[--actions A,B,...] [--token T]\n");
         return 2;
     }
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
-    auto* answer = new QLabel(&window);
-    answer->setWordWrap(true);
-    layout->addWidget(answer);
+    QList<QLabel*> answers;
+    for (int i = 0; i < args.actions.size(); ++i) {
+        answers.append(new QLabel(&window));
+        answers.last()->setWordWrap(true);
+        layout->addWidget(answers.last());
+    }
     window.resize(450, 800);
     window.show();
 
     QNetworkAccessManager nam;
-    QNetworkReply* reply = nam.post(pub_request(args), QByteArrayLiteral("{}"));
     int status = 0;
-    QObject::connect(reply, &QNetworkReply::finished, &app, [&] {
-        status = reply->error() == QNetworkReply::NoError ? 0 : 1;
-        if (status) std::fprintf(stderr, "%s\n", qPrintable(reply->errorString()));
-        answer->setText(QString::fromUtf8(reply->readAll()));
-        QTimer::singleShot(0, &app, &QCoreApplication::quit);
-    });
+    int next = 0;
+    std::function<void()> send_next = [&] {
+        QLabel* answer = answers.at(next);
+        QNetworkReply* reply = nam.post(request_for(args, args.actions.at(next++)), body_for(args));
+        QObject::connect(reply, &QNetworkReply::finished, &app, [&, reply, answer] {
+            if (reply->error() != QNetworkReply::NoError) {
+                status = 1;
+                std::fprintf(stderr, "%s\n", qPrintable(reply->errorString()));
+            }
+            answer->setText(QString::fromUtf8(reply->readAll()));
+            reply->deleteLater();
+            if (next < args.actions.size())
+                send_next();
+            else
+                QTimer::singleShot(0, &app, &QCoreApplication::quit);
+        });
+    };
+    send_next();
     const int loop = app.exec();
     return loop ? loop : status;
 }

@@ -25,8 +25,10 @@ struct ShellRig {
         : session(RunConfig{"https://127.0.0.1:1/api/", "https://127.0.0.1:1", dir.path(), {}},
                   tokens),
           busy(clock), net(session.run(), session, busy, clock, QStringLiteral("bench")),
-          kit(new ui::Kit({clock}, &root)), updater(root, platform), pages(root, platform, nullptr),
-          store(session, clock),
+          kit(new ui::Kit({clock}, &root)),
+          updater(
+              UpdaterParts{root, platform, net, clock, dir.filePath(QStringLiteral("update.apk"))}),
+          pages(root, platform, nullptr), store(session, clock),
           nav(NavigatorParts{root, pages, store, session, clock, platform, updater, busy}) {
         session.token = QStringLiteral("bench");
         root.resize(450, 800);

@@ -1,11 +1,16 @@
-// Start-up benchmark: runs the app (signed out, public configuration cached) and two floors
-// as child processes, interleaved, and prints wall time from spawn to exit and peak memory
-// (both taken by bench_spawn). A figure, never a test: a missed target does not fail the
-// process.
+// Start-up benchmark: runs the app and its floors as child processes, interleaved, and prints
+// wall time from spawn to exit and peak memory (both taken by bench_spawn). Signed out with
+// the public configuration cached, against an empty window and a window that makes one
+// request; signed in with the configuration cached, to home with its recent transactions
+// shown, against a window that asks for the member and then the ledger and shows both
+// replies. The signed-in runs need a key store (scripts/with-keyring); without one they are
+// left out. A figure, never a test: a missed target does not fail the process.
+#include "logic/token_store.h"
 #include "support/devserver_process.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -14,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <qcoro/qcorotask.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -28,15 +34,26 @@ namespace {
 constexpr int kDefaultRuns = 15;
 constexpr int kWarmUpRequests = 5;
 constexpr int kExitTimeoutMs = 30000;
-constexpr double kTargetRatio = 1.5;
+constexpr double kSignedOutTarget = 1.2;
+constexpr double kSignedInTarget = 1.3;
+const QString kDemoEmail = QStringLiteral("demo@zarnel.test");
+const QString kDemoPassword = QStringLiteral("Demo1234");
 
 struct Program {
-    Program(const char* n, std::vector<std::string> a, bool pub)
-        : name(n), argv(std::move(a)), makes_one_pub(pub) {}
+    Program(const char* n, std::vector<std::string> a, QStringList must_send, bool exact,
+            bool key_store = false)
+        : name(n), argv(std::move(a)), must_send(std::move(must_send)), exact(exact),
+          key_store(key_store) {}
 
     const char* name;
     std::vector<std::string> argv;
-    bool makes_one_pub; // checked against the server's request log after each run
+    // Checked against the server's request log after each run: these actions in this order,
+    // and nothing else when `exact`.
+    QStringList must_send;
+    bool exact;
+    bool key_store; // runs with the session bus, where the key store is
+    QStringList last_sent;
+    std::vector<QStringList> timelines; // the requests of each run, with when they arrived
     std::vector<double> ms;
     std::vector<double> peak_mib;
     int failures = 0;
@@ -129,14 +146,28 @@ RunResult run_child(const std::vector<std::string>& argv, std::vector<std::strin
     return r;
 }
 
-// Exactly one request, a pub, reached the server since the log was last cleared.
-std::string request_log_problem(const zarnel::test::DevServer& server) {
-    const QJsonArray log = server.log();
+// The actions the server saw, each with when it arrived in ms after the first.
+QStringList logged_actions(const zarnel::test::DevServer& server, QStringList* timed = nullptr) {
     QStringList actions;
-    for (const auto& entry : log)
-        actions << entry.toObject().value(QStringLiteral("action")).toString();
-    if (actions == QStringList{QStringLiteral("pub")}) return {};
-    return "expected one pub request, the server saw [" + actions.join(u',').toStdString() + "]";
+    double first = -1;
+    for (const auto& entry : server.log()) {
+        const QJsonObject e = entry.toObject();
+        const QString action = e.value(QStringLiteral("action")).toString();
+        actions << action;
+        const double t = e.value(QStringLiteral("t")).toDouble();
+        if (first < 0) first = t;
+        if (timed) *timed << QStringLiteral("%1 +%2").arg(action).arg(t - first);
+    }
+    return actions;
+}
+
+// `want` in this order within `seen` (and nothing else when `exact`).
+bool sent_as_expected(const QStringList& seen, const QStringList& want, bool exact) {
+    if (exact) return seen == want;
+    qsizetype at = 0;
+    for (const QString& a : seen)
+        if (at < want.size() && a == want.at(at)) ++at;
+    return at == want.size();
 }
 
 std::string log_tail(const std::string& path) {
@@ -149,14 +180,25 @@ std::string log_tail(const std::string& path) {
 struct Bench {
     zarnel::test::DevServer& server;
     std::vector<std::string> env;
+    std::vector<std::string> env_with_bus; // the same with the session bus kept
     std::string log_path;
 
-    RunResult run(const Program& p) const {
-        if (p.makes_one_pub) server.clearLog();
-        RunResult r = run_child(p.argv, env, log_path);
-        if (r.ok && p.makes_one_pub) {
-            r.problem = request_log_problem(server);
-            r.ok = r.problem.empty();
+    const std::vector<std::string>& env_of(const Program& p) const {
+        return p.key_store ? env_with_bus : env;
+    }
+
+    RunResult run(Program& p) const {
+        server.clearLog();
+        RunResult r = run_child(p.argv, env_of(p), log_path);
+        if (!r.ok || p.must_send.isEmpty()) return r;
+        QStringList timed;
+        p.last_sent = logged_actions(server, &timed);
+        p.timelines.push_back(timed);
+        if (!sent_as_expected(p.last_sent, p.must_send, p.exact)) {
+            r.problem = "expected [" + p.must_send.join(u',').toStdString() + "]" +
+                        (p.exact ? "" : " among the requests") + ", the server saw [" +
+                        p.last_sent.join(u',').toStdString() + "]";
+            r.ok = false;
         }
         return r;
     }
@@ -207,7 +249,7 @@ bool warm_up(const zarnel::test::DevServer& server) {
 
 // One app run against a fresh data dir caches the public configuration for the timed runs.
 bool prime_app(const Bench& bench, const Program& app, const QString& data_dir) {
-    const RunResult r = run_child(app.argv, bench.env, bench.log_path);
+    const RunResult r = run_child(app.argv, bench.env_of(app), bench.log_path);
     if (!r.ok) {
         std::fprintf(stderr, "first app run failed: %s\n%s\n", r.problem.c_str(),
                      log_tail(bench.log_path).c_str());
@@ -235,13 +277,57 @@ void print_ratio(const Program& app, const Program& floor) {
                 median(app.ms) / median(floor.ms), median(app.peak_mib) / median(floor.peak_mib));
 }
 
-void print_target(const Program& app, const Program& floor) {
+void print_target(const char* what, const Program& app, const Program& floor, double target) {
     const double time = median(app.ms) / median(floor.ms);
     const double memory = median(app.peak_mib) / median(floor.peak_mib);
-    const bool pass = time <= kTargetRatio && memory <= kTargetRatio;
-    std::printf("target: app within %.1fx the one-request floor's time and %.1fx its peak memory: "
-                "%s (time %.2fx, memory %.2fx)\n",
-                kTargetRatio, kTargetRatio, pass ? "PASS" : "MISS", time, memory);
+    const bool pass = time <= target && memory <= target;
+    std::printf("target: %s within %.1fx its floor's time and peak memory: %s (time %.2fx, "
+                "memory %.2fx)\n",
+                what, target, pass ? "met" : "MISSED", time, memory);
+}
+
+// The session token of the demo member, signed in afresh.
+QString demo_token(const zarnel::test::DevServer& server) {
+    return server
+        .api(QStringLiteral("login"),
+             {{QStringLiteral("email"), kDemoEmail}, {QStringLiteral("password"), kDemoPassword}})
+        .value(QStringLiteral("token"))
+        .toString();
+}
+
+QCoro::Task<QString> read_token(zarnel::TokenStore& store) {
+    co_return co_await store.read();
+}
+
+// Puts `token` into the key store where the app with `data_dir` looks for it, and reads it
+// back; false when no key store answers.
+bool store_token(const QString& data_dir, const QString& token) {
+    zarnel::KeychainTokenStore store(data_dir);
+    QEventLoop loop;
+    QObject::connect(&store, &zarnel::TokenStore::settled, &loop, &QEventLoop::quit);
+    store.write(token);
+    if (!store.idle()) loop.exec();
+    QString back;
+    bool read = false;
+    auto read_back = [&]() -> QCoro::Task<> {
+        back = co_await read_token(store);
+        read = true;
+        loop.quit();
+    };
+    auto task = read_back();
+    if (!read) loop.exec();
+    return back == token;
+}
+
+// A signed-in data dir: the token in the key store, the configuration cached, the first-run
+// steps done.
+bool prepare_signed_in(const QString& dir, const QString& signed_out_dir, const QString& token) {
+    const QString pub = QStringLiteral("pub.json");
+    QFile settings(QDir(dir).filePath(QStringLiteral("s.cfg")));
+    return QFile::copy(QDir(signed_out_dir).filePath(pub), QDir(dir).filePath(pub)) &&
+           settings.open(QIODevice::WriteOnly) &&
+           settings.write("[a]\nref_done=true\nlang=\"\"\n") > 0 && (settings.close(), true) &&
+           store_token(dir, token);
 }
 
 } // namespace
@@ -256,7 +342,9 @@ int main(int argc, char** argv) {
     QTemporaryDir scratch;
     const QString runtime_dir = scratch.filePath(QStringLiteral("run"));
     const QString data_dir = scratch.filePath(QStringLiteral("app"));
+    const QString member_dir = scratch.filePath(QStringLiteral("member"));
     if (!scratch.isValid() || !QDir().mkpath(runtime_dir) || !QDir().mkpath(data_dir) ||
+        !QDir().mkpath(member_dir) ||
         !QFile::setPermissions(runtime_dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                 QFileDevice::ExeOwner)) {
         std::fprintf(stderr, "cannot prepare a scratch directory\n");
@@ -267,22 +355,59 @@ int main(int argc, char** argv) {
 
     const std::string base = server.baseUrl().toStdString();
     const std::string ca = server.caFile().toStdString();
-    Program empty{"bench_floor_empty", {BENCH_FLOOR_EMPTY_BIN}, false};
-    Program request{"bench_floor_request",
+    const std::vector<std::string> app_args{BENCH_APP_BIN,
+                                            "--base-url",
+                                            base,
+                                            "--site-url",
+                                            server.siteUrl().toStdString(),
+                                            "--ca-file",
+                                            ca};
+    const auto app_with = [&](const QString& dir, std::vector<std::string> more) {
+        std::vector<std::string> a = app_args;
+        a.insert(a.end(), {"--data-dir", dir.toStdString()});
+        a.insert(a.end(), more.begin(), more.end());
+        return a;
+    };
+    const QStringList pub_only{QStringLiteral("pub")};
+    Program empty{"floor_empty", {BENCH_FLOOR_EMPTY_BIN}, {}, false};
+    Program request{"floor_request",
                     {BENCH_FLOOR_REQUEST_BIN, "--base-url", base, "--ca-file", ca},
+                    pub_only,
                     true};
-    Program app{"zarnel",
-                {BENCH_APP_BIN, "--base-url", base, "--site-url", server.siteUrl().toStdString(),
-                 "--data-dir", data_dir.toStdString(), "--ca-file", ca, "--exit-when-rested"},
-                true};
-    const Bench bench{server, child_environment(runtime_dir),
+    Program app{"zarnel_signed_out", app_with(data_dir, {"--exit-when-rested"}), pub_only, true};
+
+    std::vector<std::string> env = child_environment(runtime_dir);
+    std::vector<std::string> env_with_bus = env;
+    const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (!bus.isEmpty()) env_with_bus.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus.toStdString());
+    const Bench bench{server, env, env_with_bus,
                       scratch.filePath(QStringLiteral("child.log")).toStdString()};
     std::printf("zarnel start-up: %d runs of each program, interleaved; server on port %d\n", runs,
                 server.port());
     if (!prime_app(bench, app, data_dir)) return 1;
 
-    // The order rotates each round so no program always runs right after the same one.
+    const QString token = demo_token(server);
+    const bool signed_in =
+        !bus.isEmpty() && !token.isEmpty() && prepare_signed_in(member_dir, data_dir, token);
+    const QStringList me_ledger{QStringLiteral("me"), QStringLiteral("ledger")};
+    Program floor_in{"floor_me_ledger",
+                     {BENCH_FLOOR_REQUEST_BIN, "--base-url", base, "--ca-file", ca, "--actions",
+                      "me,ledger", "--token", token.toStdString()},
+                     me_ledger,
+                     true,
+                     true};
+    Program app_in{"zarnel_signed_in", app_with(member_dir, {"--exit-on-page", "home"}), me_ledger,
+                   false, true};
     std::vector<Program*> programs{&empty, &request, &app};
+    if (signed_in && prime_app(bench, app_in, member_dir)) {
+        programs.push_back(&floor_in);
+        programs.push_back(&app_in);
+    } else {
+        std::printf("signed-in runs left out: they need a key store (run under "
+                    "scripts/with-keyring)\n");
+    }
+
+    // The order rotates each round so no program always runs right after the same one.
     for (int round = 0; round < runs; ++round)
         for (size_t i = 0; i < programs.size(); ++i)
             bench.record(*programs[(size_t(round) + i) % programs.size()], round);
@@ -291,7 +416,20 @@ int main(int argc, char** argv) {
     std::printf("\n");
     print_ratio(app, empty);
     print_ratio(app, request);
-    print_target(app, request);
-    const bool all_ran = empty.failures + request.failures + app.failures == 0;
-    return all_ran ? 0 : 1;
+    print_target("signed out with a cached configuration", app, request, kSignedOutTarget);
+    if (programs.size() > 3) {
+        print_ratio(app_in, floor_in);
+        // The middle run's requests, each with when it reached the server.
+        for (const Program* p : {&floor_in, &app_in})
+            if (!p->timelines.empty())
+                std::printf(
+                    "  requests of %s (ms after the first): %s\n", p->name,
+                    qPrintable(p->timelines[p->timelines.size() / 2].join(QStringLiteral(", "))));
+        print_target("signed in with a cached configuration, home with its data", app_in, floor_in,
+                     kSignedInTarget);
+    }
+    int failures = 0;
+    for (const Program* p : programs)
+        failures += p->failures;
+    return failures == 0 ? 0 : 1;
 }

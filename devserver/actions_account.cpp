@@ -89,7 +89,7 @@ json action_me(ActionContext& ctx, const json&, const Envelope& envelope) {
     // Opening the app is when an address is seen most often.
     note_sighting(ctx, member->id, envelope.device);
     return ok_reply({{"user", user_record(ctx.db, *member, ctx.site_url)},
-                     {"cfg", member_config(ctx.scenario)},
+                     {"cfg", member_config(ctx.scenario, member_entries(ctx.db, *member))},
                      {"stats", stats_record(ctx.db, *member, ctx.now)}});
 }
 

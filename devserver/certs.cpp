@@ -56,22 +56,33 @@ bool add_extension(X509* cert, X509* issuer, int nid, const char* value) {
     return added;
 }
 
+// Seconds from now at which a certificate starts and stops being valid.
+struct Validity {
+    long from_s;
+    long until_s;
+};
+constexpr Validity kUsualValidity{-3600, kFiveYearsSeconds};
+constexpr long kDaySeconds = 24 * 3600;
+
+constexpr const char* kLocalHosts = "DNS:localhost,IP:127.0.0.1";
+
 // A certificate for `key` with the validity, serial and subject set, not yet signed.
-CertPtr new_certificate(EVP_PKEY* key, const char* common_name) {
+CertPtr new_certificate(EVP_PKEY* key, const char* common_name,
+                        Validity validity = kUsualValidity) {
     CertPtr cert(X509_new(), X509_free);
     if (!cert || X509_set_version(cert.get(), 2) != 1 || !random_serial(cert.get()) ||
-        !X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600) ||
-        !X509_gmtime_adj(X509_getm_notAfter(cert.get()), kFiveYearsSeconds) ||
+        !X509_gmtime_adj(X509_getm_notBefore(cert.get()), validity.from_s) ||
+        !X509_gmtime_adj(X509_getm_notAfter(cert.get()), validity.until_s) ||
         X509_set_pubkey(cert.get(), key) != 1 || !set_common_name(cert.get(), common_name))
         return CertPtr(nullptr, X509_free);
     return cert;
 }
 
-Issued create_ca() {
+Issued create_ca(const char* common_name = "Zarnel development CA") {
     Issued ca;
     ca.key = new_p256_key();
     if (!ca.key) return ca;
-    CertPtr cert = new_certificate(ca.key.get(), "Zarnel development CA");
+    CertPtr cert = new_certificate(ca.key.get(), common_name);
     if (!cert || X509_set_issuer_name(cert.get(), X509_get_subject_name(cert.get())) != 1)
         return ca;
     X509* self = cert.get();
@@ -84,25 +95,32 @@ Issued create_ca() {
     return ca;
 }
 
-Issued create_server_cert(const Issued& ca) {
+// A server certificate for `hosts` (a subjectAltName value), signed by `issuer`, or by its own
+// key when there is none.
+Issued issue_server_cert(const Issued* issuer, const char* common_name, const char* hosts,
+                         Validity validity) {
     Issued server;
     server.key = new_p256_key();
     if (!server.key) return server;
-    CertPtr cert = new_certificate(server.key.get(), "localhost");
-    if (!cert || X509_set_issuer_name(cert.get(), X509_get_subject_name(ca.cert.get())) != 1)
-        return server;
+    CertPtr cert = new_certificate(server.key.get(), common_name, validity);
     X509* c = cert.get();
-    X509* issuer = ca.cert.get();
-    if (!add_extension(c, issuer, NID_basic_constraints, "critical,CA:FALSE") ||
-        !add_extension(c, issuer, NID_key_usage, "critical,digitalSignature") ||
-        !add_extension(c, issuer, NID_ext_key_usage, "serverAuth") ||
-        !add_extension(c, issuer, NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1") ||
-        !add_extension(c, issuer, NID_subject_key_identifier, "hash") ||
-        !add_extension(c, issuer, NID_authority_key_identifier, "keyid:always") ||
-        X509_sign(c, ca.key.get(), EVP_sha256()) == 0)
+    X509* signer = issuer ? issuer->cert.get() : c;
+    EVP_PKEY* signing_key = issuer ? issuer->key.get() : server.key.get();
+    if (!cert || X509_set_issuer_name(c, X509_get_subject_name(signer)) != 1) return server;
+    if (!add_extension(c, signer, NID_basic_constraints, "critical,CA:FALSE") ||
+        !add_extension(c, signer, NID_key_usage, "critical,digitalSignature") ||
+        !add_extension(c, signer, NID_ext_key_usage, "serverAuth") ||
+        !add_extension(c, signer, NID_subject_alt_name, hosts) ||
+        !add_extension(c, signer, NID_subject_key_identifier, "hash") ||
+        !add_extension(c, signer, NID_authority_key_identifier, "keyid:always") ||
+        X509_sign(c, signing_key, EVP_sha256()) == 0)
         return server;
     server.cert = std::move(cert);
     return server;
+}
+
+Issued create_server_cert(const Issued& ca) {
+    return issue_server_cert(&ca, "localhost", kLocalHosts, kUsualValidity);
 }
 
 bool write_key(const std::string& path, EVP_PKEY* key) {
@@ -151,6 +169,26 @@ CertificateResult failure(std::string message) {
     return result;
 }
 
+Issued issue_bad_certificate(const Issued& ca, BadCertificate kind) {
+    switch (kind) {
+    case BadCertificate::expired:
+        return issue_server_cert(&ca, "localhost", kLocalHosts, {-10 * kDaySeconds, -kDaySeconds});
+    case BadCertificate::not_yet_valid:
+        return issue_server_cert(&ca, "localhost", kLocalHosts, {kDaySeconds, 10 * kDaySeconds});
+    case BadCertificate::wrong_host:
+        return issue_server_cert(&ca, "wrong-host.zarnel.test", "DNS:wrong-host.zarnel.test",
+                                 kUsualValidity);
+    case BadCertificate::self_signed:
+        return issue_server_cert(nullptr, "localhost", kLocalHosts, kUsualValidity);
+    case BadCertificate::unknown_ca: {
+        const Issued stranger = create_ca("Unknown test CA");
+        if (!stranger.cert) return Issued{};
+        return issue_server_cert(&stranger, "localhost", kLocalHosts, kUsualValidity);
+    }
+    }
+    return Issued{};
+}
+
 } // namespace
 
 CertificateResult ensure_certificates(const std::string& state_dir) {
@@ -175,6 +213,32 @@ CertificateResult ensure_certificates(const std::string& state_dir) {
             !write_cert(p.server_cert, server.cert.get()))
             return failure("cannot write the server certificate files in " + state_dir);
     }
+    result.ok = true;
+    return result;
+}
+
+std::optional<BadCertificate> bad_certificate_named(std::string_view name) {
+    if (name == "expired") return BadCertificate::expired;
+    if (name == "not-yet-valid") return BadCertificate::not_yet_valid;
+    if (name == "wrong-host") return BadCertificate::wrong_host;
+    if (name == "self-signed") return BadCertificate::self_signed;
+    if (name == "unknown-ca") return BadCertificate::unknown_ca;
+    return std::nullopt;
+}
+
+CertificateResult make_bad_certificate(const CertificateResult& trusted, BadCertificate kind,
+                                       const std::string& state_dir) {
+    const Issued ca = load(trusted.paths.ca_cert, trusted.paths.ca_key);
+    if (!ca.cert) return failure("cannot load the CA from " + state_dir);
+    const Issued bad = issue_bad_certificate(ca, kind);
+    if (!bad.cert) return failure("cannot create the bad certificate");
+    CertificateResult result = trusted;
+    const std::filesystem::path base(state_dir);
+    result.paths.server_cert = (base / "bad.pem").string();
+    result.paths.server_key = (base / "bad.key").string();
+    if (!write_key(result.paths.server_key, bad.key.get()) ||
+        !write_cert(result.paths.server_cert, bad.cert.get()))
+        return failure("cannot write the bad certificate files in " + state_dir);
     result.ok = true;
     return result;
 }

@@ -57,7 +57,7 @@ json public_config(const Scenario& scenario) {
     return config;
 }
 
-json member_config(const Scenario& scenario) {
+json member_config(const Scenario& scenario, const json& own) {
     json config = base_member_config();
     json pub = public_config(scenario);
     // The app reads an update announcement only from a `pub` reply; keeping it out of the
@@ -65,6 +65,7 @@ json member_config(const Scenario& scenario) {
     pub.erase("update");
     for (auto& [key, value] : pub.items())
         config[key] = value;
+    apply_overrides(config, own);
     apply_overrides(config, scenario.cfg_overrides());
     return config;
 }

@@ -7,7 +7,9 @@
 namespace zarnel::devserver {
 
 json public_config(const Scenario& scenario);
-json member_config(const Scenario& scenario);
+// `own`: the member's own entries (such as `announce`), which the scenario's overrides still
+// replace.
+json member_config(const Scenario& scenario, const json& own = json::object());
 // The bonus a new member is credited with; 0 when the configuration holds no usable number.
 double signup_bonus(const json& public_config);
 

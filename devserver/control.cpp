@@ -1,8 +1,11 @@
 #include "control.h"
 
 #include "accounts.h"
+#include "intro_video.h"
+#include "notices_control.h"
 #include "request_body.h"
 #include "totp.h"
+#include "update_package.h"
 
 #include <algorithm>
 #include <cmath>
@@ -316,6 +319,9 @@ void add_control_routes(httplib::Server& server, Services& services) {
     post(server, "/control/sells", services, set_sells);
     post(server, "/control/missions", services, set_missions);
     post(server, "/control/ticket", services, support_ticket);
+    add_notice_control_routes(server, services);
+    add_update_control_routes(server, services);
+    add_intro_control_routes(server, services);
     server.Get("/control/log", [&services](const httplib::Request&, httplib::Response& res) {
         send(res, {{"requests", services.scenario.log_json()}});
     });

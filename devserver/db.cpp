@@ -158,6 +158,21 @@ CREATE TABLE IF NOT EXISTS notifications (
     is_read INTEGER NOT NULL DEFAULT 0
 );
 CREATE INDEX IF NOT EXISTS notifications_member ON notifications(member_id, is_read);
+CREATE TABLE IF NOT EXISTS announcement (
+    only_one INTEGER PRIMARY KEY CHECK (only_one = 1),
+    v INTEGER NOT NULL,
+    image TEXT NOT NULL,
+    title TEXT NOT NULL,
+    text TEXT NOT NULL,
+    btn TEXT NOT NULL,
+    shows INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS announcement_seen (
+    member_id INTEGER NOT NULL REFERENCES members(id),
+    v INTEGER NOT NULL,
+    seen INTEGER NOT NULL,
+    PRIMARY KEY (member_id, v)
+);
 )sql";
 
 // Columns added to tables after state folders already existed: added where missing.

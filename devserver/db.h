@@ -181,6 +181,16 @@ struct Notification {
     bool read = false;
 };
 
+// The operator's announcement: one at a time, shown to each member `shows` times.
+struct Announcement {
+    std::int64_t v = 0; // its version; a new announcement has a higher one
+    std::string image;
+    std::string title;
+    std::string text;
+    std::string btn;
+    std::int64_t shows = 1;
+};
+
 class Db {
 public:
     Db() = default;
@@ -337,6 +347,20 @@ public:
     std::optional<std::vector<Notification>> read_notifications(std::int64_t member_id);
     std::int64_t unread_notifications(std::int64_t member_id);
     bool has_notifications(std::int64_t member_id);
+    // What arrived after number `since`: the newest `limit` of them, oldest first.
+    std::optional<std::vector<Notification>>
+    notifications_after(std::int64_t member_id, std::int64_t since, std::size_t limit);
+    // The member's highest notification number; 0 for none.
+    std::int64_t last_notification(std::int64_t member_id);
+
+    // The announcement and how often each member has seen it (notices_db.cpp).
+    // Replaces the current one; its version when `a.v` is 0: one past the last.
+    std::optional<std::int64_t> set_announcement(Announcement a);
+    bool clear_announcement();
+    std::optional<Announcement> announcement();
+    std::int64_t announcement_seen(std::int64_t member_id, std::int64_t v);
+    // Counts one showing to the member, for the current version only; false otherwise.
+    bool note_announcement_seen(std::int64_t member_id, std::int64_t v);
 
 private:
     template <class Value>

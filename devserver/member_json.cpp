@@ -1,5 +1,7 @@
 #include "member_json.h"
 
+#include <algorithm>
+
 namespace zarnel::devserver {
 
 namespace {
@@ -41,6 +43,20 @@ json user_record(Db& db, const Member& m, const std::string& site_url) {
         {"unread", db.unread_notifications(m.id)},
         {"is_admin", m.is_admin},
     };
+}
+
+json member_entries(Db& db, const Member& m) {
+    json entries = json::object();
+    if (const auto a = db.announcement()) {
+        const std::int64_t seen = db.announcement_seen(m.id, a->v);
+        entries["announce"] = {{"left", std::max<std::int64_t>(0, a->shows - seen)},
+                               {"v", a->v},
+                               {"image", a->image},
+                               {"title", a->title},
+                               {"text", a->text},
+                               {"btn", a->btn}};
+    }
+    return entries;
 }
 
 json stats_record(Db& db, const Member& m, std::int64_t now) {

@@ -26,6 +26,17 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
             options.control = true;
         } else if (arg == "--demo") {
             options.demo = true;
+        } else if (arg == "--no-date") {
+            options.stamp_date = false;
+        } else if (arg == "--tls10-only") {
+            options.tls10_only = true;
+        } else if (arg == "--bad-cert" && has_value) {
+            options.bad_cert = bad_certificate_named(argv[++i]);
+            if (!options.bad_cert) {
+                error = "--bad-cert takes expired, not-yet-valid, wrong-host, self-signed or "
+                        "unknown-ca";
+                return std::nullopt;
+            }
         } else if (arg == "--state" && has_value) {
             options.state_dir = argv[++i];
         } else if (arg == "--site-url" && has_value) {

@@ -1,6 +1,8 @@
 // Command line of zarnel-devserver.
 #pragma once
 
+#include "certs.h"
+
 #include <optional>
 #include <string>
 
@@ -13,11 +15,19 @@ struct Options {
     bool demo = false;
     std::string site_url; // empty: https://127.0.0.1:PORT
     int keep_alive_s = 5; // an idle connection is closed after this long
+    // For tests of the client's refusal: a certificate it must not trust, made at start-up, and a
+    // server that offers TLS 1.0 alone.
+    std::optional<BadCertificate> bad_cert;
+    bool tls10_only = false;
+    // Off for tests that run the app on a manual clock of their own: a Date from the real clock
+    // would make every such phone look hours off.
+    bool stamp_date = true;
 };
 
 inline constexpr const char* kUsage =
     "usage: zarnel-devserver --state DIR [--port N] [--control] [--demo] [--site-url URL] "
-    "[--keep-alive SECONDS]";
+    "[--keep-alive SECONDS] "
+    "[--bad-cert expired|not-yet-valid|wrong-host|self-signed|unknown-ca] [--tls10-only] [--no-date]";
 
 // nullopt with `error` on a bad command line.
 std::optional<Options> parse_options(int argc, char** argv, std::string& error);

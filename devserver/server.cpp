@@ -5,6 +5,7 @@
 #include "control.h"
 #include "demo.h"
 #include "demo_home.h"
+#include "demo_notices.h"
 #include "demo_profile.h"
 #include "demo_support.h"
 #include "faults.h"
@@ -15,6 +16,7 @@
 #include <ctime>
 #include <filesystem>
 #include <httplib.h>
+#include <openssl/ssl.h>
 
 namespace zarnel::devserver {
 
@@ -55,6 +57,14 @@ httplib::Server::HandlerResponse before_routing(const httplib::Request& req,
     return httplib::Server::HandlerResponse::Handled;
 }
 
+// TLS 1.0 signs its handshake with SHA-1, which OpenSSL refuses above security level 0.
+bool offer_tls10_only(SSL_CTX* ctx) {
+    if (!ctx) return false;
+    SSL_CTX_set_security_level(ctx, 0);
+    return SSL_CTX_set_min_proto_version(ctx, TLS1_VERSION) == 1 &&
+           SSL_CTX_set_max_proto_version(ctx, TLS1_VERSION) == 1;
+}
+
 httplib::Server::HandlerResponse on_error(const httplib::Request& req, httplib::Response& res) {
     if (t_api_answered || !is_api_path(req.path))
         return httplib::Server::HandlerResponse::Unhandled;
@@ -63,6 +73,19 @@ httplib::Server::HandlerResponse on_error(const httplib::Request& req, httplib::
     res.status = 200;
     res.set_content(to_json_text(error_reply(message)), "application/json");
     return httplib::Server::HandlerResponse::Handled;
+}
+
+// Every answer says the server's time, as HTTP servers do: the app counts the
+// server's windows (an order's payment time) on it. A canned fault's own Date
+// stays as given.
+void stamp_date(const httplib::Request&, httplib::Response& res) {
+    if (res.has_header("Date")) return;
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[40];
+    std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &utc);
+    res.set_header("Date", text);
 }
 
 } // namespace
@@ -104,10 +127,23 @@ bool Server::prepare_state(std::string& error) {
     if (options_.demo && !apply_demo_avatars(services_.scenario, options_.state_dir, error))
         return false;
     if (options_.demo && !apply_demo_help(services_.scenario, error)) return false;
-    http_ = std::make_unique<httplib::SSLServer>(certs.paths.server_cert.c_str(),
-                                                 certs.paths.server_key.c_str());
+    if (options_.demo && !seed_demo_announcement(services_.db, options_.state_dir, error))
+        return false;
+    const CertificateResult served =
+        options_.bad_cert ? make_bad_certificate(certs, *options_.bad_cert, options_.state_dir)
+                          : certs;
+    if (!served.ok) {
+        error = served.error;
+        return false;
+    }
+    http_ = std::make_unique<httplib::SSLServer>(served.paths.server_cert.c_str(),
+                                                 served.paths.server_key.c_str());
     if (!http_->is_valid()) {
         error = "the TLS server could not load its certificate";
+        return false;
+    }
+    if (options_.tls10_only && !offer_tls10_only(http_->ssl_context())) {
+        error = "cannot limit the TLS server to TLS 1.0";
         return false;
     }
     return true;
@@ -137,6 +173,7 @@ bool Server::bind(std::string& error) {
 
 void Server::add_routes() {
     http_->set_pre_routing_handler(before_routing);
+    if (options_.stamp_date) http_->set_post_routing_handler(stamp_date);
     http_->set_error_handler(httplib::Server::HandlerWithResponse(on_error));
     post_with_limited_body(*http_, R"(/api/?)",
                            [this](const httplib::Request& req, httplib::Response& res) {

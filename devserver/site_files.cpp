@@ -90,7 +90,27 @@ void fill_piece(const Blob& blob, std::size_t offset, std::size_t length, std::s
         blob.body.copy(piece.data(), std::min(length, blob.body.size() - offset), offset);
 }
 
-void respond_with_blob(const Blob& blob, httplib::Response& res) {
+// Pieces end at the halfway mark, so that a cut or a stall falls exactly there.
+std::size_t piece_length(std::size_t offset, std::size_t total) {
+    const std::size_t half = total / 2;
+    return std::min(kPieceSize, (offset < half ? half : total) - offset);
+}
+
+// Sends the piece of `blob` at `offset`; false ends the answer there (a cut, the server
+// stopping, the client gone).
+bool send_piece(const Blob& blob, std::size_t offset, std::size_t total, httplib::DataSink& sink,
+                const std::atomic<bool>& stopping) {
+    if (offset == total / 2) {
+        if (blob.cuts > 0) return false; // refusing to go on makes the server close the socket
+        if (blob.stall_ms > 0 && !sleep_unless_stopping(blob.stall_ms, stopping)) return false;
+    }
+    std::string piece;
+    fill_piece(blob, offset, piece_length(offset, total), piece);
+    return piece.empty() || sink.write(piece.data(), piece.size());
+}
+
+void respond_with_blob(const Blob& blob, httplib::Response& res,
+                       const std::atomic<bool>& stopping) {
     res.status = blob.status;
     std::string type = "application/octet-stream";
     for (const auto& [name, value] : blob.headers) {
@@ -102,11 +122,9 @@ void respond_with_blob(const Blob& blob, httplib::Response& res) {
     const std::size_t total = std::max(blob.size, blob.body.size());
     if (blob.chunked) {
         res.set_chunked_content_provider(
-            type, [blob, total](std::size_t offset, httplib::DataSink& sink) {
-                std::string piece;
-                fill_piece(blob, offset, std::min(kPieceSize, total - offset), piece);
-                if (!piece.empty() && !sink.write(piece.data(), piece.size())) return false;
-                if (offset + piece.size() >= total) sink.done();
+            type, [blob, total, &stopping](std::size_t offset, httplib::DataSink& sink) {
+                if (!send_piece(blob, offset, total, sink, stopping)) return false;
+                if (offset + piece_length(offset, total) >= total) sink.done();
                 return true;
             });
         return;
@@ -116,10 +134,9 @@ void respond_with_blob(const Blob& blob, httplib::Response& res) {
         return;
     }
     res.set_content_provider(
-        total, type, [blob](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-            std::string piece;
-            fill_piece(blob, offset, std::min(kPieceSize, length), piece);
-            return sink.write(piece.data(), piece.size());
+        total, type,
+        [blob, total, &stopping](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+            return send_piece(blob, offset, total, sink, stopping);
         });
 }
 
@@ -150,7 +167,7 @@ void serve(Services& services, const std::string& www_root, const httplib::Reque
     if (auto blob = services.site.take_blob(req.path)) {
         logged.source = "blob";
         if (blob->ms > 0 && !sleep_unless_stopping(blob->ms, services.stopping)) return;
-        respond_with_blob(*blob, res);
+        respond_with_blob(*blob, res, services.stopping);
     } else if (const auto file = site_file_path(www_root, req.path)) {
         if (auto bytes = read_file(*file)) {
             logged.source = "file";
@@ -235,6 +252,10 @@ std::optional<std::pair<std::string, Blob>> parse_blob(const json& body, std::st
     blob.ms = static_cast<int>(
         std::clamp<long long>(integer_field(body, "ms").value_or(0), 0, kMaxDelayMs));
     blob.chunked = bool_field(body, "chunked");
+    blob.cuts = static_cast<int>(
+        std::clamp<long long>(integer_field(body, "cuts").value_or(0), 0, 1'000'000));
+    blob.stall_ms = static_cast<int>(
+        std::clamp<long long>(integer_field(body, "stall_ms").value_or(0), 0, kMaxDelayMs));
     if (blob.body.size() > kMaxBlobSize) {
         error = "the body is too large";
         return std::nullopt;
@@ -284,7 +305,12 @@ std::optional<Blob> SiteFiles::take_blob(const std::string& path) {
     std::lock_guard lock(mutex_);
     const auto it = blobs_.find(path);
     if (it == blobs_.end()) return std::nullopt;
-    return take_counted(blobs_, it);
+    // This answer breaks off when cuts are left; the stored blob has one cut fewer.
+    const bool cut = it->second.cuts > 0;
+    if (cut) --it->second.cuts;
+    Blob blob = take_counted(blobs_, it);
+    blob.cuts = cut ? 1 : 0;
+    return blob;
 }
 
 void SiteFiles::log_request(SiteRequest request) {

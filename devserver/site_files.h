@@ -28,6 +28,10 @@ struct Blob {
     std::size_t size = 0;
     int ms = 0; // delay before answering
     bool chunked = false;
+    // Answers left that break off halfway: half the body is sent (its whole length promised
+    // unless chunked), then the connection is closed. Later answers are whole.
+    int cuts = 0;
+    int stall_ms = 0; // a pause after the first half of the body
 };
 
 // Parses a /control/blob body into its path and answer.

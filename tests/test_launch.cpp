@@ -79,6 +79,21 @@ private slots:
                  QStringLiteral("home@zarnel.test"));
     }
 
+    // The splash waits for the session check at most 1.2 s, and not a moment
+    // longer than its answer: with the clock standing still, an answer that
+    // comes at once leads straight on to home.
+    void session_check_answer_ends_the_wait_at_once() {
+        AppRun r(server);
+        r.write_file(QStringLiteral("pub.json"), kCachedConfig);
+        r.write_file(QStringLiteral("s.cfg"), kInviteDetected);
+        r.memory.value = fresh_token(QStringLiteral("prompt@zarnel.test"));
+        r.start();
+        QTRY_VERIFY_WITH_TIMEOUT(r.app->launch().last_result().has_value(), 20000);
+        QCOMPARE(r.result(), Launch::Result::Ok);
+        QCOMPARE(r.clock.mono_ms(), 0);
+        QCOMPARE(r.page(), QStringLiteral("home"));
+    }
+
     void rejected_session_clears_token() {
         AppRun r(server);
         r.write_file(QStringLiteral("pub.json"), kCachedConfig);

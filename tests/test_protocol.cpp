@@ -202,6 +202,10 @@ private slots:
         row("ticket_reply, a text id stays text", ticket_reply_fields("t-4", "Thanks "),
             R"({"id":"t-4","message":"Thanks"})");
         row("notifs", notifs_fields(), "{}");
+        row("notif_new from an unknown position", notif_new_fields(-1), R"({"since":-1})");
+        row("notif_new", notif_new_fields(42), R"({"since":42})");
+        row("push_reg", push_reg_fields("push-1"), R"({"token":"push-1"})");
+        row("announce_seen", announce_seen_fields(3), R"({"v":3})");
     }
     void request_body() {
         QFETCH(QJsonObject, built);
@@ -424,6 +428,18 @@ private slots:
             [](auto& r) { return stats_in(r).today_orders; });
         row("me stats/today_profit", me, Kind::Number, zero,
             [](auto& r) { return stats_in(r).today_profit; });
+        const QJsonObject fresh = parsed(R"({"ok":true,"max":44,"unread":5,
+            "new":[{"title":"T","body":"B"}]})");
+        row("notif_new new", fresh, Kind::List, 0,
+            [](auto& r) { return int(read_notif_new(r).fresh.size()); });
+        row("notif_new new/0/title", fresh, Kind::Text, none_t,
+            [](auto& r) { return read_notif_new(r).fresh[0].title; });
+        row("notif_new new/0/body", fresh, Kind::Text, none_t,
+            [](auto& r) { return read_notif_new(r).fresh[0].body; });
+        row("notif_new max", fresh, Kind::Integer, zero_i,
+            [](auto& r) { return read_notif_new(r).max; });
+        row("notif_new unread", fresh, Kind::Integer, zero_i,
+            [](auto& r) { return read_notif_new(r).unread; });
         // clang-format on
     }
     void reply_field() {

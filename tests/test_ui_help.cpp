@@ -318,6 +318,13 @@ private slots:
         QVERIFY(server.fault(QStringLiteral("notifs"), QStringLiteral("drip"), {{"ms", 200}}));
         SignedIn s(server);
         QVERIFY(s.ready());
+        // Three unread on the server too, so the background poll agrees.
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(
+                server
+                    .control("/control/notify", {{"email", s.email}, {"title", "T"}, {"body", "B"}})
+                    .value("ok")
+                    .toBool());
         s.r.app->session().me[QStringLiteral("unread")] = 3;
         s.go(QStringLiteral("notifs"));
         QVERIFY(wait_real([&] { return !s.sent(QStringLiteral("notifs")).isEmpty(); }));

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QThreadPool>
 #include <QtTest>
 
 using namespace zarnel;
@@ -115,6 +116,23 @@ private slots:
         app = std::make_unique<Client>(server, clock);
     }
     void cleanup() { app.reset(); }
+
+    // First, while nothing is decoded yet: what the worker decoded ahead is
+    // what tex() hands out, missing names included, and asked for again it
+    // is the same picture.
+    void prefetched_pictures_are_the_packaged_ones() {
+        const QStringList names{"wallet", "gift", "logo", "nope"};
+        prefetch_tex(names);
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        for (const QString& n : names) {
+            const QImage want = QImage(QStringLiteral(":/img/%1.png").arg(n))
+                                    .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QCOMPARE(tex(n), want);
+            QCOMPARE(tex(n).cacheKey(), tex(n).cacheKey());
+        }
+        QVERIFY(!tex("logo").isNull());
+        QVERIFY(tex("nope").isNull());
+    }
 
     void every_icon_is_a_white_glyph_data() {
         QTest::addColumn<QString>("name");

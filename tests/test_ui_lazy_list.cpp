@@ -1,6 +1,6 @@
 // The list that costs what is on screen: only the rows near the page's view
-// exist, placed end to end whatever their heights; scrolling builds what
-// comes near and drops what goes far; a row's button takes a press; a row
+// exist (before the first paint only those in it), placed end to end whatever their heights;
+// scrolling builds what comes near and drops what goes far; a row's button takes a press; a row
 // that holds the focus stays; a new width measures the rows again; a list
 // too tall for a widget shows its first rows and says how many it leaves
 // out; a screen reader meets a list.
@@ -185,6 +185,34 @@ private slots:
         QCOMPARE(page.list->sizeHint().height(), rows_h + 2 * page.list->overhang());
         const int list_top = page.list->y() + page.list->overhang();
         QCOMPARE(page.after->y(), list_top + rows_h + 20);
+    }
+
+    // Until its first screen is drawn, a list builds only the rows in the
+    // view; the rows near it come right after that paint.
+    void the_first_screen_builds_only_the_rows_in_view() {
+        Page page;
+        page.win = std::make_unique<QWidget>();
+        page.win->resize(WIN_W, WIN_H);
+        page.sc = new QScrollArea(page.win.get());
+        page.sc->setGeometry(0, 0, WIN_W, WIN_H);
+        page.sc->setWidgetResizable(true);
+        auto* content = new QWidget;
+        new QVBoxLayout(content);
+        page.list = new LazyList(
+            1000, [&page](int i) { return make_row(page, i, false); }, SPACING);
+        attach_list(content, page.list);
+        page.sc->setWidget(content);
+        page.win->show();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QList<int> seen = rows_in_view(page);
+        QVERIFY(!seen.isEmpty());
+        QCOMPARE(int(page.list->built_rows().size()), int(seen.size()));
+        QVERIFY(QTest::qWaitForWindowExposed(page.win.get()));
+        Page::settle();
+        QCOMPARE(rows_in_view(page), seen);
+        QVERIFY(int(page.list->built_rows().size()) > seen.size());
+        QVERIFY(page.built_row(seen.last() + 1));
+        QCOMPARE(misplaced(page), QString());
     }
 
     // Scrolled anywhere, the rows in view exist where they belong, the far

@@ -141,8 +141,11 @@ private slots:
         // The member's records were re-read before the profile opened.
         const QJsonArray log = server.log();
         QVERIFY(requests_of(log, QStringLiteral("me")).size() >= 1);
-        QCOMPARE(log.at(0).toObject().value("action").toString(), QStringLiteral("set_pin"));
-        QCOMPARE(log.at(1).toObject().value("action").toString(), QStringLiteral("me"));
+        QStringList order; // the background notice poll left out
+        for (const QJsonValue& e : log)
+            if (e.toObject().value("action").toString() != QLatin1String("notif_new"))
+                order << e.toObject().value("action").toString();
+        QCOMPARE(order.mid(0, 2), (QStringList{"set_pin", "me"}));
         QCOMPARE(s.toasts(), (QList<QPair<QString, QString>>{{QStringLiteral("PIN set"), "ok"}}));
     }
 

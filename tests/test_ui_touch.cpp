@@ -80,6 +80,9 @@ class Finger {
 public:
     Finger(QWidget* win, QPointingDevice* touch_device)
         : w_(win->windowHandle()), dev_(touch_device) {}
+    // Presses follow each other as fast as a member taps twice: close enough
+    // in time and place for the system to call the second a double click.
+    void quick() { step_ms_ = 60; }
 
     void down(QPointF at) { send(QEventPoint::Pressed, QEvent::MouseButtonPress, at); }
     void move(QPointF at) { send(QEventPoint::Updated, QEvent::MouseMove, at); }
@@ -110,14 +113,15 @@ private:
             type == QEvent::MouseMove ? Qt::NoButton : Qt::MouseButton(Qt::LeftButton);
         const Qt::MouseButtons held =
             type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
-        // Far apart in time, so that two taps never make a double click.
-        stamp_ += 10000;
+        // Far apart in time unless asked, so that two taps make no double click.
+        stamp_ += step_ms_;
         qt_handleMouseEvent(w_, at, w_->mapToGlobal(at), held, button, type, Qt::NoModifier,
                             stamp_);
     }
 
     QWindow* w_;
     QPointingDevice* dev_;
+    int step_ms_ = 10000;
     static inline int stamp_ = 1000000;
 };
 
@@ -471,6 +475,26 @@ private slots:
         f.move(inside);                  // back over the button
         f.up(inside);
         QCOMPARE(page.clicks, 0);
+    }
+
+    // A member who taps a button twice in quick succession means two presses.
+    void two_quick_taps_are_two_clicks_data() {
+        QTest::addColumn<bool>("by_touch");
+        QTest::newRow("mouse") << false;
+        QTest::newRow("touch") << true;
+    }
+    void two_quick_taps_are_two_clicks() {
+        QFETCH(bool, by_touch);
+        build(Layout::Tall);
+        Finger f(page.win.get(), by_touch ? touch_screen() : nullptr);
+        f.quick();
+        const QPointF at = page.centre(page.btn);
+        for (int i = 0; i < 2; ++i) {
+            f.down(at);
+            f.up(at);
+        }
+        QCOMPARE(page.clicks, 2);
+        QVERIFY(!page.btn->isDown());
     }
 
     void wheel_still_scrolls() {

@@ -1,19 +1,25 @@
 // The tour of every page and overlay, in both languages, against the demo
 // server: the signed-out pages and the language sheet, home, the order pages,
 // the wallet pages, every route of the route table, the offline page and the
-// busy and forced-update overlays. Every page is checked as a screen reader
-// meets it (tests/support/access_check.h). With ZARNEL_SHOTS set, each stays
-// up long enough to be saved for the visual tour.
+// busy overlay, the forced-update overlay in its states and the intro video.
+// Every page is checked as a screen reader meets it
+// (tests/support/access_check.h). With ZARNEL_SHOTS set, each stays up long
+// enough to be saved for the visual tour.
 #include "i18n/lang.h"
+#include "logic/download.h"
 #include "logic/nav.h"
+#include "shell/intro.h"
 #include "shell/navigator.h"
 #include "shell/update.h"
 #include "support/access_check.h"
 #include "support/app_run.h"
+#include "ui/shots.h"
 
 #include <QAbstractButton>
 #include <QDateTime>
+#include <QDir>
 #include <QLineEdit>
+#include <QProcess>
 #include <QtTest>
 
 using namespace zarnel;
@@ -22,6 +28,23 @@ using namespace zarnel::test;
 namespace {
 
 const QString kDemo = QStringLiteral("demo@zarnel.test");
+
+DeviceFacts phone() {
+    return {QStringLiteral("Pixel 7"), QStringLiteral("Android"), QStringLiteral("14"), true};
+}
+
+// Four seconds of Ogg Theora made by ffmpeg: long enough to picture it with
+// its skip button. Empty when ffmpeg cannot make it.
+QByteArray theora_clip(const QString& dir) {
+    const QString out = QDir(dir).filePath(QStringLiteral("tour.ogv"));
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"),
+            {"-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+             "testsrc=duration=4:size=320x240:rate=15", "-c:v", "libtheora", "-q:v", "5", out});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
+    QFile f(out);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 } // namespace
 
@@ -92,6 +115,41 @@ private slots:
         QVERIFY(r.app->root().findChild<QWidget*>(QStringLiteral("lang_sheet")));
         r.linger();
         watch.verify();
+    }
+
+    // The operator's announcement over home, with the demo's picture, and the
+    // banner of a notification that arrives while the app is open. Both are
+    // withdrawn after, so the rest of the tour opens its pages bare.
+    void announcement_and_banner_data() { languages_data(); }
+    void announcement_and_banner() {
+        QFETCH(QString, lang);
+        QVERIFY(server
+                    .control("/control/announce",
+                             {{"image", "/img/demo_announce.png"},
+                              {"title", "Maintenance tonight"},
+                              {"text", "Orders pause from 02:00 to 03:00 (UTC). Orders in "
+                                       "progress keep their time."}})
+                    .value("ok")
+                    .toBool());
+        AppRun r(server);
+        const auto watch = start_signed_in(r, lang);
+        QVERIFY(wait_real([&] {
+            auto* pic = r.app->root().findChild<QWidget*>(QStringLiteral("ann_img"));
+            return pic && pic->isVisible();
+        }));
+        r.linger();
+        r.app->root().findChild<QAbstractButton*>(QStringLiteral("ann_btn"))->click();
+        server.control("/control/announce", {{"clear", true}});
+        server.control("/control/notify", {{"email", kDemo},
+                                           {"title", "Order credited"},
+                                           {"body", "Order #1043: $45.50 and the reward of $0.91 "
+                                                    "were added to your balance."}});
+        // The next poll, a minute on.
+        r.clock.advance(60000);
+        QVERIFY(wait_real(
+            [&] { return r.app->root().findChild<QWidget*>(QStringLiteral("live_banner_card")); }));
+        r.linger();
+        watch->verify();
     }
 
     // The demo member's order pages: the marketplace with an order in
@@ -263,6 +321,128 @@ private slots:
         QCOMPARE(r.page(), QStringLiteral("offline"));
         r.linger();
         QVERIFY(server.clearFaults());
+        watch.verify();
+    }
+
+    // The forced-update overlay on a phone, past its announced state (above):
+    // downloading, checking the file (pictured as it passes), installing, and
+    // the download page after three damaged downloads.
+    void update_states_data() {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("state");
+        for (const char* lang : {"en", "zh"})
+            for (const char* state : {"download", "installing", "manual"})
+                QTest::addRow("%s %s", lang, state) << lang << state;
+    }
+    void update_states() {
+        QFETCH(QString, lang);
+        QFETCH(QString, state);
+        const bool pictured = !qEnvironmentVariableIsEmpty("ZARNEL_SHOTS");
+        // A package large enough that its check spans several turns of the
+        // event loop; pictured, the overlay fades in before a quick state.
+        QJsonObject request{{"in", "pub"}, {"size", 4 * 1024 * 1024}};
+        if (pictured) request.insert("stall_ms", 300);
+        if (state == "download") request.insert("stall_ms", 60000);
+        if (state == "manual") request.insert("digest", "wrong");
+        QVERIFY(server.control("/control/update", request).value("ok").toBool());
+        AppRun r(server);
+        r.platform.set_facts(phone());
+        r.write_file(QStringLiteral("s.cfg"), member_cfg(lang));
+        const QString checking = i18n::T(QStringLiteral("ফাইল যাচাই হচ্ছে…"));
+        bool checked = false;
+        QTimer look; // between the turns of the check
+        look.setInterval(0);
+        connect(&look, &QTimer::timeout, this, [&] {
+            QWidget* layer = r.app ? r.app->updater().overlay() : nullptr;
+            auto* status =
+                layer ? layer->findChild<QLabel*>(QStringLiteral("upd_status")) : nullptr;
+            if (checked || !status || !status->isVisible() || status->text() != checking) return;
+            checked = true;
+            look.stop();
+            if (pictured)
+                r.app->root().grab().save(QDir(qEnvironmentVariable("ZARNEL_SHOTS"))
+                                              .filePath("update_checking_" + lang + ".png"));
+        });
+        look.start();
+        r.start();
+        AccessWatch watch(r.app->kit(), &r.app->root());
+        QVERIFY(r.rested());
+        QCOMPARE(r.result(), Launch::Result::Update);
+        if (state == "download") {
+            QVERIFY(wait_real([&] {
+                r.clock.advance(UPD_POLL_MS);
+                auto* dl = r.app->net().findChild<FileDownload*>();
+                return dl && dl->received() >= 2 * 1024 * 1024;
+            }));
+            r.clock.advance(UPD_POLL_MS);
+            QCoreApplication::processEvents();
+            ui::shot(r.app->updater().overlay(), QStringLiteral("update_download"));
+        } else {
+            // At rest: handed to the installer, or back on the download page.
+            QVERIFY(r.settle([&] {
+                auto* page_btn =
+                    r.app->updater().overlay()->findChild<QWidget*>(QStringLiteral("upd_page_btn"));
+                return !r.app->updater().upd_busy() &&
+                       (state == "installing" ? !r.platform.installs.isEmpty()
+                                              : page_btn && page_btn->isVisible());
+            }));
+            QVERIFY(checked); // the check was on screen before its outcome
+        }
+        r.linger();
+        r.linger();
+        QVERIFY(server.setState({{"pub", QJsonObject{{"update", QJsonValue()}}}}));
+        watch.verify();
+    }
+
+    // The intro video over the sign-in page, with its skip button, at the
+    // second launch (the first downloads it).
+    void intro_layer_data() { languages_data(); }
+    void intro_layer() {
+        QFETCH(QString, lang);
+        QTemporaryDir media;
+        const QByteArray clip = theora_clip(media.path());
+        QVERIFY2(clip.startsWith("OggS"), "ffmpeg made no Theora clip");
+        QVERIFY(server
+                    .control("/control/intro", {{"video_b64", QString::fromLatin1(clip.toBase64())},
+                                                {"name", "tour.ogv"},
+                                                {"mode", "always"}})
+                    .value("ok")
+                    .toBool());
+        QTemporaryDir data;
+        {
+            AppRun first(server);
+            first.run.data_dir = data.path();
+            QFile cfg(QDir(data.path()).filePath(QStringLiteral("s.cfg")));
+            QVERIFY(cfg.open(QIODevice::WriteOnly) && cfg.write(member_cfg(lang)) > 0);
+            cfg.close();
+            first.start();
+            QVERIFY(first.rested());
+            QVERIFY(first.settle([&] {
+                return first.app->intro().downloading().isEmpty() &&
+                       !QDir(data.path()).entryList({QStringLiteral("intro_*.ogv")}).isEmpty();
+            }));
+        }
+        AppRun r(server);
+        r.run.data_dir = data.path();
+        r.start();
+        AccessWatch watch(r.app->kit(), &r.app->root());
+        int shown = 0;
+        connect(&r.app->intro(), &Intro::shown, this, [&] { ++shown; });
+        QVERIFY(wait_real([&] {
+            QWidget* layer = r.app->root().findChild<QWidget*>(QStringLiteral("intro"));
+            return shown > 0 && layer && !layer->graphicsEffect(); // faded in
+        }));
+        r.clock.advance(INTRO_SKIP_DELAY_MS);
+        auto* skip = r.app->root().findChild<QAbstractButton*>(QStringLiteral("intro_skip"));
+        QVERIFY(skip && skip->isVisible());
+        // Pictured, the button's own fade-in (real time) is over first.
+        if (!qEnvironmentVariableIsEmpty("ZARNEL_SHOTS")) QTest::qWait(150);
+        r.linger();
+        QVERIFY(r.app->intro().playing()); // pictured while it still played
+        skip->click();
+        QVERIFY(wait_real([&] { return !r.app->intro().playing(); }));
+        QVERIFY(r.rested());
+        QVERIFY(server.control("/control/intro", {{"off", true}}).value("ok").toBool());
         watch.verify();
     }
 };

@@ -148,8 +148,9 @@ QCoro::Task<Outcome> task_cancel(Net& net, QJsonValue id) {
 // ---------------------------------------------------------------- history
 
 OrdersReply read_orders(const QJsonObject& reply) {
-    return {Outcome::of(reply), records<OrderRecord>(reply, "buys"),
-            records<OrderRecord>(reply, "sells"), json::num(reply, s("waiting"))};
+    return {Outcome::of(reply), LazyRecords<OrderRecord>(json::list(reply, s("buys"))),
+            LazyRecords<OrderRecord>(json::list(reply, s("sells"))),
+            json::num(reply, s("waiting"))};
 }
 
 QCoro::Task<OrdersReply> orders(Net& net) {
@@ -157,7 +158,7 @@ QCoro::Task<OrdersReply> orders(Net& net) {
 }
 
 LedgerReply read_ledger(const QJsonObject& reply) {
-    return {Outcome::of(reply), records<LedgerEntry>(reply, "ledger")};
+    return {Outcome::of(reply), LazyRecords<LedgerEntry>(json::list(reply, s("ledger")))};
 }
 
 QCoro::Task<LedgerReply> ledger(Net& net) {

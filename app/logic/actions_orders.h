@@ -2,6 +2,7 @@
 // The server actions of buy orders: the marketplace (`tasks`, `task_take`),
 // the order in progress (`task_status`, `task_confirm`, `task_cancel`), the
 // order history (`orders`) and the ledger (`ledger`).
+#include "logic/lazy_records.h"
 #include "logic/protocol.h"
 
 #include <QJsonObject>
@@ -126,8 +127,8 @@ struct OrderRecord {
 
 struct OrdersReply {
     Outcome outcome;
-    QList<OrderRecord> buys;
-    QList<OrderRecord> sells;
+    LazyRecords<OrderRecord> buys;
+    LazyRecords<OrderRecord> sells;
     double waiting = 0; // dollars of the balance waiting to be sold
 };
 OrdersReply read_orders(const QJsonObject& reply);
@@ -145,7 +146,7 @@ struct LedgerEntry {
 // A failed call reads as an empty ledger.
 struct LedgerReply {
     Outcome outcome;
-    QList<LedgerEntry> entries;
+    LazyRecords<LedgerEntry> entries;
 };
 LedgerReply read_ledger(const QJsonObject& reply);
 QCoro::Task<LedgerReply> ledger(Net& net);

@@ -36,8 +36,7 @@ TicketSummary TicketSummary::of(const QJsonObject& t) {
 TicketsReply read_tickets(const QJsonObject& reply) {
     TicketsReply r;
     r.outcome = Outcome::of(reply);
-    for (const QJsonValue& v : json::list(reply, s("tickets")))
-        if (v.isObject()) r.tickets.append(TicketSummary::of(v.toObject()));
+    r.tickets = LazyRecords<TicketSummary>(json::list(reply, s("tickets")));
     return r;
 }
 
@@ -77,8 +76,7 @@ TicketThread TicketThread::of(const QJsonObject& t) {
     TicketThread r;
     r.subject = json::text_of(t.value(s("subject")));
     r.status = json::text_of(t.value(s("status")));
-    for (const QJsonValue& v : json::list(t, s("msgs")))
-        if (v.isObject()) r.msgs.append(TicketMessage::of(v.toObject()));
+    r.msgs = LazyRecords<TicketMessage>(json::list(t, s("msgs")));
     return r;
 }
 

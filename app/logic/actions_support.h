@@ -2,6 +2,7 @@
 // The server actions of complaint tickets: the member's list (`tickets`), a
 // new complaint (`ticket_create`), one thread (`ticket_view`) and a reply in
 // it (`ticket_reply`).
+#include "logic/lazy_records.h"
 #include "logic/protocol.h"
 
 #include <QJsonObject>
@@ -34,7 +35,7 @@ struct TicketSummary {
 // A failed call reads as an empty list.
 struct TicketsReply {
     Outcome outcome;
-    QList<TicketSummary> tickets;
+    LazyRecords<TicketSummary> tickets;
 };
 TicketsReply read_tickets(const QJsonObject& reply);
 QCoro::Task<TicketsReply> tickets(Net& net);
@@ -60,7 +61,7 @@ struct TicketMessage {
 struct TicketThread {
     QString subject;
     QString status;
-    QList<TicketMessage> msgs; // in the order shown
+    LazyRecords<TicketMessage> msgs; // in the order shown
 
     static TicketThread of(const QJsonObject& t);
     bool open() const { return status == QLatin1String("open"); }

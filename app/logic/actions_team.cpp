@@ -88,8 +88,7 @@ QString TeamMember::initial() const {
 TeamListReply read_team_list(const QJsonObject& reply) {
     TeamListReply r;
     r.outcome = Outcome::of(reply);
-    for (const QJsonValue& v : json::list(reply, s("members")))
-        if (v.isObject()) r.members.append(TeamMember::of(v.toObject()));
+    r.members = LazyRecords<TeamMember>(json::list(reply, s("members")));
     r.min_active = json::num(reply, s("min_active"));
     r.show_active = json::flag(reply, s("show_active"));
     return r;

@@ -2,6 +2,7 @@
 // The server actions of the referral team: the overview (`team`), the member
 // list (`team_list`) and naming one's referrer (`set_referrer`); and the
 // referral link with the share links that carry it.
+#include "logic/lazy_records.h"
 #include "logic/protocol.h"
 
 #include <QByteArray>
@@ -68,7 +69,7 @@ struct TeamMember {
 // A failed call reads as an empty list.
 struct TeamListReply {
     Outcome outcome;
-    QList<TeamMember> members;
+    LazyRecords<TeamMember> members;
     double min_active = 0;
     bool show_active = false;
 

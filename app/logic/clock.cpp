@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <cmath>
 #include <qcoro/qcorosignal.h>
 
 namespace zarnel {
@@ -19,6 +20,17 @@ QCoro::Task<> Clock::sleep(int ms) {
     Tick tick;
     after(ms, &tick, [t = &tick] { emit t->fired(); });
     co_await qCoro(&tick, &Tick::fired);
+}
+
+void Clock::heard_server_time(double server_unix) {
+    // The Date header is whole seconds and stamped before the answer
+    // travelled: the estimate is a second or so behind, far inside the margin.
+    if (std::isfinite(server_unix)) server_ahead_ = server_unix - unix_now();
+}
+
+double Clock::server_now() const {
+    const double phone = unix_now();
+    return std::fabs(server_ahead_) > SERVER_CLOCK_MARGIN_S ? phone + server_ahead_ : phone;
 }
 
 qint64 SystemClock::mono_ms() const {

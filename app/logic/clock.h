@@ -9,6 +9,11 @@
 
 namespace zarnel {
 
+// How far the phone's clock may be off the server's before times the server
+// set are measured on the server's: closer than this, the phone's own time is
+// used as it is, so the countdowns tick exactly as they always did.
+inline constexpr double SERVER_CLOCK_MARGIN_S = 30.0;
+
 class Clock : public QObject {
     Q_OBJECT
 public:
@@ -21,6 +26,21 @@ public:
     virtual void after(int ms, QObject* ctx, std::function<void()> fn) = 0;
     // Resumes the caller after `ms`.
     QCoro::Task<> sleep(int ms);
+
+    // The server's clock, as the Date header of its answers shows it.
+    // Phones are often minutes or hours off; what the server times (an
+    // order's payment window, a mission's end) is measured against its clock.
+    // An answer arrived whose Date header said `server_unix` (Unix seconds).
+    void heard_server_time(double server_unix);
+    // Unix time on the server's clock: the phone's own while it is within
+    // SERVER_CLOCK_MARGIN_S of the server's, or while no answer has said.
+    double server_now() const;
+    // Seconds the server's clock is ahead of the phone's (negative: behind),
+    // as the last answer showed; 0 before any.
+    double server_ahead() const { return server_ahead_; }
+
+private:
+    double server_ahead_ = 0;
 };
 
 // Real time: Qt timers and the system clock.

@@ -9,10 +9,14 @@
 #include "logic/protocol.h"
 #include "logic/session.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSslConfiguration>
+#include <QTimeZone>
 #include <cstring>
 #include <qcoro/qcorosignal.h>
 
@@ -41,6 +45,58 @@ std::optional<QJsonObject> parse_reply_body(const QByteArray& body) {
     const QJsonDocument doc = QJsonDocument::fromJson(body);
     if (!doc.isObject()) return std::nullopt;
     return doc.object();
+}
+
+namespace {
+
+constexpr qint64 UNIX_EPOCH_JULIAN_DAY = 2440588;
+
+// 1 to 12 for an English month abbreviation, 0 for anything else.
+int month_number(const QString& name) {
+    static const QStringList months{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    return int(months.indexOf(name)) + 1;
+}
+
+std::optional<double> unix_seconds(int year, int month, int day, int h, int m, int s) {
+    const QDate date(year, month, day);
+    // 60 is a leap second.
+    if (!date.isValid() || h > 23 || m > 59 || s > 60) return std::nullopt;
+    const qint64 days = date.toJulianDay() - UNIX_EPOCH_JULIAN_DAY;
+    return double(days * 86400 + h * 3600 + m * 60 + s);
+}
+
+} // namespace
+
+std::optional<double> http_date(const QByteArray& value, double now) {
+    static const QRegularExpression imf(
+        QStringLiteral("^(?:Mon|Tue|Wed|Thu|Fri|Sat|Sun), (\\d{2}) ([A-Z][a-z]{2}) (\\d{4}) "
+                       "(\\d{2}):(\\d{2}):(\\d{2}) GMT$"));
+    static const QRegularExpression rfc850(
+        QStringLiteral("^(?:Mon|Tues|Wednes|Thurs|Fri|Satur|Sun)day, (\\d{2})-([A-Z][a-z]{2})-"
+                       "(\\d{2}) (\\d{2}):(\\d{2}):(\\d{2}) GMT$"));
+    static const QRegularExpression asctime(
+        QStringLiteral("^(?:Mon|Tue|Wed|Thu|Fri|Sat|Sun) ([A-Z][a-z]{2}) ([ \\d]\\d) "
+                       "(\\d{2}):(\\d{2}):(\\d{2}) (\\d{4})$"));
+    const QString text = QString::fromLatin1(value.trimmed());
+    const auto n = [](const QRegularExpressionMatch& m, int i) {
+        return m.captured(i).trimmed().toInt();
+    };
+    if (const auto m = imf.match(text); m.hasMatch())
+        return unix_seconds(n(m, 3), month_number(m.captured(2)), n(m, 1), n(m, 4), n(m, 5),
+                            n(m, 6));
+    if (const auto m = rfc850.match(text); m.hasMatch()) {
+        const int now_year =
+            QDateTime::fromSecsSinceEpoch(qint64(now), QTimeZone::utc()).date().year();
+        int year = now_year - now_year % 100 + n(m, 3);
+        if (year > now_year + 50) year -= 100;
+        return unix_seconds(year, month_number(m.captured(2)), n(m, 1), n(m, 4), n(m, 5),
+                            n(m, 6));
+    }
+    if (const auto m = asctime.match(text); m.hasMatch())
+        return unix_seconds(n(m, 6), month_number(m.captured(1)), n(m, 2), n(m, 3), n(m, 4),
+                            n(m, 5));
+    return std::nullopt;
 }
 
 Net::Net(const RunConfig& run, Session& session, Busy& busy, Clock& clock, QString dev_name,
@@ -138,7 +194,13 @@ QCoro::Task<std::optional<QByteArray>> Net::exchange(const QString& action, cons
     cap_size(reply);
     if (!reply->isFinished()) co_await qCoro(reply.data(), &QNetworkReply::finished);
     std::optional<QByteArray> answer;
-    if (!*gave_up && has_answer(reply)) answer = reply->readAll();
+    if (!*gave_up && has_answer(reply)) {
+        answer = reply->readAll();
+        // Every answer says what the server's clock shows; one without a
+        // readable Date changes nothing.
+        if (const auto date = http_date(reply->rawHeader("Date"), clock_.unix_now()))
+            clock_.heard_server_time(*date);
+    }
     reply->deleteLater();
     co_return answer;
 }
@@ -152,23 +214,29 @@ QCoro::Task<QJsonObject> Net::api(QString action, QJsonObject fields, double tim
     const bool busy_marked = BUSYMSG().contains(action);
     if (busy_marked) busy_.begin(action);
     ++in_flight_;
-    const std::optional<QByteArray> body =
-        co_await exchange(action, QJsonDocument(fields).toJson(QJsonDocument::Compact), timeout);
+    const QByteArray request = QJsonDocument(fields).toJson(QJsonDocument::Compact);
+    const std::optional<QByteArray> body = co_await exchange(action, request, timeout);
     --in_flight_;
     if (busy_marked) busy_.end();
     const std::optional<QJsonObject> reply = body ? parse_reply_body(*body) : std::nullopt;
     if (!reply) co_return failure_record();
     if (json::has_rec(*reply, QStringLiteral("update")) && on_update)
         on_update(json::rec(*reply, QStringLiteral("update")));
+    // Only the session the request was sent for has ended: an answer for one
+    // given up meanwhile must not sign out the member who signed in since.
     if (proto::Outcome::of(*reply).kind == proto::ReplyError::Auth && !session_.token.isEmpty() &&
+        session_.token == json::str(fields, QStringLiteral("_t")) &&
         action != QLatin1String("me") && on_signed_out)
         on_signed_out();
     co_return *reply;
 }
 
 QCoro::Task<bool> Net::refresh() {
+    // The records belong to the session they were asked for: after a
+    // sign-out, or another member's sign-in, meanwhile they are nobody's.
+    const QString asked_for = session_.token;
     const proto::MeReply r = co_await proto::me(*this);
-    if (!r.outcome.ok) co_return false;
+    if (!r.outcome.ok || session_.token != asked_for) co_return false;
     session_.apply_me(r.body);
     co_return true;
 }

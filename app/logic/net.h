@@ -30,6 +30,13 @@ QString error_text(const QJsonObject& reply);
 // JSON object (or not JSON at all).
 std::optional<QJsonObject> parse_reply_body(const QByteArray& body);
 
+// The time an HTTP Date header names, in Unix seconds, in any of the three
+// forms a server may send ("Sun, 06 Nov 1994 08:49:37 GMT" and the obsolete
+// "Sunday, 06-Nov-94 08:49:37 GMT" and "Sun Nov  6 08:49:37 1994"); nothing
+// for anything else. A two-digit year is the latest one with those digits
+// that is not more than 50 years after `now` (Unix seconds).
+std::optional<double> http_date(const QByteArray& value, double now);
+
 class Net : public QObject {
     Q_OBJECT
 public:
@@ -46,7 +53,8 @@ public:
     // server at most once: a connection lost after sending is a failure, not a
     // reason to send again.
     QCoro::Task<QJsonObject> api(QString action, QJsonObject fields = {}, double timeout = -1);
-    // Reloads the member's records; true when they were applied.
+    // Reloads the member's records; true when they were applied (never after
+    // the session changed while the answer was on its way).
     QCoro::Task<bool> refresh();
     // Fetches the public configuration and makes it current.
     QCoro::Task<> fetch_brand(double timeout = 8.0);

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 namespace zarnel {
 
@@ -55,11 +54,8 @@ void Session::set_pub(const QJsonValue& value) {
     if (!c.contains(lang_key) && pubc.contains(lang_key)) c.insert(lang_key, pubc.value(lang_key));
     pubc = c;
     brand = json::rec(c, QStringLiteral("brand"));
-    QSaveFile f(file(QStringLiteral("pub.json")));
-    if (f.open(QIODevice::WriteOnly)) {
-        f.write(QJsonDocument(c).toJson(QJsonDocument::Compact));
-        f.commit();
-    }
+    // A failed write keeps the last configuration on disk; this one stays in memory.
+    replace_file(file(QStringLiteral("pub.json")), QJsonDocument(c).toJson(QJsonDocument::Compact));
     i18n::apply_lang(st.lang_pref);
     emit pub_applied();
 }

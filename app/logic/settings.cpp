@@ -38,6 +38,19 @@ std::optional<QByteArrayList> read_lines(const QString& path) {
 
 } // namespace
 
+bool replace_file(const QString& path, const QByteArray& body) {
+    QSaveFile f(path);
+    // Unbuffered, so that a failed write is seen here: a buffered one fails
+    // only inside commit(), which then still puts the short file in place.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
+    // A short write (the disk filled up midway) reports no error of its own.
+    if (f.write(body) != body.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
 std::optional<IniSection> read_ini_section(const QString& path, const QByteArray& section) {
     const std::optional<QByteArrayList> lines = read_lines(path);
     if (!lines) return std::nullopt;
@@ -62,10 +75,7 @@ bool write_ini_section(const QString& path, const QByteArray& section, const QBy
     QByteArray body = "[" + section + "]\n";
     for (const QByteArray& k : keys)
         body += k + "=" + write_value(values.value(k)) + "\n";
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    f.write(body);
-    return f.commit();
+    return replace_file(path, body);
 }
 
 LoadedSettings read_settings(const QString& path) {

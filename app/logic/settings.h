@@ -13,6 +13,11 @@ namespace zarnel {
 // Key → value of one section. Values are JSON scalars.
 using IniSection = QHash<QByteArray, QJsonValue>;
 
+// Replaces the file at `path` with `body` as one step: a reader, or a run that
+// ends at any moment, finds the old file or the new one whole. False (and the
+// old file kept) when the new one could not be written, as on a full disk.
+bool replace_file(const QString& path, const QByteArray& body);
+
 // nullopt when the file cannot be read; keys of other sections are ignored.
 std::optional<IniSection> read_ini_section(const QString& path, const QByteArray& section);
 // Writes `keys` of `values` in that order, atomically; false when the file could not be replaced.

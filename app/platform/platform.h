@@ -41,6 +41,22 @@ public:
     // Leaves the app (the second press of back where back leads nowhere).
     virtual void quit();
 
+    // The device's current push token from the system's push plug-in; empty
+    // while there is none, and always where the system has no plug-in.
+    virtual QString push_token() { return {}; }
+    // Whether the app may post system notifications. Systems that ask for no
+    // such permission grant it.
+    virtual bool notif_perm_granted() const { return true; }
+    // Asks the system for the notification permission; the system shows its
+    // own dialog and the answer is not awaited.
+    virtual void request_notif_perm() {}
+    // Hands a downloaded package to the system's installer; false when the
+    // system refused it or cannot install packages at all.
+    virtual bool install_package(const QString& path) {
+        Q_UNUSED(path);
+        return false;
+    }
+
 signals:
     // The app went to the background, and came back to the front.
     void went_background();

@@ -8,9 +8,11 @@
 #include "logic/invite.h"
 #include "logic/net.h"
 #include "logic/session.h"
+#include "shell/announce.h"
+#include "shell/intro.h"
+#include "shell/live_notices.h"
 #include "shell/navigator.h"
 #include "shell/page_host.h"
-#include "shell/pending.h"
 #include "shell/root.h"
 #include "shell/update.h"
 #include "ui/builders.h"
@@ -31,6 +33,9 @@ namespace {
 
 // The launch asks for the member sooner than anyone else.
 constexpr double ME_CHECK_TIMEOUT_S = 10.0;
+// How long the splash waits for the session check before the intro is offered.
+constexpr int CHECK_WAIT_STEPS = 12;
+constexpr int CHECK_WAIT_STEP_MS = 100;
 
 // Hands the session check's result from the background task to the launch.
 class CheckResult : public QObject {
@@ -43,8 +48,18 @@ public:
         done = true;
         emit finished();
     }
+    // Ends the wait for the result once `ms` passed or as soon as the result
+    // is there, whichever comes first: polled in steps, the result would wait
+    // for the step's end, up to a tenth of a second of every signed-in launch.
+    void wait_at_most(Clock& clock, int ms) {
+        connect(this, &CheckResult::finished, this, &CheckResult::wait_over);
+        clock.after(ms, this, [this] {
+            if (!done) emit wait_over();
+        });
+    }
 signals:
     void finished();
+    void wait_over();
 };
 
 QCoro::Task<> run_check(Launch* launch, std::shared_ptr<CheckResult> check) {
@@ -68,7 +83,14 @@ QVBoxLayout* centred_page(PageHost& pages, const QString& name) {
 
 } // namespace
 
-Launch::Launch(LaunchParts parts, QObject* parent) : QObject(parent), p_(parts) {}
+Launch::Launch(LaunchParts parts, QObject* parent)
+    : QObject(parent), p_(parts), announcer_(std::make_unique<Announcer>(
+                                      AnnouncerParts{p_.session, p_.net, p_.root, p_.clock, run})),
+      notices_(std::make_unique<LiveNotices>(LiveNoticesParts{p_.session, p_.net, p_.root, p_.pages,
+                                                              p_.nav, p_.clock, *announcer_, run,
+                                                              p_.platform})) {}
+
+Launch::~Launch() = default;
 
 void Launch::rest(Result result) {
     last_result_ = result;
@@ -121,10 +143,12 @@ QCoro::Task<> Launch::launch() {
         check->finish(Result::Login);
     } else {
         detach(run_check(this, check));
-        for (int step = 0; step < 12 && !check->done; ++step)
-            co_await p_.clock.sleep(100);
+        if (!check->done) {
+            check->wait_at_most(p_.clock, CHECK_WAIT_STEPS * CHECK_WAIT_STEP_MS);
+            co_await qCoro(check.get(), &CheckResult::wait_over);
+        }
     }
-    co_await pending::maybe_intro();
+    if (p_.intro) co_await p_.intro->maybe_intro();
     if (!check->done) co_await qCoro(check.get(), &CheckResult::finished);
     co_await finish_launch(check->result);
 }
@@ -152,11 +176,13 @@ QCoro::Task<> Launch::boot() {
     co_await finish_launch(result);
 }
 
+// The announcement goes first, so that a card that opens holds the permission
+// prompt back until it closes.
 void Launch::start_followers() {
-    pending::maybe_announce();
-    pending::live_loop();
-    pending::push_setup();
-    pending::maybe_ask_notif();
+    announcer_->maybe_announce();
+    notices_->live_loop();
+    notices_->push_setup();
+    notices_->maybe_ask_notif();
 }
 
 QCoro::Task<> Launch::finish_launch(Result result) {
@@ -164,7 +190,10 @@ QCoro::Task<> Launch::finish_launch(Result result) {
     case Result::Ok: {
         p_.nav.shell(true);
         const bool restored = co_await p_.nav.restore_nav();
-        if (!restored) p_.nav.go(QStringLiteral("home"));
+        // The bar can be used while the last page reopens: signed out meanwhile,
+        // the sign-in page stays; a page the member opened is not replaced.
+        if (p_.session.token.isEmpty()) co_return rest(Result::Auth);
+        if (!restored && !p_.root.page()) p_.nav.go(QStringLiteral("home"));
         start_followers();
         break;
     }
@@ -185,10 +214,14 @@ QCoro::Task<> Launch::finish_launch(Result result) {
 
 QCoro::Task<> Launch::start() {
     p_.busy.busy_reset();
+    // A sign-out, or another sign-in, while the records load ends this start:
+    // the frame is the later session's.
+    const QString started_for = p_.session.token;
     bool loaded = false;
     for (int attempt = 0; attempt < 3 && !loaded; ++attempt) {
         loaded = co_await p_.net.refresh();
         if (!loaded) co_await p_.clock.sleep(1000);
+        if (p_.session.token != started_for) co_return;
     }
     p_.busy.busy_reset();
     if (!loaded) {
@@ -210,7 +243,7 @@ void Launch::logout() {
     detach(proto::logout(p_.net));
     run.resume_new = false;
     run.live_id = -1;
-    pending::close_announce();
+    announcer_->close_announce();
     p_.session.save_token(QString());
     p_.nav.shell(false);
     p_.nav.go(QStringLiteral("login"));
@@ -238,15 +271,15 @@ QCoro::Task<> Launch::resume_refresh() {
         detach(p_.net.fetch_brand(6.0));
         co_return;
     }
-    const proto::MeReply r = co_await proto::me(p_.net);
-    if (!r.outcome.ok) co_return;
-    p_.session.apply_me(r.body);
+    // False as well when the member signed out (or another signed in) meanwhile.
+    const bool fresh = co_await p_.net.refresh();
+    if (!fresh) co_return;
     if (run.resume_new) {
         run.resume_new = false;
-        pending::maybe_announce();
+        announcer_->maybe_announce();
     }
-    pending::push_setup();
-    pending::maybe_ask_notif();
+    notices_->push_setup();
+    notices_->maybe_ask_notif();
 }
 
 } // namespace zarnel

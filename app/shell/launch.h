@@ -3,17 +3,22 @@
 // offline page or forced-update overlay), and back from the background.
 #include <QObject>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
 namespace zarnel {
 
+class Announcer;
 class Busy;
 class Clock;
+class Intro;
 class Invite;
+class LiveNotices;
 class Navigator;
 class Net;
 class PageHost;
+class Platform;
 class Root;
 class Session;
 class Updater;
@@ -41,6 +46,9 @@ struct LaunchParts {
     PageHost& pages;
     ui::Touch* touch = nullptr;
     Invite* invite = nullptr;
+    // The push plug-in and the notification permission; null: neither.
+    Platform* platform = nullptr;
+    Intro* intro = nullptr; // null: no intro video
 };
 
 class Launch : public QObject {
@@ -57,6 +65,7 @@ public:
     Q_ENUM(Result)
 
     explicit Launch(LaunchParts parts, QObject* parent = nullptr);
+    ~Launch() override;
 
     QCoro::Task<> launch();
     QCoro::Task<Result> boot_state();
@@ -72,6 +81,10 @@ public:
     QCoro::Task<> resume_refresh();
 
     RunState run;
+    // What follows a signed-in start: the announcement, the live notices,
+    // push registration and the permission prompt.
+    Announcer& announcer() { return *announcer_; }
+    LiveNotices& notices() { return *notices_; }
     // Where the last launch came to rest; none before it did.
     std::optional<Result> last_result() const { return last_result_; }
 
@@ -85,6 +98,8 @@ private:
 
     LaunchParts p_;
     std::optional<Result> last_result_;
+    std::unique_ptr<Announcer> announcer_;
+    std::unique_ptr<LiveNotices> notices_;
 };
 
 } // namespace zarnel

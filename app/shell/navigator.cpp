@@ -6,13 +6,14 @@
 #include "logic/nav.h"
 #include "logic/session.h"
 #include "platform/platform.h"
+#include "shell/announce.h"
 #include "shell/page_host.h"
 #include "shell/page_memory.h"
-#include "shell/pending.h"
 #include "shell/root.h"
 #include "shell/tab_bar.h"
 #include "shell/update.h"
 #include "ui/builders.h"
+#include "ui/guard.h"
 #include "ui/shots.h"
 #include "ui/touch.h"
 
@@ -82,7 +83,12 @@ void Navigator::rescale() {
         return;
     }
     const std::function<void()> build = p_.pages.rebuild();
-    if (!build) return;
+    if (!build) {
+        // The update overlay covers a page that cannot be rebuilt (the splash
+        // of a launch it stopped): it still follows the new scale.
+        p_.updater.rescale();
+        return;
+    }
     const PageMemo memo = memo_of(p_.root.page());
     p_.pages.keep_scroll();
     shell(bool(bar_));
@@ -99,10 +105,8 @@ void Navigator::titled_page(const QString& route) {
 
 void Navigator::on_back() {
     if (p_.updater.upd_up()) return;
-    if (pending::announce_open()) {
-        pending::close_announce();
-        return;
-    }
+    // While the announcement is open, back only closes it.
+    if (close_open_announcement(&p_.root)) return;
     if (QWidget* f = QApplication::focusWidget(); f && ui::is_text_field(f)) {
         f->clearFocus();
         return;
@@ -111,7 +115,7 @@ void Navigator::on_back() {
     if (!p_.session.token.isEmpty() && current_ != QLatin1String("home"))
         return go(QStringLiteral("home"));
     const qint64 now = p_.clock.mono_ms();
-    if (last_back_ > 0 && now - last_back_ < EXIT_PRESS_MS) {
+    if (last_back_ && now - *last_back_ < EXIT_PRESS_MS) {
         p_.platform.quit();
         return;
     }
@@ -137,8 +141,10 @@ QCoro::Task<bool> Navigator::restore_nav() {
     }
     if (e->scroll > 0) {
         const QPointer<Navigator> alive(this);
+        // The offset is the reopened page's: a page opened meanwhile keeps its own.
+        const PageGuard<QWidget> reopened(p_.root.page());
         co_await p_.clock.sleep(RESTORE_SCROLL_MS);
-        if (!alive) co_return true;
+        if (!alive || reopened.gone()) co_return true;
         p_.pages.set_scroll_offset(int(e->scroll));
     }
     co_return true;

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 namespace zarnel {
@@ -82,7 +83,8 @@ private:
 
     NavigatorParts p_;
     QString current_ = QStringLiteral("home");
-    qint64 last_back_ = 0;
+    // When back last asked to leave; none yet. The clock may well read 0 at the first press.
+    std::optional<qint64> last_back_;
     QHash<QString, Builder> builders_;
     QHash<QString, Restorer> restorers_;
     QPointer<TabBar> bar_;

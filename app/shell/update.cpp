@@ -1,6 +1,10 @@
 #include "shell/update.h"
 
 #include "i18n/lang.h"
+#include "logic/async.h"
+#include "logic/clock.h"
+#include "logic/download.h"
+#include "logic/json.h"
 #include "logic/records.h"
 #include "logic/run_config.h"
 #include "platform/platform.h"
@@ -13,14 +17,19 @@
 #include "ui/shots.h"
 #include "ui/style.h"
 
+#include <QFile>
+#include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QProgressBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace zarnel {
 
 namespace {
+
+// A window being resized rests this long before the overlay is built anew.
+constexpr int RESCALE_SETTLE_MS = 150;
 
 // A light-yellow disc with a downward arrow in dark yellow.
 class DownTile : public QWidget {
@@ -48,13 +57,78 @@ protected:
     }
 };
 
+// The card grows with its texts up to the window's width, less a margin, and
+// is as tall as its texts wrapped at that width.
+class UpdateCard final : public ui::WhiteCard {
+public:
+    using ui::WhiteCard::WhiteCard;
+    QSize sizeHint() const override {
+        const QSize natural = ui::WhiteCard::sizeHint();
+        const QWidget* host = parentWidget();
+        const int room = host ? host->width() - 2 * ui::px(CARD_MARGIN) : natural.width();
+        const int w = std::max(minimumWidth(), std::min(natural.width(), room));
+        const QLayout* col = layout();
+        const int h =
+            col && col->hasHeightForWidth() ? col->totalHeightForWidth(w) : natural.height();
+        return {w, h};
+    }
+
+private:
+    static constexpr int CARD_MARGIN = 32;
+};
+
+// The package part of an announcement.
+struct Package {
+    QString apk;
+    QString sha256; // lower case
+    qint64 size = 0;
+
+    static Package of(const QJsonObject& u) {
+        return {json::str(u, QStringLiteral("apk")),
+                json::str(u, QStringLiteral("sha256")).toLower(),
+                std::max<qint64>(0, json::integer(u, QStringLiteral("size")))};
+    }
+    bool self_installable() const { return !apk.isEmpty() && !sha256.isEmpty(); }
+};
+
+QString s_downloading() {
+    return QStringLiteral("আপডেট ডাউনলোড হচ্ছে");
+}
+QString s_failed() {
+    return QStringLiteral("ডাউনলোড ব্যর্থ, আবার চেষ্টা হচ্ছে…");
+}
+QString s_checking() {
+    return QStringLiteral("ফাইল যাচাই হচ্ছে…");
+}
+QString s_damaged() {
+    return QStringLiteral("ফাইল ঠিক নেই, আবার ডাউনলোড হচ্ছে…");
+}
+QString s_manual() {
+    return QStringLiteral("স্বয়ংক্রিয় আপডেট হয়নি। নিচের বাটনে ডাউনলোড পেজ খুলে ইনস্টল করুন।");
+}
+QString s_install_hint() {
+    return QStringLiteral(
+        "ইনস্টল করতে পরের স্ক্রিনে 'আপডেট' বা 'ইনস্টল' চাপুন। প্রথমবার অ্যান্ড্রয়েড এই অ্যাপকে ইনস্টলের অনুমতি দিতে বলতে পারে, অনুমতি দিয়ে ফিরে আসুন।");
+}
+
 } // namespace
 
-Updater::Updater(Root& root, Platform& platform, QObject* parent)
-    : QObject(parent), root_(root), platform_(platform) {}
+Updater::Updater(UpdaterParts parts, QObject* parent) : QObject(parent), p_(std::move(parts)) {
+    // The page under the overlay may have nothing to rebuild (the splash of
+    // the launch it stopped), so the overlay follows the window on its own,
+    // once the size rests.
+    connect(&p_.root, &Root::resized, this, [this] {
+        if (!upd_ov_) return;
+        const int n = ++resize_n_;
+        p_.clock.after(RESCALE_SETTLE_MS, this, [this, n] {
+            if (n == resize_n_) rescale();
+        });
+    });
+}
 
 ui::WhiteCard* Updater::build_card(QWidget* layer, const QJsonObject& u) {
-    auto* card = new ui::WhiteCard(layer);
+    auto* card = new UpdateCard(layer);
+    card->setObjectName(QStringLiteral("upd_card"));
     card->setMinimumWidth(ui::px(600));
     auto* col = new QVBoxLayout(card);
     col->setContentsMargins(ui::px(44), ui::px(44), ui::px(44), ui::px(44));
@@ -73,21 +147,24 @@ ui::WhiteCard* Updater::build_card(QWidget* layer, const QJsonObject& u) {
         col->addWidget(l);
     }
     bar_ = ui::thin_bar(nullptr, 0, 1, ui::GR, 16);
-    bar_->setRange(0, 1000);
-    bar_->hide();
+    bar_->setObjectName(QStringLiteral("upd_bar"));
     col->addWidget(bar_);
     status_ = ui::lbl(nullptr, QString(), 26, ui::SL, false, Qt::AlignHCenter);
-    status_->hide();
+    status_->setObjectName(QStringLiteral("upd_status"));
     col->addWidget(status_);
-    auto* install = ui::cbtn(nullptr, QStringLiteral("ইনস্টল চালু করুন"), {}, ui::GR, Qt::white);
-    install->hide();
+    auto* install = ui::cbtn(
+        nullptr, QStringLiteral("ইনস্টল চালু করুন"), [this] { press_install(); }, ui::GR, Qt::white,
+        QStringLiteral("down"));
+    install->setObjectName(QStringLiteral("upd_install_btn"));
     install_btn_ = install;
     col->addWidget(install);
-    auto* page = ui::cbtn(nullptr, QStringLiteral("এখনই আপডেট করুন"), {}, ui::GR, Qt::white);
+    auto* page = ui::cbtn(
+        nullptr, QStringLiteral("এখনই আপডেট করুন"), [this] { open_update(); }, ui::GR, Qt::white,
+        QStringLiteral("down"));
     page->setObjectName(QStringLiteral("upd_page_btn"));
-    connect(page, &QAbstractButton::clicked, this, &Updater::open_update);
     page_btn_ = page;
     col->addWidget(page);
+    card_ = card;
     return card;
 }
 
@@ -95,28 +172,181 @@ void Updater::show_update(const QJsonObject& u) {
     upd_url_ = UpdateNotice::of(u).url;
     if (upd_ov_) return;
     notice_ = u;
+    view_ = View{};
     QWidget* layer = build_overlay(u);
     ui::fade(layer, 0.0, 1.0, ui::FADE_IN_MS);
-    ui::shot(layer, QStringLiteral("update"));
+    if (p_.platform.is_android() && Package::of(u).self_installable()) {
+        detach(upd_start(u));
+        return;
+    }
+    rest_in(QStringLiteral("update"));
 }
 
 void Updater::rescale() {
-    if (!upd_ov_) return;
+    if (!upd_ov_ || built_scale_ == ui::canvas_scale()) return;
     retire(upd_ov_);
-    build_overlay(notice_);
+    QWidget* layer = build_overlay(notice_);
+    if (!view_.shot.isEmpty()) ui::shot(layer, view_.shot);
+}
+
+void Updater::rest_in(const QString& shot) {
+    view_.shot = shot;
+    if (upd_ov_) ui::shot(upd_ov_, shot);
 }
 
 QWidget* Updater::build_overlay(const QJsonObject& u) {
     auto* layer = new ui::DimLayer(0.97);
     layer->setObjectName(QStringLiteral("update"));
     build_card(layer, u);
-    root_.add_kept(layer);
+    p_.root.add_kept(layer);
     upd_ov_ = layer;
+    built_scale_ = ui::canvas_scale();
+    apply_view();
     return layer;
 }
 
+void Updater::apply_view() {
+    if (bar_) {
+        bar_->set(view_.fraction, 1.0);
+        bar_->setVisible(view_.bar);
+    }
+    if (status_) {
+        status_->setText(i18n::T(view_.status));
+        status_->setVisible(!view_.status.isEmpty());
+    }
+    if (install_btn_) install_btn_->setVisible(view_.install);
+    if (page_btn_) page_btn_->setVisible(view_.page);
+    // The card follows what it now holds.
+    if (card_) card_->centre();
+}
+
 void Updater::open_update() {
-    if (upd_url_.startsWith(QLatin1String("http"))) platform_.open_url(QUrl(upd_url_));
+    if (upd_url_.startsWith(QLatin1String("http"))) p_.platform.open_url(QUrl(upd_url_));
+}
+
+void Updater::upd_show(const QString& text, double fraction) {
+    view_.shot.clear();
+    view_.status = text;
+    view_.fraction = std::clamp(fraction, 0.0, 1.0);
+    view_.bar = true;
+    view_.page = false;
+    apply_view();
+}
+
+void Updater::upd_fail() {
+    view_.status = s_manual();
+    view_.bar = false;
+    view_.page = true;
+    view_.install = false;
+    apply_view();
+    rest_in(QStringLiteral("update_manual"));
+}
+
+void Updater::upd_open_installer() {
+    upd_show(s_install_hint(), 1);
+    const bool opened = p_.platform.install_package(p_.package_path);
+    view_.install = true;
+    apply_view();
+    if (!opened) return upd_fail();
+    rest_in(QStringLiteral("update_installing"));
+}
+
+QCoro::Task<> Updater::upd_start(QJsonObject u) {
+    upd_info_ = u;
+    if (upd_busy_) co_return;
+    upd_busy_ = true;
+    QPointer<Updater> self(this);
+    const Package pkg = Package::of(u);
+    bool verified = false;
+    for (int n = 0; n < UPD_ATTEMPTS && !verified; ++n) {
+        auto one = attempt(pkg.apk, pkg.sha256, pkg.size);
+        const Attempt outcome = co_await one;
+        if (outcome == Attempt::Gone || !self) co_return;
+        if (outcome == Attempt::Verified) {
+            verified = true;
+        } else if (outcome == Attempt::Damaged) {
+            // A damaged file is fetched again at once: the server answered.
+            upd_show(s_damaged(), 0);
+        } else {
+            upd_show(s_failed(), 0);
+            co_await p_.clock.sleep(UPD_RETRY_PAUSE_MS);
+            if (!self) co_return;
+        }
+    }
+    upd_busy_ = false;
+    if (verified)
+        upd_open_installer();
+    else
+        upd_fail();
+}
+
+QCoro::Task<Updater::Attempt> Updater::attempt(QString apk, QString sha256, qint64 size) {
+    QPointer<Updater> self(this);
+    upd_show(s_downloading(), 0);
+    QFile::remove(p_.package_path);
+    QPointer<FileDownload> dl =
+        new FileDownload(p_.net, p_.clock, QUrl(apk), p_.package_path, UPD_TIMEOUT_MS);
+    if (!dl->started()) {
+        delete dl;
+        co_return Attempt::Failed;
+    }
+    while (dl && dl->running()) {
+        co_await p_.clock.sleep(UPD_POLL_MS);
+        if (!self) co_return Attempt::Gone;
+        if (dl) show_progress(dl->received(), dl->reported_length(), size);
+    }
+    const bool downloaded = dl && dl->succeeded();
+    delete dl;
+    if (!downloaded) co_return Attempt::Failed;
+    upd_show(s_checking(), 1);
+    // Two turns of the event loop: the checking text is drawn before the hash
+    // of a large file takes its time.
+    for (int frame = 0; frame < 2; ++frame) {
+        auto turn = next_turn();
+        co_await turn;
+        if (!self) co_return Attempt::Gone;
+    }
+    auto hashing = sha256_file(p_.package_path);
+    const QString digest = co_await hashing;
+    if (!self) co_return Attempt::Gone;
+    if (digest.isEmpty() || digest != sha256) {
+        // Never left where the install button could hand it over.
+        QFile::remove(p_.package_path);
+        co_return Attempt::Damaged;
+    }
+    co_return Attempt::Verified;
+}
+
+void Updater::show_progress(qint64 received, qint64 reported, qint64 size) {
+    const qint64 total = reported >= 0 ? reported : size;
+    if (total <= 0) return;
+    const double fraction = std::min(1.0, double(received) / double(total));
+    upd_show(i18n::T(s_downloading()) + QStringLiteral("  ") +
+                 QString::number(int(fraction * 100)) + QLatin1Char('%'),
+             fraction);
+}
+
+void Updater::press_install() {
+    detach(upd_install_again());
+}
+
+QCoro::Task<> Updater::upd_install_again() {
+    // A download or a check of the file is under way.
+    if (upd_busy_) co_return;
+    const QString wanted = Package::of(upd_info_).sha256;
+    if (!wanted.isEmpty() && QFile::exists(p_.package_path)) {
+        QPointer<Updater> self(this);
+        upd_busy_ = true;
+        auto hashing = sha256_file(p_.package_path);
+        const QString digest = co_await hashing;
+        if (!self) co_return;
+        upd_busy_ = false;
+        if (digest == wanted) {
+            upd_open_installer();
+            co_return;
+        }
+    }
+    if (!upd_info_.isEmpty()) detach(upd_start(upd_info_));
 }
 
 } // namespace zarnel

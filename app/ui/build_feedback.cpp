@@ -76,16 +76,41 @@ void skeleton_row(QWidget* parent) {
     row->lay()->addWidget(lines, 1, Qt::AlignVCenter);
 }
 
+// Holds `anim` while `w` is hidden (its window minimized or in the
+// background), so that no frame timer runs for it, and lets it go on once `w`
+// is shown again.
+class PauseWhileHidden final : public QObject {
+public:
+    PauseWhileHidden(QWidget* w, QAbstractAnimation* anim) : QObject(anim), anim_(anim) {
+        w->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Hide && anim_->state() == QAbstractAnimation::Running)
+            anim_->pause();
+        else if (e->type() == QEvent::Show && anim_->state() == QAbstractAnimation::Paused)
+            anim_->resume();
+        return false;
+    }
+
+private:
+    QAbstractAnimation* anim_;
+};
+
 void pulse(QWidget* w) {
     auto* fx = new QGraphicsOpacityEffect(w);
     w->setGraphicsEffect(fx);
     auto* a = new QPropertyAnimation(fx, "opacity", w);
+    a->setObjectName(QStringLiteral("pulse"));
     a->setDuration(1600);
     a->setKeyValueAt(0.0, 1.0);
     a->setKeyValueAt(0.5, 0.45);
     a->setKeyValueAt(1.0, 1.0);
     a->setLoopCount(-1);
+    new PauseWhileHidden(w, a);
     a->start();
+    if (!w->isVisible()) a->pause();
 }
 
 } // namespace
@@ -208,6 +233,7 @@ QWidget* toast(QWidget* on, const QString& m, bool good) {
     layer->setProperty("sound", good ? QStringLiteral("ok") : QStringLiteral("err"));
     // Above everything already on screen, modal layers included.
     add_layer(host, layer, true);
+    kit_of(host).play(layer->property("sound").toString());
     QPointer<QWidget> guard(layer);
     kit_of(host).clock().after(TOAST_MS, layer, [guard] {
         if (!guard) return;
@@ -352,6 +378,7 @@ QWidget* celebrate(QWidget* on, const QString& title, const QString& sub) {
         30, 28);
     ok->setObjectName(QStringLiteral("celebrate_ok"));
     add_layer(host, layer, false);
+    kit_of(host).play(layer->property("sound").toString());
     fade(layer, 0.0, 1.0, 200);
     QPointer<CheckDisc> d(disc);
     grow(disc, 0.85, 320, [d](double v) {

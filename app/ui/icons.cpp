@@ -8,7 +8,12 @@
 
 #include <QHBoxLayout>
 #include <QHash>
+#include <QImageReader>
 #include <QJsonObject>
+#include <QMutex>
+#include <QSet>
+#include <QThreadPool>
+#include <optional>
 
 namespace zarnel::ui {
 
@@ -57,6 +62,37 @@ QString replacement_url(const Icon* r) {
     return kit ? icon_url(*kit, r->name()) : QString();
 }
 
+// The packaged pictures decoded so far, by name. `cache` is the interface
+// thread's own; `ahead` is filled by the worker of prefetch_tex and emptied
+// into `cache` as the pictures are asked for.
+struct Textures {
+    QHash<QString, QImage> cache;
+    QMutex lock;
+    QHash<QString, QImage> ahead;
+    QSet<QString> taken; // in `cache` already: the worker leaves these alone
+};
+
+Textures& textures() {
+    static Textures t;
+    return t;
+}
+
+// The packaged picture `n`, premultiplied; null when the package has none.
+// Safe on any thread.
+QImage decode_packaged(const QString& n) {
+    QImage image;
+    if (!n.isEmpty() && !n.contains(QLatin1Char('/'))) {
+        // Read as PNG outright: left to guess, the reader loads every image
+        // plugin (and the libraries behind them) to ask each about the file.
+        QImageReader reader(QStringLiteral(":/img/%1.png").arg(n), "png");
+        reader.setAutoDetectImageFormat(false);
+        reader.read(&image);
+    }
+    // In place: the decoded pixels are not copied into a second image.
+    image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    return image;
+}
+
 void load_picture(Icon* r) {
     // A replacement of the previous icon still on its way must not land.
     r->set_source({});
@@ -67,15 +103,41 @@ void load_picture(Icon* r) {
 } // namespace
 
 QImage tex(const QString& n) {
-    static QHash<QString, QImage> packaged;
-    if (const auto it = packaged.constFind(n); it != packaged.constEnd()) return *it;
-    // A null image is remembered too, so a missing file is looked up once.
-    QImage image;
-    if (!n.isEmpty() && !n.contains(QLatin1Char('/')))
-        image.load(QStringLiteral(":/img/%1.png").arg(n));
-    if (!image.isNull()) image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    packaged.insert(n, image);
+    Textures& t = textures();
+    if (const auto it = t.cache.constFind(n); it != t.cache.constEnd()) return *it;
+    // Decoded ahead on a worker (prefetch_tex), or else here; a null image is
+    // remembered too, so a missing file is looked up once.
+    std::optional<QImage> ahead;
+    {
+        const QMutexLocker lock(&t.lock);
+        t.taken.insert(n);
+        if (const auto it = t.ahead.find(n); it != t.ahead.end()) {
+            ahead = *it;
+            t.ahead.erase(it);
+        }
+    }
+    const QImage image = ahead ? *ahead : decode_packaged(n);
+    t.cache.insert(n, image);
     return image;
+}
+
+void prefetch_tex(const QStringList& names) {
+    QStringList wanted;
+    for (const QString& n : names)
+        if (!textures().cache.contains(n)) wanted << n;
+    if (wanted.isEmpty()) return;
+    QThreadPool::globalInstance()->start([wanted] {
+        Textures& t = textures();
+        for (const QString& n : wanted) {
+            {
+                const QMutexLocker lock(&t.lock);
+                if (t.taken.contains(n) || t.ahead.contains(n)) continue;
+            }
+            const QImage image = decode_packaged(n);
+            const QMutexLocker lock(&t.lock);
+            if (!t.taken.contains(n)) t.ahead.insert(n, image);
+        }
+    });
 }
 
 QString icon_url(const Kit& kit, const QString& n) {

@@ -8,12 +8,18 @@
 #include <QColor>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 namespace zarnel::ui {
 
 // The packaged image `img/<n>.png`, or a null image when the package has
 // none. Looked up once per name, misses included.
 QImage tex(const QString& n);
+// Decodes the packaged images `names` on a worker thread, for tex() to take
+// when they are asked for: a screen about to open has its pictures ready
+// instead of decoding them one after another while it is built. A name asked
+// for before its turn is decoded by tex() itself as ever.
+void prefetch_tex(const QStringList& names);
 class Kit;
 
 // The brand's replacement URL for icon `n` (the brand of the kit's image

@@ -4,6 +4,7 @@
 #include "logic/clock.h"
 #include "logic/net.h"
 #include "logic/session.h"
+#include "logic/settings.h"
 #include "ui/access.h"
 #include "ui/box.h"
 #include "ui/builders.h"
@@ -18,7 +19,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QSaveFile>
 #include <QVBoxLayout>
 #include <qcoro/qcorosignal.h>
 
@@ -244,8 +244,8 @@ QCoro::Task<QImage> ImageStore::download(QString full_url) {
     const QImage image = body.size() <= MAX_IMAGE_BYTES ? bytes_tex(body) : QImage();
     if (image.isNull() || !self) co_return QImage();
     memory_.insert(full_url, image);
-    QSaveFile file(disk_path(full_url));
-    if (file.open(QIODevice::WriteOnly) && file.write(body) == body.size()) file.commit();
+    // A failed write (a full disk) leaves any earlier file as it was.
+    replace_file(disk_path(full_url), body);
     co_return image;
 }
 

@@ -139,6 +139,15 @@ void LazyList::showEvent(QShowEvent* e) {
     refresh();
 }
 
+// The first screen is drawn: the rows near the view are built in the next turn
+// of the event loop, after this frame rather than before it.
+void LazyList::paintEvent(QPaintEvent* e) {
+    QWidget::paintEvent(e);
+    if (painted_) return;
+    painted_ = true;
+    QMetaObject::invokeMethod(this, &LazyList::refresh, Qt::QueuedConnection);
+}
+
 // The page's scroll area: its moves and size decide which rows exist.
 void LazyList::watch_view() {
     if (view_) return;
@@ -156,11 +165,12 @@ void LazyList::watch_view() {
     }
 }
 
-// The band of the list, in its own pixels, whose rows should exist.
+// The band of the list, in its own pixels, whose rows should exist: the view,
+// and once the list was painted, a margin around it.
 QPair<int, int> LazyList::view_band() const {
     const QWidget* view = view_ ? view_->viewport() : window();
     const int top = view_top();
-    const int margin = view->height() * KEEP_VIEWS;
+    const int margin = painted_ ? view->height() * KEEP_VIEWS : 0;
     return {top - margin, top + view->height() + margin};
 }
 

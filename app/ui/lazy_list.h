@@ -2,10 +2,12 @@
 // A list that costs what is on screen. It stands in a page's column like any
 // widget, as tall as all its rows, but only the rows near the page's view
 // exist as widgets: they are built as they come near, measured, placed, and
-// dropped again once far away. A row that was measured keeps its height;
-// the others count as the rows measured so far, on average, until they are
-// built. Rows may differ in height and hold buttons; the page around the list
-// scrolls and flings as ever, since the page is what moves.
+// dropped again once far away. Until the list has been painted once, only the
+// rows in the view are built, so that its first screen costs no more than
+// those; the rows near the view follow right after that paint. A row that was measured keeps its
+// height; the others count as the rows measured so far, on average, until they are built. Rows may
+// differ in height and hold buttons; the page around the list scrolls and flings as ever, since the
+// page is what moves.
 //
 // A widget cannot be taller than 16 777 215 pixels. A list that would be
 // taller shows its first rows only and says how many it leaves out.
@@ -51,6 +53,7 @@ protected:
     bool event(QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
 
 private:
     // Prefix sums of the rows' heights (spacing included), for the row at a
@@ -95,6 +98,7 @@ private:
     QPointer<QAbstractScrollArea> view_;
     QPointer<QWidget> note_;
     bool refreshing_ = false;
+    bool painted_ = false;  // once painted, the rows near the view are built too
     int pending_shift_ = 0; // of the page, waiting for it to grow
 };
 

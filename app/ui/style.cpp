@@ -1,8 +1,8 @@
 #include "ui/style.h"
 
-#include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QResource>
 #include <cmath>
 
 namespace zarnel::ui {
@@ -22,11 +22,22 @@ Fonts& fonts() {
     return f;
 }
 
+// The bytes of a packaged file. A file stored uncompressed is used where it
+// lies, in the program's own image: read like any file, it would be copied
+// into a buffer grown by doubling, a megabyte and more for the fonts.
+QByteArray packaged_bytes(const QString& path) {
+    const QResource r(path);
+    if (!r.isValid()) return {};
+    if (r.compressionAlgorithm() != QResource::NoCompression) return r.uncompressedData();
+    return QByteArray::fromRawData(reinterpret_cast<const char*>(r.data()), qsizetype(r.size()));
+}
+
 // Registers a packaged face; its family name, or empty when the package lacks it.
 QString add_face(const QString& path) {
-    if (!QFile::exists(path)) return {};
+    const QByteArray bytes = packaged_bytes(path);
+    if (bytes.isEmpty()) return {};
     const QStringList families =
-        QFontDatabase::applicationFontFamilies(QFontDatabase::addApplicationFont(path));
+        QFontDatabase::applicationFontFamilies(QFontDatabase::addApplicationFontFromData(bytes));
     return families.isEmpty() ? QString() : families.first();
 }
 

@@ -747,6 +747,34 @@ private slots:
         QVERIFY(!error_of(reply).isEmpty());
     }
 
+    // Answers say the server's time, as HTTP servers do; a test running the app on a manual
+    // clock turns that off.
+    void answers_carry_the_date_unless_turned_off_data() {
+        QTest::addColumn<bool>("stamps");
+        QTest::newRow("stamped") << true;
+        QTest::newRow("--no-date") << false;
+    }
+    void answers_carry_the_date_unless_turned_off() {
+        QFETCH(bool, stamps);
+        DevServer other;
+        other.setStampsDate(stamps);
+        QVERIFY(other.start(/*control=*/false));
+        httplib::SSLClient client("127.0.0.1", other.port());
+        client.set_ca_cert_path(other.caFile().toStdString());
+        client.enable_server_certificate_verification(true);
+        const std::time_t before = std::time(nullptr);
+        const auto res = client.Post("/api/?a=pub", "{}", "application/json");
+        QVERIFY(res);
+        QCOMPARE(res->has_header("Date"), stamps);
+        if (!stamps) return;
+        const std::string date = res->get_header_value("Date");
+        std::tm utc{};
+        const char* end = strptime(date.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &utc);
+        QVERIFY2(end && *end == '\0', date.c_str());
+        QVERIFY(timegm(&utc) >= before - 1);
+        QVERIFY(timegm(&utc) <= std::time(nullptr) + 1);
+    }
+
     void the_log_keeps_fields_and_envelope_apart_in_order() {
         QVERIFY(server_.clearLog());
         server_.api("login", {{"email", "x@zarnel.test"},

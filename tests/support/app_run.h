@@ -41,8 +41,20 @@ public:
         return true;
     }
     void quit() override { ++quits; }
+    QString push_token() override { return push; }
+    bool notif_perm_granted() const override { return perm_granted; }
+    void request_notif_perm() override { ++perm_requests; }
+    bool install_package(const QString& path) override {
+        installs.append(path);
+        return installer_accepts;
+    }
     QStringList opened;
     int quits = 0;
+    QString push;              // the token the push plug-in hands out
+    bool perm_granted = false; // the notification permission
+    int perm_requests = 0;
+    QStringList installs; // packages handed to the installer
+    bool installer_accepts = true;
 };
 
 // Copies land here instead of on the system clipboard.

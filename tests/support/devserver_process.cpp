@@ -61,6 +61,7 @@ bool DevServer::start(bool control, bool demo) {
                      QStringLiteral("0")};
     if (control) args << QStringLiteral("--control");
     if (demo) args << QStringLiteral("--demo");
+    if (!stamps_date_) args << QStringLiteral("--no-date");
     args << extra_args_;
     process_ = std::make_unique<QProcess>();
     // A test that crashes must not leave its server running.

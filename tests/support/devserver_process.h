@@ -25,6 +25,9 @@ public:
     bool start(bool control = true, bool demo = false);
     // Arguments added to every later start, such as {"--keep-alive", "1"}.
     void setExtraArgs(const QStringList& args) { extra_args_ = args; }
+    // Answers carry the server's Date header (later starts). Off by default: the app's tests run
+    // on a manual clock far from the real one, which would read as a phone hours off.
+    void setStampsDate(bool on) { stamps_date_ = on; }
     // Stops and starts again with the same flags and state directory.
     bool restart();
     // SIGTERM, then waits for the process to end.
@@ -85,6 +88,7 @@ private:
     QString ca_file_;
     bool control_ = true;
     QStringList extra_args_;
+    bool stamps_date_ = false;
     bool demo_ = false;
 };
 

@@ -86,14 +86,18 @@ void Market::show_tasks(ui::Box* col, const proto::TasksReply& r) {
     }
     const int btab = btab_;
     ui::chips(col, kSizeChips, btab, [this](int i) { set_btab(i); });
-    auto open = std::make_shared<QList<proto::OpenOrder>>();
-    for (const proto::OpenOrder& o : r.open)
-        if (size_class(o.amount) == btab) open->append(o);
-    if (!open->isEmpty())
+    // The reply's records, shared, and where those of the chosen size are:
+    // a copy of each would double a long list.
+    const auto all = std::make_shared<const QList<proto::OpenOrder>>(r.open);
+    auto shown = std::make_shared<QList<qsizetype>>();
+    for (qsizetype i = 0; i < all->size(); ++i)
+        if (size_class(all->at(i).amount) == btab) shown->append(i);
+    if (!shown->isEmpty())
         ui::attach_list(col,
                         new ui::LazyList(
-                            int(open->size()),
-                            [this, open](int i) { return open_card(open->at(i)); }, PAGE_SPACING));
+                            int(shown->size()),
+                            [this, all, shown](int i) { return open_card(all->at(shown->at(i))); },
+                            PAGE_SPACING));
     else
         ui::empty(col, QStringLiteral("inbox"), QStringLiteral("এই ক্যাটাগরিতে এখন কোনো অর্ডার নেই"));
     ui::shot(p_.root.page(), QStringLiteral("buy"));

@@ -280,8 +280,8 @@ void History::show_orders(ui::Box* col, const proto::OrdersReply& reply, bool se
     ui::Box* list = ui::vb(nullptr, PAGE_SPACING);
     list->setObjectName(QStringLiteral("order_list"));
     if (sell) waiting_card(list, reply.waiting);
-    const auto shown =
-        std::make_shared<const QList<proto::OrderRecord>>(sell ? reply.sells : reply.buys);
+    const auto shown = std::make_shared<const proto::LazyRecords<proto::OrderRecord>>(
+        sell ? reply.sells : reply.buys);
     if (shown->isEmpty())
         ui::empty(list, QStringLiteral("inbox"), QStringLiteral("কোনো অর্ডার নেই"));
     else
@@ -363,7 +363,7 @@ QCoro::Task<> History::fill_ledger(ui::Box* col) {
 
 void History::show_ledger(ui::Box* col, const proto::LedgerReply& reply) {
     ui::drop_skeleton(col);
-    const QList<proto::LedgerEntry>& entries = reply.entries;
+    const proto::LazyRecords<proto::LedgerEntry>& entries = reply.entries;
     if (entries.isEmpty()) {
         ui::empty(col, QStringLiteral("file"), QStringLiteral("এখনো কোনো লেনদেন নেই"));
         return;
@@ -372,7 +372,7 @@ void History::show_ledger(ui::Box* col, const proto::LedgerReply& reply) {
     // would each be shown, and the page laid out, on their own.
     ui::Box* card = ui::card(nullptr, Qt::white, 30);
     card->parentWidget()->setObjectName(QStringLiteral("ledger_card"));
-    const auto rows = std::make_shared<const QList<proto::LedgerEntry>>(entries);
+    const auto rows = std::make_shared<const proto::LazyRecords<proto::LedgerEntry>>(entries);
     const int last = int(rows->size()) - 1;
     ui::attach_list(card,
                     new ui::LazyList(

@@ -80,7 +80,9 @@ protected:
 
 // The green picture panel with the headline and slogan. Server banners replace
 // its contents in place; with more than one, it moves on every 4 s until it is
-// gone (the clock's timers end with their context).
+// gone (the clock's timers end with their context). While it is hidden (its
+// window minimized or in the background) it stands still and wakes nothing;
+// shown again, it moves on 4 s later.
 class BannerPanel : public ui::Panel {
 public:
     BannerPanel(Clock& clock, std::function<void(const QString&)> open, const QString& appname)
@@ -115,7 +117,7 @@ public:
         if (items.isEmpty()) return;
         items_ = items;
         apply(0);
-        if (items_.size() > 1) schedule();
+        schedule();
     }
     int index() const { return index_; }
 
@@ -126,10 +128,25 @@ protected:
         ui::Panel::resizeEvent(e);
         pic_->setGeometry(rect());
     }
+    void showEvent(QShowEvent* e) override {
+        ui::Panel::showEvent(e);
+        if (!held_) return;
+        held_ = false;
+        schedule();
+    }
+    // The step on its way is dropped.
+    void hideEvent(QHideEvent* e) override {
+        ui::Panel::hideEvent(e);
+        held_ = true;
+        ++turn_;
+    }
 
 private:
     void schedule() {
-        clock_.after(BANNER_STEP_MS, this, [this] {
+        if (items_.size() < 2) return;
+        const int turn = ++turn_;
+        clock_.after(BANNER_STEP_MS, this, [this, turn] {
+            if (turn != turn_) return;
             apply((index_ + 1) % int(items_.size()));
             schedule();
         });
@@ -167,6 +184,8 @@ private:
     ui::Button* tap_ = nullptr;
     QList<Banner> items_;
     int index_ = 0;
+    int turn_ = 0;      // the step that may run; any other is stale
+    bool held_ = false; // hidden, standing still
     QString link_;
 };
 
@@ -463,7 +482,7 @@ QCoro::Task<> Home::fill_recent(ui::Box* list) {
     const proto::LedgerReply r = co_await proto::ledger(p_.net);
     if (guard.gone()) co_return;
     ui::drop_skeleton(guard.get());
-    const QList<proto::LedgerEntry>& entries = r.entries;
+    const proto::LazyRecords<proto::LedgerEntry>& entries = r.entries;
     if (entries.isEmpty()) {
         ui::lbl(guard.get(), QStringLiteral("এখনো কোনো লেনদেন নেই"), 26, ui::MUT, false,
                 Qt::AlignHCenter)

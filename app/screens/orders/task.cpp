@@ -49,6 +49,22 @@ public:
     bool running() const { return running_; }
     // A request started by a tick is still outstanding.
     bool waiting = false;
+    // Ticks only while `w` is shown: hidden (its window minimized or in the
+    // background) it stops, and shown again it ticks at once and goes on.
+    void only_while_shown(QWidget* w) { w->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Hide && running_) {
+            stop();
+            held_ = true;
+        } else if (e->type() == QEvent::Show && held_) {
+            held_ = false;
+            start(tick_);
+            tick_();
+        }
+        return false;
+    }
 
 private:
     void arm(int generation) {
@@ -68,6 +84,7 @@ private:
     std::function<void()> tick_;
     int generation_ = 0;
     bool running_ = false;
+    bool held_ = false; // stopped while hidden
 };
 
 namespace {
@@ -127,7 +144,12 @@ void TaskPage::task_detail(const proto::TaskRecord& t) {
 }
 
 QCoro::Task<bool> TaskPage::reopen(QString id) {
+    // While the list loads the frame can be used: a page the member opened
+    // meanwhile stays, and a member who signed out is not shown the order.
+    const QPointer<QWidget> shown(p_.root.page());
+    const QString asked_for = p_.session.token;
     const proto::TasksReply r = co_await proto::tasks(p_.net);
+    if (p_.root.page() != shown.data() || p_.session.token != asked_for) co_return false;
     if (!r.outcome.ok) co_return false;
     for (const proto::TaskRecord& t : r.mine) {
         if (t.id_text() != id) continue;
@@ -249,6 +271,7 @@ void TaskPage::countdown(ui::Box* step, const proto::TaskRecord& t) {
     auto* timer = new RepeatTimer(p_.clock, COUNT_MS, count, QStringLiteral("count_timer"));
     const QPointer<QLabel> count_p(count);
     timer->start([this, count_p, end] { upd_count(count_p, end, p_.clock); });
+    timer->only_while_shown(count);
     upd_count(count, end, p_.clock);
 }
 
@@ -272,7 +295,9 @@ void TaskPage::hash_step(ui::Box* col, const QJsonValue& id) {
 
 void upd_count(QLabel* count, double end, const Clock& clock) {
     if (!count) return;
-    const double left = std::min(end - clock.unix_now(), MAX_LEFT_S);
+    // The window is the server's: a phone whose clock is off counts it down
+    // on the server's clock, so it never shows time the server has not given.
+    const double left = std::min(end - clock.server_now(), MAX_LEFT_S);
     const qint64 secs = left > 0 ? qint64(std::floor(left)) : 0;
     count->setText(QString::asprintf("%02lld:%02lld", secs / 60, secs % 60));
     ui::set_text_colour(count, secs < RED_BELOW_S ? ui::RD : ui::AM);

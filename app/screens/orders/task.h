@@ -29,8 +29,9 @@ enum class TaskState {
 };
 TaskState task_state(const QString& status);
 
-// Writes the time left until `end` (Unix seconds, on `clock`) into `count`:
-// "MM:SS", red under five minutes. A gone label is left alone.
+// Writes the time left until `end` (Unix seconds, on the server's clock as
+// `clock` knows it) into `count`: "MM:SS", red under five minutes. A gone
+// label is left alone.
 void upd_count(QLabel* count, double end, const Clock& clock);
 
 class TaskPage : public QObject {

@@ -99,18 +99,22 @@ QCoro::Task<> Help::fill_inbox(ui::Box* col) {
     ui::drop_skeleton(guard.get());
     // Seen, whatever the answer: the next live-notice poll sets it again.
     p_.session.me[QStringLiteral("unread")] = 0;
+    show_inbox(guard.get(), r);
+    ui::shot(p_.root.page(), QStringLiteral("notifs"));
+}
+
+void Help::show_inbox(ui::Box* col, const proto::NotifsReply& r) {
     if (r.notifs.isEmpty()) {
         // A failure shows as an empty inbox, without a toast.
-        ui::empty(guard.get(), QStringLiteral("bell"), QStringLiteral("কোনো নোটিফিকেশন নেই"))
+        ui::empty(col, QStringLiteral("bell"), QStringLiteral("কোনো নোটিফিকেশন নেই"))
             ->setObjectName(QStringLiteral("no_notifs"));
-    } else {
-        const auto shown = std::make_shared<const QList<proto::Notif>>(r.notifs);
-        ui::attach_list(guard.get(), new ui::LazyList(
-                                         int(shown->size()),
-                                         [this, shown](int i) { return notif_card(shown->at(i)); },
-                                         PAGE_SPACING));
+        return;
     }
-    ui::shot(p_.root.page(), QStringLiteral("notifs"));
+    const auto shown = std::make_shared<const QList<proto::Notif>>(r.notifs);
+    ui::attach_list(col,
+                    new ui::LazyList(
+                        int(shown->size()),
+                        [this, shown](int i) { return notif_card(shown->at(i)); }, PAGE_SPACING));
 }
 
 QWidget* Help::notif_card(const proto::Notif& n) {

@@ -16,7 +16,8 @@ class Box;
 }
 namespace proto {
 struct Notif;
-}
+struct NotifsReply;
+} // namespace proto
 
 class Help : public QObject {
     Q_OBJECT
@@ -29,6 +30,8 @@ public:
     void articles_ui();
     // Route `notifs`: fetched anew on every visit.
     void notifs();
+    // The inbox's cards of a `notifs` reply (or its empty state), appended to `col`.
+    void show_inbox(ui::Box* col, const proto::NotifsReply& r);
 
 private:
     // A page of cards from the `cfg` list `key`, or its empty state.

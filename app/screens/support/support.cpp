@@ -124,18 +124,22 @@ QCoro::Task<> Support::fill_tickets(ui::Box* col) {
     const PageGuard<ui::Box> guard(col);
     const proto::TicketsReply r = co_await proto::tickets(p_.net);
     if (guard.gone()) co_return;
-    ui::drop_skeleton(guard.get());
+    show_tickets(guard.get(), r);
+    ui::shot(p_.root.page(), QStringLiteral("tickets"));
+}
+
+void Support::show_tickets(ui::Box* col, const proto::TicketsReply& r) {
+    ui::drop_skeleton(col);
     // A failed call is shown as no complaints: nothing tells them apart here.
     if (r.tickets.isEmpty()) {
-        ui::empty(guard.get(), QStringLiteral("inbox"), QStringLiteral("কোনো অভিযোগ নেই"));
-    } else {
-        const auto shown = std::make_shared<const QList<proto::TicketSummary>>(r.tickets);
-        ui::attach_list(guard.get(), new ui::LazyList(
-                                         int(shown->size()),
-                                         [this, shown](int i) { return ticket_card(shown->at(i)); },
-                                         PAGE_SPACING));
+        ui::empty(col, QStringLiteral("inbox"), QStringLiteral("কোনো অভিযোগ নেই"));
+        return;
     }
-    ui::shot(p_.root.page(), QStringLiteral("tickets"));
+    const auto shown = std::make_shared<const proto::LazyRecords<proto::TicketSummary>>(r.tickets);
+    ui::attach_list(col,
+                    new ui::LazyList(
+                        int(shown->size()),
+                        [this, shown](int i) { return ticket_card(shown->at(i)); }, PAGE_SPACING));
 }
 
 QWidget* Support::ticket_card(const proto::TicketSummary& t) {
@@ -242,7 +246,7 @@ QCoro::Task<> Support::fill_thread(ui::Box* col, QJsonValue id) {
 
 void Support::show_thread(ui::Box* col, const QJsonValue& id, const proto::TicketThread& t) {
     ui::named(ui::lbl(col, t.subject, 34, ui::DK, true), QStringLiteral("thread_subject"));
-    const auto msgs = std::make_shared<const QList<proto::TicketMessage>>(t.msgs);
+    const auto msgs = std::make_shared<const proto::LazyRecords<proto::TicketMessage>>(t.msgs);
     auto* list = new ui::LazyList(
         int(msgs->size()), [msgs](int i) { return bubble(msgs->at(i)); }, 18);
     list->setObjectName(QStringLiteral("thread"));

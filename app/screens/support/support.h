@@ -19,6 +19,7 @@ namespace proto {
 struct TicketMessage;
 struct TicketSummary;
 struct TicketThread;
+struct TicketsReply;
 } // namespace proto
 
 class Support : public QObject {
@@ -44,11 +45,16 @@ public:
     // Sends a reply, then loads the thread again.
     QCoro::Task<> do_reply(QJsonValue id, QString text);
 
+    // What the list and the thread do once their reply is in: the list's
+    // loading skeleton replaced by its cards (or the empty state); the thread
+    // of complaint `id` appended to `col`.
+    void show_tickets(ui::Box* col, const proto::TicketsReply& r);
+    void show_thread(ui::Box* col, const QJsonValue& id, const proto::TicketThread& t);
+
 private:
     QCoro::Task<> fill_tickets(ui::Box* col);
     QCoro::Task<> fill_thread(ui::Box* col, QJsonValue id);
     QWidget* ticket_card(const proto::TicketSummary& t);
-    void show_thread(ui::Box* col, const QJsonValue& id, const proto::TicketThread& t);
 
     ScreenParts p_;
 };

@@ -111,7 +111,8 @@ QWidget* Missions::mission_card(const proto::Mission& m) {
     ui::named(ui::tl(line, m.progress_text(), 24, ui::MUT), QStringLiteral("mission_progress"));
     ui::fill_h(ui::gap(line, 0));
     if (m.shows_days_left()) {
-        const qint64 days = proto::days_left(m.expires, p_.clock.unix_now());
+        // The end is the server's time: counted on its clock.
+        const qint64 days = proto::days_left(m.expires, p_.clock.server_now());
         ui::named(ui::tl(line, i18n::Tf(QStringLiteral("বাকি %s দিন"), {QString::number(days)}), 24,
                          ui::AM, true),
                   QStringLiteral("mission_days"));

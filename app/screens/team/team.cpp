@@ -247,20 +247,22 @@ QCoro::Task<> Team::fill_members(ui::Box* col) {
     const PageGuard<ui::Box> guard(col);
     const proto::TeamListReply r = co_await proto::team_list(p_.net);
     if (guard.gone()) co_return;
-    ui::drop_skeleton(guard.get());
-    if (r.members.isEmpty()) {
-        ui::empty(guard.get(), QStringLiteral("team"),
-                  QStringLiteral("এখনো কেউ আপনার আমন্ত্রণে যোগ দেয়নি"));
-    } else {
-        const auto shown = std::make_shared<const QList<proto::TeamMember>>(r.members);
-        const double goal = r.goal();
-        ui::attach_list(guard.get(),
-                        new ui::LazyList(
-                            int(shown->size()),
-                            [this, shown, goal](int i) { return member_card(shown->at(i), goal); },
-                            PAGE_SPACING));
-    }
+    show_members(guard.get(), r);
     ui::shot(p_.root.page(), QStringLiteral("members"));
+}
+
+void Team::show_members(ui::Box* col, const proto::TeamListReply& r) {
+    ui::drop_skeleton(col);
+    if (r.members.isEmpty()) {
+        ui::empty(col, QStringLiteral("team"), QStringLiteral("এখনো কেউ আপনার আমন্ত্রণে যোগ দেয়নি"));
+        return;
+    }
+    const auto shown = std::make_shared<const proto::LazyRecords<proto::TeamMember>>(r.members);
+    const double goal = r.goal();
+    ui::attach_list(col, new ui::LazyList(
+                             int(shown->size()),
+                             [this, shown, goal](int i) { return member_card(shown->at(i), goal); },
+                             PAGE_SPACING));
 }
 
 QWidget* Team::member_card(const proto::TeamMember& m, double goal) {

@@ -14,6 +14,7 @@ namespace ui {
 class Box;
 }
 namespace proto {
+struct TeamListReply;
 struct TeamMember;
 struct TeamReply;
 } // namespace proto
@@ -27,6 +28,9 @@ public:
     void team();
     // Route `members`.
     void members_ui();
+    // What the member list does once its reply is in: the loading skeleton of
+    // `col` replaced by the members' cards (or the empty state).
+    void show_members(ui::Box* col, const proto::TeamListReply& r);
 
 private:
     QCoro::Task<> fill_team(ui::Box* col);

@@ -79,13 +79,22 @@ void Wallets::wallets() {
         col, QStringLiteral("ওয়ালেট যোগ করুন"), [this] { p_.nav.go(QStringLiteral("addw")); }, ui::Y,
         ui::DK, QStringLiteral("plus"))
         ->setObjectName(QStringLiteral("add_btn"));
-    const auto me = std::make_shared<const Member>(p_.session.member());
-    if (!me->wallets.isEmpty())
-        ui::attach_list(
-            col, new ui::LazyList(
-                     int(me->wallets.size()),
-                     [this, me](int i) { return wallet_card(me->wallets[i], me->default_wallet); },
-                     PAGE_SPACING));
+    // Each wallet is read from the member's record when its card is built, as
+    // the member record would read it (entries that are not records are left
+    // out): reading them all first would cost the page as many as there are.
+    const QJsonArray list = json::list(p_.session.me, QStringLiteral("wallets"));
+    auto wallets = std::make_shared<QList<QJsonObject>>();
+    wallets->reserve(list.size());
+    for (const QJsonValue& v : list)
+        if (v.isObject()) wallets->append(v.toObject());
+    const QString default_id = json::id_text(p_.session.me.value(QStringLiteral("default_wallet")));
+    if (!wallets->isEmpty())
+        ui::attach_list(col, new ui::LazyList(
+                                 int(wallets->size()),
+                                 [this, wallets, default_id](int i) {
+                                     return wallet_card(Wallet::of(wallets->at(i)), default_id);
+                                 },
+                                 PAGE_SPACING));
     else
         ui::empty(col, QStringLiteral("wallet"), QStringLiteral("কোনো ওয়ালেট যোগ করা হয়নি"))
             ->setObjectName(QStringLiteral("no_wallets"));

@@ -1,0 +1,75 @@
+#pragma once
+// The sound effects: each named sound is synthesised once (logic/sound_synth.h)
+// and replayed from memory through a small pool of voices. The pool belongs to
+// the sound system, not to any page, so no rebuild of the frame cuts one off.
+// Either switch, the member's (`snd_user`) or the server's (`snd_pub`),
+// silences everything.
+#include "ui/kit.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <memory>
+#include <vector>
+
+namespace zarnel {
+class Session;
+}
+
+namespace zarnel::ui {
+
+inline constexpr int MAX_VOICES = 5;
+// Every voice plays a little below full scale.
+inline constexpr double VOICE_DB = -4.0;
+
+// One player of the pool.
+class Voice {
+public:
+    virtual ~Voice() = default;
+    virtual bool playing() const = 0;
+    // Plays `pcm` (mono 16-bit at SOUND_RATE) from its start at `gain` (linear),
+    // cutting off whatever this voice played.
+    virtual void play(const QByteArray& pcm, double gain) = 0;
+};
+
+// Where voices come from.
+class AudioOut {
+public:
+    virtual ~AudioOut() = default;
+    // A new voice, or null when there is no device to play on.
+    virtual std::unique_ptr<Voice> make_voice() = 0;
+};
+
+// The system's default audio output. Without a device it makes no voice.
+std::unique_ptr<AudioOut> system_audio();
+
+// Which voice plays the next sound, given which voices of the pool play now:
+// the first one that is idle; when all play and there is room, a new one
+// (the index one past the pool); otherwise the first one created.
+int pick_voice(const std::vector<bool>& playing, int max = MAX_VOICES);
+
+class SoundPlayer final : public Sound {
+public:
+    // `out` outlives the player.
+    SoundPlayer(const Session& session, AudioOut& out);
+    ~SoundPlayer() override;
+
+    void play(const QString& name) override { sfx(name); }
+    // Plays `nm` and returns at once; "none" is silence.
+    void sfx(const QString& nm);
+    bool sound_on() const;
+    int voice_count() const { return int(voices_.size()); }
+    // How many sounds were synthesised so far: one per name played.
+    int syntheses() const { return syntheses_; }
+
+private:
+    const QByteArray& sound(const QString& nm);
+    Voice* voice_for_next();
+
+    const Session& session_;
+    AudioOut& out_;
+    QHash<QString, QByteArray> cache_;
+    std::vector<std::unique_ptr<Voice>> voices_;
+    int syntheses_ = 0;
+};
+
+} // namespace zarnel::ui
