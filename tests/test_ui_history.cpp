@@ -514,7 +514,8 @@ private slots:
         auto pause = [&] { s.r.linger(); };
         for (int tab : {0, 1}) {
             QVERIFY(s.open_history(tab));
-            QCOMPARE(s.all(QStringLiteral("order_card")).size(),
+            // The rows below the view are built once the list has been painted.
+            QTRY_COMPARE(s.all(QStringLiteral("order_card")).size(),
                      tab == 0 ? buys.size() : sells.size());
             QCOMPARE(s.all(QStringLiteral("order_head")).size(),
                      tab == 0 ? buys.size() : sells.size());

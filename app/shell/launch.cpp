@@ -154,8 +154,12 @@ QCoro::Task<> Launch::launch() {
 }
 
 QCoro::Task<Launch::Result> Launch::boot_state() {
+    // A try after the session ended would go out with no session, or with
+    // the next member's, and its answer would land in their frame.
+    const QString checked = p_.session.token;
     for (int attempt = 0; attempt < 3; ++attempt) {
         const proto::MeReply r = co_await proto::me(p_.net, ME_CHECK_TIMEOUT_S);
+        if (p_.session.token != checked) co_return Result::Superseded;
         if (r.outcome.ok) {
             p_.session.apply_me(r.body);
             co_return Result::Ok;
@@ -166,6 +170,7 @@ QCoro::Task<Launch::Result> Launch::boot_state() {
         }
         if (r.outcome.update) co_return Result::Update;
         co_await p_.clock.sleep(1200);
+        if (p_.session.token != checked) co_return Result::Superseded;
     }
     co_return Result::Offline;
 }
@@ -208,6 +213,11 @@ QCoro::Task<> Launch::finish_launch(Result result) {
         break;
     case Result::Update:
         break;
+    case Result::Superseded:
+        // The sign-out has shown the sign-in page; a member who signed in
+        // since has a start of their own, which comes to rest by itself.
+        if (p_.session.token.isEmpty()) rest(Result::Auth);
+        co_return;
     }
     rest(result);
 }

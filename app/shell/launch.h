@@ -61,6 +61,9 @@ public:
         Login,   // no session stored: the sign-in page
         Offline, // no answer: the offline page
         Update,  // the forced-update overlay
+        // The session checked has ended meanwhile (signed out by an "auth"
+        // answer elsewhere, perhaps signed in again): the check is nobody's.
+        Superseded,
     };
     Q_ENUM(Result)
 

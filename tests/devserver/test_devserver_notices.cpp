@@ -26,16 +26,8 @@ struct LocalServer : zarnel::test::InProcessServer {
     json call(const std::string& action, json fields, const std::string& token) {
         return InProcessServer::call(action, std::move(fields), token, kNow);
     }
-    std::int64_t add(const std::string& email) {
-        return *zarnel::devserver::create_account(
-                    services.db, {email, "Good1234", false, "", 0, 0, false, ""}, kNow)
-                    .id;
-    }
-    std::string login(const std::string& email) {
-        return zarnel::devserver::api_reply(services, "login",
-                                            {{"email", email}, {"password", "Good1234"}}, kNow)
-            .value("token", "");
-    }
+    std::int64_t add(const std::string& email) { return add_member(email, kNow); }
+    std::string login(const std::string& email) { return login_member(email, kNow); }
     std::int64_t notify(std::int64_t member, const std::string& title) {
         return *services.db.add_notification(member, {0, title, title + " body", kNow, false});
     }

@@ -26,16 +26,8 @@ struct LocalServer : zarnel::test::InProcessServer {
               std::int64_t now = kNow) {
         return InProcessServer::call(action, std::move(fields), token, now);
     }
-    std::int64_t add(const std::string& email) {
-        return *zarnel::devserver::create_account(
-                    services.db, {email, "Good1234", false, "", 0, 0, false, ""}, kNow)
-                    .id;
-    }
-    std::string login(const std::string& email) {
-        return zarnel::devserver::api_reply(services, "login",
-                                            {{"email", email}, {"password", "Good1234"}}, kNow)
-            .value("token", "");
-    }
+    std::int64_t add(const std::string& email) { return add_member(email, kNow); }
+    std::string login(const std::string& email) { return login_member(email, kNow); }
     // A new ticket of the member; its id as the server gave it.
     json create(const std::string& token, const std::string& subject = "Payment missing",
                 const std::string& message = "I paid but nothing arrived.",

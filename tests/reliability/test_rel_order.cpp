@@ -21,6 +21,7 @@
 #include "support/reply_gate.h"
 #include "support/tap.h"
 #include "ui/guard.h"
+#include "ui/lazy_list.h"
 
 #include <QAbstractButton>
 #include <QChildEvent>
@@ -30,11 +31,15 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QScrollArea>
 #include <QtTest>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <unistd.h>
 
@@ -44,7 +49,7 @@ using namespace zarnel::test;
 namespace {
 
 constexpr int CI_SEEDS = 250; // in all, over the rows
-constexpr int STEPS = 36; // events of one schedule before the final drain
+constexpr int STEPS = 36;     // events of one schedule before the final drain
 constexpr int QUIET_MS = 15000;
 constexpr int CALM_TURNS = 3; // turns of the event loop with nothing new: at rest
 // Qt opens at most this many connections to one host: further requests wait
@@ -73,11 +78,16 @@ extern "C" void note_crash(int sig) {
 
 // What a page shows: every widget's kind, name, visibility and text, in order.
 // Fade covers come and go with the clock and are left out.
-void describe(const QWidget* w, const QWidget* root, int depth, QStringList& out,
-              bool visibility) {
+void describe(const QWidget* w, const QWidget* root, int depth, QStringList& out, bool visibility) {
+    // A long list builds the rows near the view and keeps them a while after
+    // they leave it, so which rows off screen exist depends on the way there:
+    // only those on screen are the page's.
+    const bool long_list = qobject_cast<const ui::LazyList*>(w) != nullptr;
     for (const QObject* o : w->children()) {
         const auto* c = qobject_cast<const QWidget*>(o);
         if (!c || c->objectName() == QLatin1String("fade_cover")) continue;
+        if (long_list && !QRect(c->mapTo(root, QPoint(0, 0)), c->size()).intersects(root->rect()))
+            continue;
         QString line = QString(depth, ' ') + QString::fromLatin1(c->metaObject()->className()) +
                        '#' + c->objectName();
         // A part replaced in turn is the app's own teardown: it counts as gone.
@@ -116,6 +126,43 @@ QString first_difference(const QString& a, const QString& b) {
 // Watches every replaced page (retired: marked, hidden, deleted soon after)
 // for anything done to it: a widget or timer added, a text or visibility
 // changed before it goes.
+// The pages whose requests the app gave up on (their time-out passed): such a
+// page may rightly show less than a calm rebuild. Some of those requests never
+// reach the gate: Qt queues a seventh request to one host behind six
+// connections whose answers the gate holds, and it times out in that queue.
+class GiveUpWatch final : public QObject {
+public:
+    GiveUpWatch(QNetworkAccessManager& nam, std::function<QWidget*()> page)
+        : page_(std::move(page)) {
+        nam.installEventFilter(this);
+        connect(&nam, &QNetworkAccessManager::finished, this, [this](QNetworkReply* reply) {
+            const auto it = made_on_.find(reply);
+            if (it == made_on_.end()) return;
+            if (reply->error() == QNetworkReply::OperationCanceledError && it->second)
+                gave_up_on_.append(it->second);
+            made_on_.erase(it);
+        });
+    }
+    bool gave_up_on(const QWidget* page) const {
+        for (const QPointer<QWidget>& p : gave_up_on_)
+            if (p == page) return true;
+        return false;
+    }
+
+protected:
+    // A reply is made a child of its manager as it is created.
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::ChildAdded)
+            made_on_[static_cast<QChildEvent*>(e)->child()] = page_();
+        return false;
+    }
+
+private:
+    std::function<QWidget*()> page_;
+    std::map<const QObject*, QPointer<QWidget>> made_on_;
+    QList<QPointer<QWidget>> gave_up_on_;
+};
+
 class StaleWatch final : public QObject {
 public:
     StaleWatch() { qApp->installEventFilter(this); }
@@ -149,8 +196,7 @@ protected:
         case QEvent::DeferredDelete: {
             const auto it = at_retire_.find(o);
             if (it == at_retire_.end()) break;
-            if (const QString now = fingerprint(static_cast<QWidget*>(o), false);
-                now != it->second)
+            if (const QString now = fingerprint(static_cast<QWidget*>(o), false); now != it->second)
                 faults << QStringLiteral("%1 changed after it was replaced:\n%2")
                               .arg(name_of(o), first_difference(it->second, now));
             at_retire_.erase(it);
@@ -177,26 +223,25 @@ struct Mix {
     QStringList focus; // object names (or their prefixes) of the preferred buttons
     int release = 10;  // weights of the events
     int tap = 6;
-    int tick = 3;  // 100 ms .. 1 s
-    int poll = 1;  // one status poll (6 s)
-    int live = 0;  // one live-notice turn (60 s): every held answer times out
-    int ended = 0; // the server ends the session: "auth" from now on
-    int sign_in = 0;   // on the sign-in page: another member signs in
-    int away = 0;      // the app goes to the background and comes back
-    int time_out = 0;  // the clock passes every held request's time-out
-    int restore = 0;   // percent of schedules that start by reopening the order
+    int tick = 3;     // 100 ms .. 1 s
+    int poll = 1;     // one status poll (6 s)
+    int live = 0;     // one live-notice turn (60 s): every held answer times out
+    int ended = 0;    // the server ends the session: "auth" from now on
+    int sign_in = 0;  // on the sign-in page: another member signs in
+    int away = 0;     // the app goes to the background and comes back
+    int time_out = 0; // the clock passes every held request's time-out
+    int restore = 0;  // percent of schedules that start by reopening the order
 };
 
 struct Figures {
-    int schedules = 0, steps = 0, released = 0, overtaking = 0, to_replaced = 0,
-        after_sign_out = 0, timed_out = 0, sign_outs = 0, compared = 0, taps = 0, swallowed = 0;
+    int schedules = 0, steps = 0, released = 0, overtaking = 0, to_replaced = 0, after_sign_out = 0,
+        timed_out = 0, sign_outs = 0, compared = 0, taps = 0, swallowed = 0;
     int most_held = 0;
     void add(const Figures& f) {
         schedules += f.schedules, steps += f.steps, released += f.released,
             overtaking += f.overtaking, to_replaced += f.to_replaced,
-            after_sign_out += f.after_sign_out, timed_out += f.timed_out,
-            sign_outs += f.sign_outs, compared += f.compared, taps += f.taps,
-            swallowed += f.swallowed;
+            after_sign_out += f.after_sign_out, timed_out += f.timed_out, sign_outs += f.sign_outs,
+            compared += f.compared, taps += f.taps, swallowed += f.swallowed;
         most_held = std::max(most_held, f.most_held);
     }
 };
@@ -205,11 +250,10 @@ struct Figures {
 // change anything on the server.
 bool pressable(const QAbstractButton* b) {
     static const QStringList names{
-        "tab:home",      "tab:orders",  "tab:team",     "tab:profile",  "tab:0",
-        "tab:1",         "chip:0",      "chip:1",       "chip:2",       "hero_act",
-        "mission_tap",   "continue_btn", "ledger_btn",  "logout_btn",   "row_wallets",
-        "row_team",      "row_missions", "row_notifs",  "row_tickets",  "row_faq",
-        "row_articles",  "row_support"};
+        "tab:home",    "tab:orders", "tab:team",     "tab:profile", "tab:0",        "tab:1",
+        "chip:0",      "chip:1",     "chip:2",       "hero_act",    "mission_tap",  "continue_btn",
+        "ledger_btn",  "logout_btn", "row_wallets",  "row_team",    "row_missions", "row_notifs",
+        "row_tickets", "row_faq",    "row_articles", "row_support"};
     if (names.contains(b->objectName())) return true;
     static const QStringList keys{"পেছনে", "লেনদেনের বিবরণ", "নোটিফিকেশন", "সব দেখুন"};
     for (const QString& k : keys)
@@ -248,6 +292,7 @@ public:
         if (!gate_.listen()) return QStringLiteral("the gate did not listen");
         r_.run.base_url = gate_.baseUrl();
         r_.start();
+        watch_gave_up();
         for (; step_ < STEPS && faults_.isEmpty(); ++step_) {
             if (!quiet()) return stuck();
             check();
@@ -263,6 +308,10 @@ public:
     }
     const Figures& figures() const { return f_; }
 
+    void watch_gave_up() {
+        gave_up_.emplace(r_.app->net().nam(), [this] { return r_.app->root().page(); });
+    }
+
     // Runs the events of `script` instead of seeded ones, each after the app
     // has settled: "release ACTION" (the first held answer to it), "release
     // last ACTION", "tap NAME" (an object name), "clock MS", "away MS" (in
@@ -272,6 +321,7 @@ public:
         if (!gate_.listen()) return QStringLiteral("the gate did not listen");
         r_.run.base_url = gate_.baseUrl();
         r_.start();
+        watch_gave_up();
         for (const QString& line : script) {
             if (!quiet()) return stuck();
             check();
@@ -303,6 +353,15 @@ private:
     // Settled, and still so over a few turns of the event loop with nothing
     // new sent: an answer just handed over may take a turn or two to send
     // the requests it leads to, and a moment with none in flight is no rest.
+    // Both sides of a comparison are taken as the member sees the page: drawn
+    // once (a long list builds the rows around the view only after its first
+    // frame) and settled after that.
+    bool painted_and_quiet() {
+        if (QWidget* page = r_.app->root().page()) page->window()->repaint();
+        if (quiet()) return true;
+        faults_ << stuck();
+        return false;
+    }
     bool quiet() {
         QElapsedTimer t;
         t.start();
@@ -388,9 +447,9 @@ private:
         const bool on_login = r_.page() == QLatin1String("login");
         // The live loop's next turn is a minute away: with answers held, the
         // clock moves that far only as a deliberate time-out.
-        switch (pick({held ? mix_.release : 0, mix_.tap, mix_.tick, mix_.poll,
-                      held ? 0 : mix_.live, ended_ ? 0 : mix_.ended, on_login ? mix_.sign_in : 0,
-                      mix_.away, held ? mix_.time_out : 0})) {
+        switch (pick({held ? mix_.release : 0, mix_.tap, mix_.tick, mix_.poll, held ? 0 : mix_.live,
+                      ended_ ? 0 : mix_.ended, on_login ? mix_.sign_in : 0, mix_.away,
+                      held ? mix_.time_out : 0})) {
         case 0:
             return release_one();
         case 1:
@@ -465,8 +524,7 @@ private:
     }
 
     void trace(const QString& what) {
-        if (tracing())
-            qInfo("  [%s] %s", qPrintable(r_.page()), qPrintable(what));
+        if (tracing()) qInfo("  [%s] %s", qPrintable(r_.page()), qPrintable(what));
     }
 
     // The held answers in an order that does not depend on which of two
@@ -607,35 +665,52 @@ private:
             QStringList in;
             for (QWidget* up = s->parentWidget(); up && up != page; up = up->parentWidget())
                 if (!up->objectName().isEmpty()) in << up->objectName();
-            faults_ << QStringLiteral("%1 is still loading with every answer in (in %2) %3 %4 %5")
-                           .arg(r_.page(), in.join(QStringLiteral(" < "))).arg(is_retired(s)).arg(s->isVisibleTo(page)).arg(page->findChildren<QWidget*>("recent_list").size());
+            faults_ << QStringLiteral("%1 is still loading with every answer in (in %2)")
+                           .arg(r_.page(), in.join(QStringLiteral(" < ")));
         }
         const std::function<void()> build = r_.app->pages().rebuild();
         if (!build || !page) return;
         // A session the server has ended answers the rebuild with "auth": it
         // signs out, which says nothing of the page shown.
         if (ended_ && !r_.app->session().token.isEmpty()) return;
+        // With the app waiting for nothing, every answer it did not get is one
+        // it gave up on; the end of that connection reaches the gate from Qt's
+        // network thread a moment later, so wait for it before asking.
+        const auto dropped_all = [this] {
+            if (r_.app->net().in_flight() != 0) return false;
+            for (const auto& e : gate_.all())
+                if (!e->delivered && e->app) return false;
+            return true;
+        };
+        if (!wait_real(dropped_all)) {
+            faults_ << stuck();
+            return;
+        }
         for (const ReplyGate::Exchange* e : gate_.abandoned()) {
             const auto from = sent_from_.find(e->id);
             if (from == sent_from_.end() || from->second == page) return;
         }
+        if (gave_up_ && gave_up_->gave_up_on(page)) return;
+        if (!painted_and_quiet()) return;
         const QString before = fingerprint(page);
         gate_.pass_through = true;
         build();
-        if (!quiet() || !wait_real([this] { return r_.app->net().in_flight() == 0; })) {
-            faults_ << stuck();
+        if (!painted_and_quiet() || !wait_real([this] { return r_.app->net().in_flight() == 0; }) ||
+            !painted_and_quiet())
             return;
-        }
         const QString after = fingerprint(r_.app->root().page());
         ++f_.compared;
-        if (before != after)
+        if (before != after) {
             faults_ << QStringLiteral("%1 is not whole (shown, then rebuilt):\n%2")
                            .arg(r_.page(), first_difference(before, after));
+            qInfo("shown:\n%s\nrebuilt:\n%s", qPrintable(before), qPrintable(after));
+        }
     }
 
     DevServer& server_;
     QString other_; // the member who signs in after a sign-out
     StaleWatch watch_;
+    std::optional<GiveUpWatch> gave_up_;
     ReplyGate gate_;
     AppRun r_;
     std::mt19937 rng_;
@@ -720,27 +795,27 @@ private slots:
         QTest::addColumn<QString>("member"); // "" signed out
         const QStringList launch{"release pub", "release me", "clock 200"};
         QTest::newRow("an answer of the session that ended does not sign out the next")
-            << -1
-            << launch + QStringList{"release ledger", "release missions", "end session",
-                                    "tap tab:team", "tap tab:profile", "tap logout_btn",
-                                    "sign in", "release login", "release me", "release team"}
+            << -1 << launch + QStringList{"release ledger", "release missions", "end session",
+                                          "tap tab:team",   "tap tab:profile",  "tap logout_btn",
+                                          "sign in",        "release login",    "release me",
+                                          "release team"}
             << "home" << other;
         QTest::newRow("coming back: the check of the member who signed out meanwhile is dropped")
             << -1
-            << launch + QStringList{"away 5000", "tap tab:profile", "tap logout_btn", "sign in",
+            << launch + QStringList{"away 5000",     "tap tab:profile", "tap logout_btn", "sign in",
                                     "release login", "release last me", "release me"}
             << "home" << other;
         QTest::newRow("a sign-in still loading its records ends with the next sign-in")
-            << -1
-            << launch + QStringList{"tap tab:profile", "tap logout_btn", "sign in",
-                                    "release login", "clock 26000", "sign in", "release login",
-                                    "release me", "tap tab:profile",
-                                    "tap logout_btn", "clock 2000"}
-            << "login" << "";
+            << -1 << launch + QStringList{"tap tab:profile", "tap logout_btn", "sign in",
+                                          "release login",   "clock 26000",    "sign in",
+                                          "release login",   "release me",     "tap tab:profile",
+                                          "tap logout_btn",  "clock 2000"}
+            << "login"
+            << "";
         QTest::newRow("signed out while the last order reopens")
-            << 0
-            << launch + QStringList{"tap tab:profile", "tap logout_btn", "release tasks"}
-            << "login" << "";
+            << 0 << launch + QStringList{"tap tab:profile", "tap logout_btn", "release tasks"}
+            << "login"
+            << "";
         QTest::newRow("a page opened while the last order reopens stays")
             << 0 << launch + QStringList{"tap tab:orders", "release orders", "release tasks"}
             << "orders" << email;
@@ -748,8 +823,7 @@ private slots:
             << 0 << launch + QStringList{"release tasks"} << "task" << email;
         QTest::newRow("the saved offset scrolls the reopened page only")
             << 400
-            << launch + QStringList{"release tasks", "clock 300", "tap tab:profile",
-                                    "clock 400"}
+            << launch + QStringList{"release tasks", "clock 300", "tap tab:profile", "clock 400"}
             << "profile" << email;
     }
     void known_orderings() {
@@ -770,19 +844,55 @@ private slots:
         QVERIFY2(server.api("me", {{"_t", token}}).value("ok").toBool(), "the session ended");
     }
 
-    void schedules_data() {
-        QTest::addColumn<Mix>("mix");
+    // The mixes of events, by the part of the app they press on.
+    static const std::vector<std::pair<const char*, Mix>>& mixes() {
         // focus; weights of release, tap, tick, poll, live, ended, sign_in, away, time_out;
         // percent restoring the order at launch
-        QTest::newRow("home: ledger and missions")
-            << Mix{{"tab:home", "hero_act"}, 12, 5, 3, 0, 0, 0, 0, 0, 0, 0};
-        QTest::newRow("fast tab and chip switches")
-            << Mix{{"tab:", "chip:", "hero_act"}, 8, 10, 2, 0, 0, 0, 0, 0, 0, 0};
-        QTest::newRow("order page polls")
-            << Mix{{"hero_act", "continue_btn", "tab:home"}, 10, 5, 2, 4, 0, 0, 0, 1, 1, 50};
-        QTest::newRow("live loop") << Mix{{"tab:"}, 10, 5, 3, 1, 3, 0, 0, 1, 0, 0};
-        QTest::newRow("sign-out with replies pending")
-            << Mix{{"tab:profile", "logout_btn", "continue_btn"}, 10, 7, 2, 2, 1, 1, 3, 1, 1, 30};
+        static const std::vector<std::pair<const char*, Mix>> all{
+            {"home: ledger and missions",
+             Mix{{"tab:home", "hero_act"}, 12, 5, 3, 0, 0, 0, 0, 0, 0, 0}},
+            {"fast tab and chip switches",
+             Mix{{"tab:", "chip:", "hero_act"}, 8, 10, 2, 0, 0, 0, 0, 0, 0, 0}},
+            {"order page polls",
+             Mix{{"hero_act", "continue_btn", "tab:home"}, 10, 5, 2, 4, 0, 0, 0, 1, 1, 50}},
+            {"live loop", Mix{{"tab:"}, 10, 5, 3, 1, 3, 0, 0, 1, 0, 0}},
+            {"sign-out with replies pending",
+             Mix{{"tab:profile", "logout_btn", "continue_btn"}, 10, 7, 2, 2, 1, 1, 3, 1, 1, 30}},
+        };
+        return all;
+    }
+    static Mix mix_named(const QString& name) {
+        for (const auto& [n, m] : mixes())
+            if (name == QLatin1String(n)) return m;
+        return {};
+    }
+
+    // Seeds that once went wrong, beyond the ones every run covers.
+    void known_seeds_data() {
+        QTest::addColumn<QString>("mix");
+        QTest::addColumn<int>("seed");
+        // The launch's session check, queued behind six held answers, tried
+        // again after a sign-out and another sign-in, with the next member's
+        // session and then with none.
+        QTest::newRow("a launch check outlives its session")
+            << QStringLiteral("sign-out with replies pending") << 415;
+        // Home's ledger, queued in Qt behind six held answers, timed out there
+        // without reaching the gate: the page rightly shows no transactions.
+        QTest::newRow("a request that timed out before it left")
+            << QStringLiteral("order page polls") << 580;
+    }
+    void known_seeds() {
+        QFETCH(QString, mix);
+        QFETCH(int, seed);
+        Schedule s(server, other, token, order, quint32(seed), mix_named(mix));
+        const QString fault = s.run();
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+
+    void schedules_data() {
+        QTest::addColumn<Mix>("mix");
+        for (const auto& [name, mix] : mixes())
+            QTest::newRow(name) << mix;
     }
     void schedules() {
         QFETCH(Mix, mix);
@@ -792,8 +902,8 @@ private slots:
         const int first = env_int("ZARNEL_RELIABILITY_SEED", 1);
         Figures row;
         for (int seed = first; seed < first + count; ++seed) {
-            std::snprintf(crash_note, sizeof crash_note,
-                          "\ncrashed in schedule %d of \"%s\"\n", seed, QTest::currentDataTag());
+            std::snprintf(crash_note, sizeof crash_note, "\ncrashed in schedule %d of \"%s\"\n",
+                          seed, QTest::currentDataTag());
             Schedule s(server, other, token, order, quint32(seed), mix);
             const QString fault = s.run();
             row.add(s.figures());
