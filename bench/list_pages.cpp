@@ -55,6 +55,7 @@ constexpr double FRAME_MS = 1000.0 / 60;
 constexpr double SCREEN_BUDGET_MS = 2 * FRAME_MS;
 constexpr double SCREEN_RATIO = 1.5; // of the 10-entry case
 constexpr double HEAP_BUDGET_KB = 2048;
+constexpr int LAYOUT_TURNS = 6;
 
 struct Figures {
     double check_ms = 0;  // the strict check of the reply's JSON text
@@ -324,7 +325,7 @@ public:
             t.restart();
             show();
             build.push_back(ms_since(t));
-            QCoreApplication::sendPostedEvents();
+            settle_layouts();
             rig.root.grab();
             screen.push_back(ms_since(t));
             heap.push_back(heap_kb() - before);
@@ -403,6 +404,15 @@ private:
         }
         QCoreApplication::sendPostedEvents();
         return true;
+    }
+
+    // The turns of the event loop between the reply and the first frame: a part added to a shown
+    // page is shown by a queued call, and a size it learns while shown reaches each enclosing
+    // layout one turn later, up to the scroll area. One turn alone would paint the list at the
+    // height it had before its rows were measured.
+    static void settle_layouts() {
+        for (int turn = 0; turn < LAYOUT_TURNS; ++turn)
+            QCoreApplication::sendPostedEvents();
     }
 
     // One frame of a member's scroll: the page moved to the list's middle, laid out and painted.
@@ -529,16 +539,19 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ui::load_fonts();
     // A key of the table runs that list alone (for a profiler); "--no-fling" leaves the flings
-    // out; "--only-size N" measures that size alone, once (for callgrind).
+    // out; "--only-size N" measures that size alone, once or "--runs R" times (for callgrind).
     QString only;
     bool flings = true;
     int only_size = -1;
+    int only_runs = 1;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
         if (a == QLatin1String("--no-fling"))
             flings = false;
         else if (a == QLatin1String("--only-size") && i + 1 < argc)
             only_size = QString::fromLocal8Bit(argv[++i]).toInt();
+        else if (a == QLatin1String("--runs") && i + 1 < argc)
+            only_runs = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
         else
             only = a;
     }
@@ -548,7 +561,7 @@ int main(int argc, char** argv) {
     if (only_size >= 0) {
         for (const Bench::Page& page : pages)
             if (only.isEmpty() || only == QLatin1String(page.key))
-                bench.measure(page, only_size, 1);
+                bench.measure(page, only_size, only_runs);
         return 0;
     }
     std::vector<Row> rows;

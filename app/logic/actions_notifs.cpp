@@ -32,7 +32,7 @@ QJsonObject notifs_fields() {
 }
 
 NotifsReply read_notifs(const QJsonObject& reply) {
-    return {Outcome::of(reply), notif_list(reply, "notifs")};
+    return {Outcome::of(reply), LazyRecords<Notif>(json::list(reply, s("notifs")))};
 }
 
 QCoro::Task<NotifsReply> notifs(Net& net) {

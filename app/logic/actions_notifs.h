@@ -4,6 +4,7 @@
 // device's push token to the server and `announce_seen` reports that the
 // operator's announcement was shown. With them, the parts of the member's
 // configuration that drive them: `announce` and `push`.
+#include "logic/lazy_records.h"
 #include "logic/protocol.h"
 
 #include <QJsonObject>
@@ -27,9 +28,10 @@ struct Notif {
 };
 
 // A missing list reads as empty; entries that are not records are left out.
+// The inbox can be long: each notification is read when its card is built.
 struct NotifsReply {
     Outcome outcome;
-    QList<Notif> notifs;
+    LazyRecords<Notif> notifs;
 };
 // The request carries the envelope only.
 QJsonObject notifs_fields();

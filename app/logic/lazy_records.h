@@ -23,6 +23,24 @@ public:
     T at(qsizetype i) const { return T::of(list_.at(objects_.at(i)).toObject()); }
     T operator[](qsizetype i) const { return at(i); }
 
+    // Each record in turn, read as it is reached.
+    class Iterator {
+    public:
+        Iterator(const LazyRecords* of, qsizetype i) : of_(of), i_(i) {}
+        T operator*() const { return of_->at(i_); }
+        Iterator& operator++() {
+            ++i_;
+            return *this;
+        }
+        bool operator!=(const Iterator& o) const { return i_ != o.i_; }
+
+    private:
+        const LazyRecords* of_;
+        qsizetype i_;
+    };
+    Iterator begin() const { return {this, 0}; }
+    Iterator end() const { return {this, size()}; }
+
 private:
     QJsonArray list_;          // shares the reply's parsed text, not a copy of it
     QList<qsizetype> objects_; // where the objects are in `list_`

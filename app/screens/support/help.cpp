@@ -110,7 +110,7 @@ void Help::show_inbox(ui::Box* col, const proto::NotifsReply& r) {
             ->setObjectName(QStringLiteral("no_notifs"));
         return;
     }
-    const auto shown = std::make_shared<const QList<proto::Notif>>(r.notifs);
+    const auto shown = std::make_shared<const proto::LazyRecords<proto::Notif>>(r.notifs);
     ui::attach_list(col,
                     new ui::LazyList(
                         int(shown->size()),
