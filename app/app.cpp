@@ -88,13 +88,18 @@ App::~App() = default;
 
 QCoro::Task<> App::startup() {
     ui::prefetch_tex(SPLASH_PICTURES);
-    root_ = std::make_unique<Root>(); // its clear colour is the page background
+    // Reading the system's font configuration and registering the packaged
+    // faces is the longest step before anything can be drawn: it runs on a
+    // worker beside the server client's TLS set-up, and the widgets come after
+    // that, as a widget may wait for the font database the worker holds.
+    ui::start_loading_fonts();
     i18n::set_base();
     session_ = std::make_unique<Session>(run_, *tokens_);
     session_->delete_update_leftover();
     busy_ = std::make_unique<Busy>(*clock_);
     net_ = std::make_unique<Net>(run_, *session_, *busy_, *clock_, device_name(platform_->facts()));
     open_service_connection(*net_, run_.base_url);
+    root_ = std::make_unique<Root>(); // its clear colour is the page background
     ui::load_fonts();
     build_parts();
     pages_->calc_safe();

@@ -13,9 +13,11 @@
 #include "support/app_run.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QNetworkReply>
+#include <QTemporaryDir>
 #include <QUrlQuery>
 #include <cstdio>
 #include <memory>
@@ -122,7 +124,16 @@ struct LaunchKind {
     bool signed_in;
     bool cached; // the public configuration from an earlier run
     Expected expected;
+    // The data directory of an earlier launch, copied whole (its settings, its
+    // configuration and the pictures it cached); none: a fresh one.
+    const QTemporaryDir* after = nullptr;
 };
+
+void copy_files(const QString& from, const QString& to) {
+    const QDir src(from);
+    for (const QString& name : src.entryList(QDir::Files))
+        QFile::copy(src.filePath(name), QDir(to).filePath(name));
+}
 
 std::unique_ptr<AppRun> launched(DevServer& server, const LaunchKind& l, const QString& token,
                                  const QByteArray& pub_json, QList<Sent>& sent) {
@@ -132,6 +143,7 @@ std::unique_ptr<AppRun> launched(DevServer& server, const LaunchKind& l, const Q
         run->write_file(QStringLiteral("s.cfg"), member_cfg());
     }
     if (l.cached) run->write_file(QStringLiteral("pub.json"), pub_json);
+    if (l.after) copy_files(l.after->path(), run->dir.path());
     run->start();
     Meter meter(run->app->net().nam());
     run->rested();
@@ -199,6 +211,22 @@ int main(int argc, char** argv) {
         if (l.signed_in && l.cached) member = std::move(run);
     }
     if (!member) return 1;
+    {
+        // The member's usual launch: the one before left its settings, the
+        // configuration and the pictures of home behind.
+        const LaunchKind again{
+            QStringLiteral("signed in, second launch"),
+            true,
+            false,
+            {{QStringLiteral("me"), QStringLiteral("ledger"), QStringLiteral("missions")},
+             kFollowUps},
+            &member->dir};
+        QList<Sent> sent;
+        auto run = launched(server, again, token, pub_json, sent);
+        const Result r = judge(again.name, sent, again.expected);
+        extra += int(r.extra.size());
+        print(r);
+    }
 
     // Every page of the signed-in member, each visited from the last.
     struct Visit {

@@ -1,18 +1,22 @@
 // Nothing ticks for what is not on screen: with the window minimized (as the
 // app in the background is) the home banners stand still, a loading
 // placeholder stops pulsing and the order page's countdown stops; shown
-// again, each goes on. The real app against the local server, on the manual
+// again, each goes on. A page that is left takes its timers with it (the
+// banner carousel, the countdown and its status poll), and a spinner that is
+// hidden stops turning. The real app against the local server, on the manual
 // clock.
 #include "shell/navigator.h"
 #include "shell/root.h"
 #include "support/app_run.h"
 #include "ui/builders.h"
+#include "ui/spinner.h"
 #include "ui/style.h"
 
 #include <QAbstractAnimation>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QLabel>
+#include <QPointer>
 #include <QtTest>
 
 using namespace zarnel;
@@ -32,6 +36,29 @@ QJsonObject task_record(double taken_at) {
             {"status", "pending"}, {"address", "01712345678"}, {"note", ""},    {"minutes", 30},
             {"chk_msg", ""},       {"taken_at", taken_at}};
 }
+
+QJsonArray three_banners() {
+    QJsonArray items;
+    for (const char* t : {"B0", "B1", "B2"})
+        items.append(banner_item(QString::fromLatin1(t)));
+    return items;
+}
+
+// Counts the frames of Qt's animations: every running animation (a turning
+// spinner, a pulse, a fade) is driven by one timer, whose events land here.
+class AnimationFrames : public QObject {
+public:
+    AnimationFrames() { qApp->installEventFilter(this); }
+    int frames = 0;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Timer &&
+            QByteArray(o->metaObject()->className()).contains("AnimationDriver"))
+            ++frames;
+        return false;
+    }
+};
 
 // A signed-in member's app resting on home. Its clock starts at the real
 // time, which the server's answers say too.
@@ -77,12 +104,10 @@ private slots:
     void init() { server.resetBetweenTests(); }
 
     void banners_stand_still_while_hidden() {
-        QJsonArray items;
-        for (const char* t : {"B0", "B1", "B2"})
-            items.append(banner_item(QString::fromLatin1(t)));
-        server.setState({{QStringLiteral("pub"),
-                          QJsonObject{{QStringLiteral("brand"),
-                                       QJsonObject{{QStringLiteral("banners"), items}}}}}});
+        server.setState(
+            {{QStringLiteral("pub"),
+              QJsonObject{{QStringLiteral("brand"),
+                           QJsonObject{{QStringLiteral("banners"), three_banners()}}}}}});
         SignedIn s(server);
         QVERIFY(s.ready());
         s.r.app->nav().go(QStringLiteral("home"));
@@ -117,6 +142,61 @@ private slots:
         window.showNormal();
         QCoreApplication::processEvents();
         QCOMPARE(pulse->state(), QAbstractAnimation::Running);
+    }
+
+    // Left for a page without timers of its own, the page goes and its timed
+    // part with it: nothing of it is left for the clock to call.
+    void timed_parts_go_with_their_page_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("part");
+        QTest::newRow("home's banner carousel") << "home"
+                                                << "banner";
+        QTest::newRow("the order's countdown") << "task"
+                                               << "count_timer";
+    }
+    void timed_parts_go_with_their_page() {
+        QFETCH(QString, route);
+        QFETCH(QString, part);
+        server.setState(
+            {{QStringLiteral("pub"),
+              QJsonObject{{QStringLiteral("brand"),
+                           QJsonObject{{QStringLiteral("banners"), three_banners()}}}}}});
+        SignedIn s(server);
+        QVERIFY(s.ready());
+        const QJsonValue arg = route == QLatin1String("task")
+                                   ? QJsonValue(task_record(s.r.clock.unix_now()))
+                                   : QJsonValue();
+        s.r.app->nav().go(route, arg);
+        QCoreApplication::processEvents();
+        const QPointer<QObject> timed = s.part<QObject>(part);
+        QVERIFY(timed);
+        s.r.clock.advance(4000); // it ticks while its page is there
+        s.r.app->nav().go(QStringLiteral("profile"));
+        QVERIFY(wait_real([&] { return timed.isNull(); }));
+        QCOMPARE(s.r.page(), QStringLiteral("profile"));
+        // A minute on: what is on screen is unchanged and nothing of the old page came back.
+        s.r.clock.advance(60000);
+        QCOMPARE(s.r.page(), QStringLiteral("profile"));
+        QVERIFY(!s.part<QObject>(part));
+    }
+
+    void a_hidden_spinner_stops_turning() {
+        QWidget window;
+        window.resize(450, 800);
+        ui::Box* col = ui::vb(&window);
+        ui::Spinner* spin = ui::spinner(col);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        AnimationFrames turning;
+        QVERIFY(wait_real([&] { return turning.frames > 0; }, 5000));
+        spin->hide();
+        QCoreApplication::processEvents();
+        AnimationFrames hidden;
+        QTest::qWait(300); // well over ten frames of a running animation
+        QCOMPARE(hidden.frames, 0);
+        // Shown again, it turns again.
+        spin->show();
+        QVERIFY(wait_real([&] { return hidden.frames > 0; }, 5000));
     }
 
     void the_countdown_stops_while_hidden() {

@@ -532,8 +532,15 @@ private slots:
         load_fonts(); // once only
         QVERIFY(!QFile::exists(QStringLiteral(":/fonts/cjk.ttf")));
         const QStringList fams = font_families();
-        QCOMPARE(fams, QStringList({QStringLiteral("Inter"), QStringLiteral("Zarnel Bengali")}) +
-                           SYSTEM_FONTS);
+        // The system fonts this system has, in their order; a name it lacks
+        // would only cost fontconfig look-ups for every size in use.
+        QStringList system;
+        for (const QString& f : SYSTEM_FONTS)
+            if (QFontDatabase::hasFamily(f)) system << f;
+        system.removeAll(QStringLiteral("sans-serif"));
+        QCOMPARE(fams,
+                 QStringList({QStringLiteral("Zarnel Latin"), QStringLiteral("Zarnel Bengali")}) +
+                     system + QStringList{QStringLiteral("sans-serif")});
         QVERIFY(QFontDatabase::styles(QStringLiteral("Zarnel Bengali"))
                     .contains(QStringLiteral("SemiBold")));
         QCOMPARE(font(28).families(), fams);
@@ -550,9 +557,9 @@ private slots:
         QTest::addColumn<QString>("style");
         const QString bn = QStringLiteral("হয়েছে"); // one word: runs split at spaces
         const QString zh = QStringLiteral("复制成功");
-        QTest::newRow("latin") << QStringLiteral("Zarnel") << false << "Inter"
+        QTest::newRow("latin") << QStringLiteral("Zarnel") << false << "Zarnel Latin"
                                << "Regular";
-        QTest::newRow("latin bold") << QStringLiteral("Zarnel") << true << "Inter"
+        QTest::newRow("latin bold") << QStringLiteral("Zarnel") << true << "Zarnel Latin"
                                     << "Semi Bold";
         QTest::newRow("bengali") << bn << false << "Zarnel Bengali"
                                  << "Regular";
@@ -572,7 +579,7 @@ private slots:
         for (int i = 0; i < s.families.size(); ++i) {
             if (family.isEmpty()) {
                 // Chinese: none of the packaged faces has it, the system does.
-                QVERIFY(s.families[i] != QStringLiteral("Inter"));
+                QVERIFY(s.families[i] != QStringLiteral("Zarnel Latin"));
                 QVERIFY(s.families[i] != QStringLiteral("Zarnel Bengali"));
             } else {
                 QCOMPARE(s.families[i], family);

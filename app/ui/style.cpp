@@ -4,14 +4,25 @@
 #include <QGuiApplication>
 #include <QResource>
 #include <cmath>
+#include <future>
 
 namespace zarnel::ui {
 
 namespace {
 double g_scale = 0.5;
 
+// The family names of the packaged faces, as registered.
+struct Faces {
+    QString latin;
+    QString bengali;
+    QString cjk;
+    QStringList system; // the SYSTEM_FONTS this system has
+};
+
 struct Fonts {
     bool loaded = false;
+    // The packaged faces being registered on a worker (start_loading_fonts).
+    std::future<Faces> pending;
     QStringList families;
     QFont regular;
     QFont bold;
@@ -39,6 +50,32 @@ QString add_face(const QString& path) {
     const QStringList families =
         QFontDatabase::applicationFontFamilies(QFontDatabase::addApplicationFontFromData(bytes));
     return families.isEmpty() ? QString() : families.first();
+}
+
+// The families of `wanted` that this system has, in their order; the generic
+// "sans-serif" always. Every family of a font's chain that a text's glyph is
+// missing from is asked of fontconfig again for each size and weight in use,
+// found or not: a name the system lacks costs as much as one it has.
+QStringList installed(const QStringList& wanted) {
+    QStringList out;
+    for (const QString& family : wanted)
+        if (family == QLatin1String("sans-serif") || QFontDatabase::hasFamily(family))
+            out << family;
+    return out;
+}
+
+// Registers every packaged face. The first call also reads the system's font
+// configuration and lists its fonts: the most expensive part of a launch
+// before anything is drawn.
+Faces add_faces() {
+    Faces f;
+    f.latin = add_face(QStringLiteral(":/fonts/latin.ttf"));
+    add_face(QStringLiteral(":/fonts/latin-600.ttf"));
+    f.bengali = add_face(QStringLiteral(":/fonts/font.ttf"));
+    add_face(QStringLiteral(":/fonts/font-600.ttf"));
+    f.cjk = add_face(QStringLiteral(":/fonts/cjk.ttf"));
+    f.system = installed(SYSTEM_FONTS);
+    return f;
 }
 
 QFont chain_font(const QStringList& families, int weight) {
@@ -70,23 +107,28 @@ int px(double units) {
     return int(std::lround(units * g_scale));
 }
 
-QStringList font_chain(const QString& latin, const QString& bengali, const QString& cjk) {
+QStringList font_chain(const QString& latin, const QString& bengali, const QString& cjk,
+                       const QStringList& system) {
     QStringList chain;
     for (const QString& face : {latin, bengali, cjk})
         if (!face.isEmpty()) chain << face;
-    return chain + SYSTEM_FONTS;
+    return chain + system;
+}
+
+void start_loading_fonts() {
+    Fonts& f = fonts();
+    if (f.loaded || f.pending.valid()) return;
+    // The font database is thread-safe; nothing draws text before load_fonts()
+    // has taken the result.
+    f.pending = std::async(std::launch::async, add_faces);
 }
 
 void load_fonts() {
     Fonts& f = fonts();
     if (f.loaded) return;
     f.loaded = true;
-    const QString latin = add_face(QStringLiteral(":/fonts/latin.ttf"));
-    add_face(QStringLiteral(":/fonts/latin-600.ttf"));
-    const QString bengali = add_face(QStringLiteral(":/fonts/font.ttf"));
-    add_face(QStringLiteral(":/fonts/font-600.ttf"));
-    const QString cjk = add_face(QStringLiteral(":/fonts/cjk.ttf"));
-    f.families = font_chain(latin, bengali, cjk);
+    const Faces faces = f.pending.valid() ? f.pending.get() : add_faces();
+    f.families = font_chain(faces.latin, faces.bengali, faces.cjk, faces.system);
     f.regular = chain_font(f.families, QFont::Normal);
     f.bold = chain_font(f.families, 600);
     // Every text that sets no font of its own gets the regular one too.

@@ -67,16 +67,21 @@ int px(double units);
 // the application's default. Call once at start-up, before any widget; font()
 // calls it itself on first use.
 void load_fonts();
+// Registers the packaged faces on a worker thread, for load_fonts() to take,
+// so that the start-up work on the interface thread goes on meanwhile. Until
+// load_fonts() has run, nothing may measure or draw text.
+void start_loading_fonts();
 // The families in fallback order, as load_fonts() resolved them.
 QStringList font_families();
-// The order of the chain: the packaged faces that loaded (empty names are
-// skipped), then SYSTEM_FONTS.
-QStringList font_chain(const QString& latin, const QString& bengali, const QString& cjk);
 // Asked of the system for Chinese when no CJK face is packaged.
 inline const QStringList SYSTEM_FONTS{
     QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC"),
     QStringLiteral("Source Han Sans SC"), QStringLiteral("Droid Sans Fallback"),
     QStringLiteral("sans-serif")};
+// The order of the chain: the packaged faces that loaded (empty names are
+// skipped), then `system` (load_fonts() passes the SYSTEM_FONTS the system has).
+QStringList font_chain(const QString& latin, const QString& bengali, const QString& cjk,
+                       const QStringList& system = SYSTEM_FONTS);
 // The regular and bold fonts without a size.
 const QFont& regular_font();
 const QFont& bold_font();
