@@ -10,6 +10,7 @@
 //
 // `bench_idle SECONDS` idles that long on home (60 by default).
 #include "app.h"
+#include "demo_member.h"
 #include "logic/net.h"
 #include "logic/token_store.h"
 #include "platform/desktop/desktop.h"
@@ -115,15 +116,6 @@ void wait_ms(int ms) {
     loop.exec();
 }
 
-QString demo_token(const DevServer& server) {
-    return server
-        .api(QStringLiteral("login"),
-             {{QStringLiteral("email"), QStringLiteral("demo@zarnel.test")},
-              {QStringLiteral("password"), QStringLiteral("Demo1234")}})
-        .value(QStringLiteral("token"))
-        .toString();
-}
-
 QStringList actions_of(const QJsonArray& log) {
     QStringList out;
     for (const QJsonValue& e : log)
@@ -216,7 +208,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the local server did not start\n");
         return 1;
     }
-    const QString token = demo_token(server);
+    const QString token = bench::demo_token(server);
     QTemporaryDir dir;
     QFile cfg(dir.filePath(QStringLiteral("s.cfg")));
     if (token.isEmpty() || !cfg.open(QIODevice::WriteOnly) ||

@@ -8,6 +8,7 @@
 // is named as one nothing asks for. Prints figures; not a test. Offscreen; the
 // token is kept in memory, the clock is the manual one, so no later poll falls
 // into a visit.
+#include "demo_member.h"
 #include "logic/net.h"
 #include "shell/navigator.h"
 #include "support/app_run.h"
@@ -108,15 +109,6 @@ void print(const Result& r) {
         std::printf("  %-34s   expected but not sent: %s\n", "", qPrintable(r.missing.join(u',')));
 }
 
-QString demo_token(const DevServer& server) {
-    return server
-        .api(QStringLiteral("login"),
-             {{QStringLiteral("email"), QStringLiteral("demo@zarnel.test")},
-              {QStringLiteral("password"), QStringLiteral("Demo1234")}})
-        .value(QStringLiteral("token"))
-        .toString();
-}
-
 // A launch in a data directory of its own, measured from the start until it rests and
 // nothing is on the wire.
 struct LaunchKind {
@@ -167,7 +159,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the local server did not start\n");
         return 1;
     }
-    const QString token = demo_token(server);
+    const QString token = bench::demo_token(server);
     if (token.isEmpty()) return 1;
 
     std::printf("Network: requests and body bytes (sent/received) per launch and per page visit, "

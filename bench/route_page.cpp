@@ -9,6 +9,7 @@
 // included. The floor, measured in the same run, is the title-only page the
 // navigator builds for a route without a screen. Prints figures; not a test.
 // Offscreen; needs nothing but the local server (the token is kept in memory).
+#include "demo_member.h"
 #include "shell_rig.h"
 #include "support/app_run.h"
 #include "ui/style.h"
@@ -136,15 +137,6 @@ private:
     QElapsedTimer wall_;
 };
 
-QString demo_token(const DevServer& server) {
-    return server
-        .api(QStringLiteral("login"),
-             {{QStringLiteral("email"), QStringLiteral("demo@zarnel.test")},
-              {QStringLiteral("password"), QStringLiteral("Demo1234")}})
-        .value(QStringLiteral("token"))
-        .toString();
-}
-
 // The visits: every route of the table with a screen, the pages opened with an argument, and
 // the signed-out pages last.
 QList<Visit> visits(const DevServer& server, const QString& token) {
@@ -199,7 +191,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the local server did not start\n");
         return 1;
     }
-    const QString token = demo_token(server);
+    const QString token = bench::demo_token(server);
     if (token.isEmpty()) {
         std::fprintf(stderr, "the demo member cannot sign in\n");
         return 1;

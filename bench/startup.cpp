@@ -5,6 +5,7 @@
 // shown, against a window that asks for the member and then the ledger and shows both
 // replies. The signed-in runs need a key store (scripts/with-keyring); without one they are
 // left out. A figure, never a test: a missed target does not fail the process.
+#include "demo_member.h"
 #include "logic/token_store.h"
 #include "support/devserver_process.h"
 
@@ -36,8 +37,6 @@ constexpr int kWarmUpRequests = 5;
 constexpr int kExitTimeoutMs = 30000;
 constexpr double kSignedOutTarget = 1.2;
 constexpr double kSignedInTarget = 1.3;
-const QString kDemoEmail = QStringLiteral("demo@zarnel.test");
-const QString kDemoPassword = QStringLiteral("Demo1234");
 
 struct Program {
     Program(const char* n, std::vector<std::string> a, QStringList must_send, bool exact,
@@ -286,15 +285,6 @@ void print_target(const char* what, const Program& app, const Program& floor, do
                 what, target, pass ? "met" : "MISSED", time, memory);
 }
 
-// The session token of the demo member, signed in afresh.
-QString demo_token(const zarnel::test::DevServer& server) {
-    return server
-        .api(QStringLiteral("login"),
-             {{QStringLiteral("email"), kDemoEmail}, {QStringLiteral("password"), kDemoPassword}})
-        .value(QStringLiteral("token"))
-        .toString();
-}
-
 QCoro::Task<QString> read_token(zarnel::TokenStore& store) {
     co_return co_await store.read();
 }
@@ -386,7 +376,7 @@ int main(int argc, char** argv) {
                 server.port());
     if (!prime_app(bench, app, data_dir)) return 1;
 
-    const QString token = demo_token(server);
+    const QString token = zarnel::bench::demo_token(server);
     const bool signed_in =
         !bus.isEmpty() && !token.isEmpty() && prepare_signed_in(member_dir, data_dir, token);
     const QStringList me_ledger{QStringLiteral("me"), QStringLiteral("ledger")};

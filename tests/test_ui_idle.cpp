@@ -62,6 +62,17 @@ protected:
 
 // A signed-in member's app resting on home. Its clock starts at the real
 // time, which the server's answers say too.
+// A window of its own holding one column, for a part tried alone.
+struct LoneColumn {
+    QWidget window;
+    ui::Box* col = ui::vb(&window);
+    LoneColumn() { window.resize(450, 800); }
+    bool show() {
+        window.show();
+        return QTest::qWaitForWindowExposed(&window);
+    }
+};
+
 struct SignedIn {
     explicit SignedIn(DevServer& server)
         : r(server, nullptr, double(QDateTime::currentSecsSinceEpoch())) {
@@ -127,12 +138,10 @@ private slots:
     }
 
     void a_placeholder_stops_pulsing_while_hidden() {
-        QWidget window;
-        window.resize(450, 800);
-        ui::Box* col = ui::vb(&window);
-        ui::Box* block = ui::skeleton(col);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        LoneColumn c;
+        ui::Box* block = ui::skeleton(c.col);
+        QVERIFY(c.show());
+        QWidget& window = c.window;
         auto* pulse = block->findChild<QAbstractAnimation*>(QStringLiteral("pulse"));
         QVERIFY(pulse);
         QCOMPARE(pulse->state(), QAbstractAnimation::Running);
@@ -181,12 +190,9 @@ private slots:
     }
 
     void a_hidden_spinner_stops_turning() {
-        QWidget window;
-        window.resize(450, 800);
-        ui::Box* col = ui::vb(&window);
-        ui::Spinner* spin = ui::spinner(col);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        LoneColumn c;
+        ui::Spinner* spin = ui::spinner(c.col);
+        QVERIFY(c.show());
         AnimationFrames turning;
         QVERIFY(wait_real([&] { return turning.frames > 0; }, 5000));
         spin->hide();
