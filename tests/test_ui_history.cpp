@@ -516,7 +516,7 @@ private slots:
             QVERIFY(s.open_history(tab));
             // The rows below the view are built once the list has been painted.
             QTRY_COMPARE(s.all(QStringLiteral("order_card")).size(),
-                     tab == 0 ? buys.size() : sells.size());
+                         tab == 0 ? buys.size() : sells.size());
             QCOMPARE(s.all(QStringLiteral("order_head")).size(),
                      tab == 0 ? buys.size() : sells.size());
             pause();

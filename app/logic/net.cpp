@@ -90,8 +90,7 @@ std::optional<double> http_date(const QByteArray& value, double now) {
             QDateTime::fromSecsSinceEpoch(qint64(now), QTimeZone::utc()).date().year();
         int year = now_year - now_year % 100 + n(m, 3);
         if (year > now_year + 50) year -= 100;
-        return unix_seconds(year, month_number(m.captured(2)), n(m, 1), n(m, 4), n(m, 5),
-                            n(m, 6));
+        return unix_seconds(year, month_number(m.captured(2)), n(m, 1), n(m, 4), n(m, 5), n(m, 6));
     }
     if (const auto m = asctime.match(text); m.hasMatch())
         return unix_seconds(n(m, 6), month_number(m.captured(1)), n(m, 2), n(m, 3), n(m, 4),

@@ -32,8 +32,8 @@ struct InProcessServer {
     }
     // A new member with the password kMemberPassword and no codes; its id.
     std::int64_t add_member(const std::string& email, std::int64_t now) {
-        return *devserver::create_account(
-                    services.db, {email, kMemberPassword, false, "", 0, 0, false, ""}, now)
+        return *devserver::create_account(services.db,
+                                          {email, kMemberPassword, false, "", 0, 0, false, ""}, now)
                     .id;
     }
     // The session token of a member added by add_member.

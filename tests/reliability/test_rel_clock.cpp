@@ -45,15 +45,9 @@ QString json_text(const QJsonObject& o) {
 // Taken ten minutes before the run began, by the server's clock, for thirty
 // minutes: the server ends the window 1200 s into the run.
 QJsonObject order_record() {
-    return {{"id", "41"},
-            {"method", "bkash"},
-            {"amount", 25},
-            {"reward", 0.5},
-            {"status", "pending"},
-            {"address", "01711111111"},
-            {"note", ""},
-            {"minutes", 30},
-            {"taken_at", SERVER_START - 600},
+    return {{"id", "41"},    {"method", "bkash"},   {"amount", 25},
+            {"reward", 0.5}, {"status", "pending"}, {"address", "01711111111"},
+            {"note", ""},    {"minutes", 30},       {"taken_at", SERVER_START - 600},
             {"chk_msg", ""}};
 }
 
@@ -181,8 +175,8 @@ private slots:
         QTest::newRow("RFC 850, a year within 50 years ahead")
             << QByteArray("Thursday, 01-Jan-70 00:00:00 GMT") << 3155760000.0;
         QTest::newRow("asctime") << QByteArray("Sun Nov  6 08:49:37 1994") << 784111777.0;
-        QTest::newRow("a leap second") << QByteArray("Sat, 31 Dec 2016 23:59:60 GMT")
-                                       << 1483228800.0;
+        QTest::newRow("a leap second")
+            << QByteArray("Sat, 31 Dec 2016 23:59:60 GMT") << 1483228800.0;
         QTest::newRow("empty") << QByteArray() << -1.0;
         QTest::newRow("no date") << QByteArray("soon") << -1.0;
         QTest::newRow("Unix seconds") << QByteArray("1700000000") << -1.0;
@@ -211,42 +205,52 @@ private slots:
     // on the server's clock and reaches 00:00 when the server's window ends
     // (1200 s into the run); within 30 s it is the phone's, as before.
     void countdown_data() {
-        QTest::addColumn<double>("ahead");  // the phone's clock against the server's, in s
-        QTest::addColumn<QString>("first"); // Date of the answers until the order shows
-        QTest::addColumn<QString>("later"); // and after
+        QTest::addColumn<double>("ahead");      // the phone's clock against the server's, in s
+        QTest::addColumn<QString>("first");     // Date of the answers until the order shows
+        QTest::addColumn<QString>("later");     // and after
         QTest::addColumn<QStringList>("shown"); // at 60, 1199 and 1200 s into the run
         const QStringList server_time{"19:00", "00:01", "00:00"};
-        QTest::newRow("2 h behind") << -7200.0 << "server" << "server" << server_time;
-        QTest::newRow("31 s behind") << -31.0 << "server" << "server" << server_time;
+        QTest::newRow("2 h behind") << -7200.0 << "server"
+                                    << "server" << server_time;
+        QTest::newRow("31 s behind") << -31.0 << "server"
+                                     << "server" << server_time;
         QTest::newRow("29 s behind: the phone's own")
-            << -29.0 << "server" << "server" << QStringList{"19:29", "00:30", "00:29"};
-        QTest::newRow("right") << 0.0 << "server" << "server" << server_time;
+            << -29.0 << "server"
+            << "server" << QStringList{"19:29", "00:30", "00:29"};
+        QTest::newRow("right") << 0.0 << "server"
+                               << "server" << server_time;
         QTest::newRow("29 s ahead: the phone's own")
-            << 29.0 << "server" << "server" << QStringList{"18:31", "00:00", "00:00"};
-        QTest::newRow("31 s ahead") << 31.0 << "server" << "server" << server_time;
-        QTest::newRow("3 h ahead") << 10800.0 << "server" << "server" << server_time;
+            << 29.0 << "server"
+            << "server" << QStringList{"18:31", "00:00", "00:00"};
+        QTest::newRow("31 s ahead") << 31.0 << "server"
+                                    << "server" << server_time;
+        QTest::newRow("3 h ahead") << 10800.0 << "server"
+                                   << "server" << server_time;
         // Without a Date the app cannot know: a phone 2 h behind shows its own.
         const QStringList phone_time{"139:00", "120:01", "120:00"};
-        QTest::newRow("no Date header") << -7200.0 << "none" << "none" << phone_time;
-        QTest::newRow("a Date that is no date") << -7200.0 << "soon" << "soon" << phone_time;
-        QTest::newRow("a Date in another zone")
-            << -7200.0 << "Tue, 14 Nov 2023 22:13:20 +0000"
-            << "Tue, 14 Nov 2023 22:13:20 +0000" << phone_time;
+        QTest::newRow("no Date header") << -7200.0 << "none"
+                                        << "none" << phone_time;
+        QTest::newRow("a Date that is no date") << -7200.0 << "soon"
+                                                << "soon" << phone_time;
+        QTest::newRow("a Date in another zone") << -7200.0 << "Tue, 14 Nov 2023 22:13:20 +0000"
+                                                << "Tue, 14 Nov 2023 22:13:20 +0000" << phone_time;
         QTest::newRow("a Date with an impossible day")
-            << -7200.0 << "Fri, 31 Nov 2023 22:13:20 GMT" << "Fri, 31 Nov 2023 22:13:20 GMT"
-            << phone_time;
+            << -7200.0 << "Fri, 31 Nov 2023 22:13:20 GMT"
+            << "Fri, 31 Nov 2023 22:13:20 GMT" << phone_time;
         // What was learnt stays when later answers carry no usable Date.
-        QTest::newRow("the server's Date, then none")
-            << -7200.0 << "server" << "none" << server_time;
+        QTest::newRow("the server's Date, then none") << -7200.0 << "server"
+                                                      << "none" << server_time;
         QTest::newRow("the server's Date, then a broken one")
-            << -7200.0 << "server" << "Tue, 14 Nov 2023 22:13" << server_time;
+            << -7200.0 << "server"
+            << "Tue, 14 Nov 2023 22:13" << server_time;
     }
     void countdown() {
         QFETCH(double, ahead);
         QFETCH(QString, first);
         QFETCH(QString, later);
         QFETCH(QStringList, shown);
-        const QJsonObject tasks{{"ok", true}, {"mine", QJsonArray{order_record()}}, {"open", QJsonArray{}}};
+        const QJsonObject tasks{
+            {"ok", true}, {"mine", QJsonArray{order_record()}}, {"open", QJsonArray{}}};
         QVERIFY(server.fault("tasks", "canned", {{"body", json_text(tasks)}}));
         PhoneRun run(server, ahead, first);
         QVERIFY(run.start(new_member()));
@@ -276,12 +280,20 @@ private slots:
     void mission_days() {
         QFETCH(double, ahead);
         QFETCH(QString, days);
-        const QJsonObject mission{{"id", 5},         {"title", "Ten orders"}, {"desc", ""},
-                                  {"reward", 3},     {"type", "count"},       {"target", 10},
-                                  {"progress", 4},   {"claimed", false},      {"expired", false},
-                                  {"ready", false},  {"expires", SERVER_START + 86410}};
-        QVERIFY(server.fault("missions", "canned",
-                             {{"body", json_text({{"ok", true}, {"missions", QJsonArray{mission}}})}}));
+        const QJsonObject mission{{"id", 5},
+                                  {"title", "Ten orders"},
+                                  {"desc", ""},
+                                  {"reward", 3},
+                                  {"type", "count"},
+                                  {"target", 10},
+                                  {"progress", 4},
+                                  {"claimed", false},
+                                  {"expired", false},
+                                  {"ready", false},
+                                  {"expires", SERVER_START + 86410}};
+        QVERIFY(
+            server.fault("missions", "canned",
+                         {{"body", json_text({{"ok", true}, {"missions", QJsonArray{mission}}})}}));
         PhoneRun run(server, ahead, QStringLiteral("server"));
         QVERIFY(run.start(new_member()));
         QVERIFY(run.press(QStringLiteral("mission_tap")));

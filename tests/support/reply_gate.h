@@ -30,7 +30,7 @@ public:
     struct Exchange {
         int id = 0;
         QString action;
-        QByteArray request; // the body the app sent
+        QByteArray request;       // the body the app sent
         QPointer<QSslSocket> app; // the app's connection; gone when it gave up
         bool answered = false;    // the server's answer is here
         bool delivered = false;   // and went on to the app
