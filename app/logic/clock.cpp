@@ -25,7 +25,13 @@ QCoro::Task<> Clock::sleep(int ms) {
 void Clock::heard_server_time(double server_unix) {
     // The Date header is whole seconds and stamped before the answer
     // travelled: the estimate is a second or so behind, far inside the margin.
-    if (std::isfinite(server_unix)) server_ahead_ = server_unix - unix_now();
+    if (!std::isfinite(server_unix)) return;
+    // Answers overtake each other: one stamped before the newest heard spent
+    // longer on its way and would set the server's clock back. A server
+    // whose clock was put back by more than the margin is believed at once.
+    if (server_unix < newest_date_ && newest_date_ - server_unix <= SERVER_CLOCK_MARGIN_S) return;
+    newest_date_ = server_unix;
+    server_ahead_ = server_unix - unix_now();
 }
 
 double Clock::server_now() const {

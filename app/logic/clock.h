@@ -41,6 +41,7 @@ public:
 
 private:
     double server_ahead_ = 0;
+    double newest_date_ = 0; // the latest Date heard, Unix seconds
 };
 
 // Real time: Qt timers and the system clock.

@@ -303,6 +303,34 @@ private slots:
 
     // The local server stamps its own answers with its clock: a phone 2 h
     // behind takes a real order and is shown the server's full window.
+    // Each answer's Date, heard `after_ms` after the one before; the server's
+    // clock as the app then takes it, ahead of the phone's.
+    void server_clock_from_dates_data() {
+        QTest::addColumn<QList<double>>("dates"); // seconds ahead of the phone's start
+        QTest::addColumn<QList<int>>("after_ms"); // phone time before each
+        QTest::addColumn<double>("ahead");
+        QTest::newRow("one answer") << QList<double>{3600} << QList<int>{0} << 3600.0;
+        QTest::newRow("a later answer moves it")
+            << QList<double>{3600, 3610} << QList<int>{0, 5000} << 3605.0;
+        QTest::newRow("an answer stamped earlier, arriving later, does not")
+            << QList<double>{3600, 3599} << QList<int>{0, 2000} << 3600.0;
+        QTest::newRow("the same second, later")
+            << QList<double>{3600, 3600} << QList<int>{0, 500} << 3599.5;
+        QTest::newRow("a server clock put back past the margin")
+            << QList<double>{3600, 100} << QList<int>{0, 1000} << 99.0;
+    }
+    void server_clock_from_dates() {
+        QFETCH(QList<double>, dates);
+        QFETCH(QList<int>, after_ms);
+        QFETCH(double, ahead);
+        ManualClock clock(1700000000.0);
+        for (int i = 0; i < dates.size(); ++i) {
+            clock.advance(after_ms.at(i));
+            clock.heard_server_time(1700000000.0 + dates.at(i));
+        }
+        QCOMPARE(clock.server_ahead(), ahead);
+    }
+
     void local_server_clock() {
         AppRun r(server, nullptr, double(QDateTime::currentSecsSinceEpoch()) - 7200);
         r.write_file(QStringLiteral("s.cfg"), member_cfg(QStringLiteral("en")));
@@ -331,7 +359,8 @@ private slots:
             return count && r.app->net().in_flight() == 0;
         }));
         // Taken this second, for the server's 30 minutes (a second may have
-        // passed on the server's clock since its answer was stamped).
+        // passed on the server's clock since its answer was stamped; an answer
+        // stamped before the take, arriving after it, is not believed).
         QVERIFY2(QStringList({"30:00", "29:59", "29:58"}).contains(count->text()),
                  qPrintable(count->text()));
     }
