@@ -7,9 +7,7 @@
 #include "logic/nav.h"
 #include "logic/net.h"
 #include "logic/session.h"
-#include "logic/token_store.h"
-#include "platform/desktop/desktop.h"
-#include "platform/desktop/input_keyboard.h"
+#include "platform/platform.h"
 #include "screens/account/routes.h"
 #include "screens/orders/routes.h"
 #include "screens/support/routes.h"
@@ -32,6 +30,14 @@
 #include <QNetworkRequest>
 #include <QSslConfiguration>
 #include <QUrl>
+
+// The side of the platform of the build's target, picked here and nowhere else.
+#ifdef Q_OS_ANDROID
+#include "platform/android/android.h"
+#include "platform/android/jni/jni_bridge.h"
+#else
+#include "platform/desktop/desktop.h"
+#endif
 
 namespace zarnel {
 
@@ -69,15 +75,26 @@ const QStringList HOME_PICTURES{
     QStringLiteral("up"),     QStringLiteral("trend"),  QStringLiteral("banner"),
     QStringLiteral("plus"),   QStringLiteral("gift")};
 
+// The system's parts the options did not give: the phone's on Android, the
+// desktop's elsewhere.
+SystemParts system_parts(SystemParts given, const QString& data_dir, QObject* owner) {
+#ifdef Q_OS_ANDROID
+    return android_parts(*jni_bridge(owner), given, data_dir, owner);
+#else
+    return desktop_parts(given, data_dir, owner);
+#endif
+}
+
 } // namespace
 
 App::App(AppOptions o, QObject* parent)
     : QObject(parent), run_(o.run), clock_(o.clock), platform_(o.platform), tokens_(o.tokens),
       keyboard_(o.keyboard), clipboard_(o.clipboard), audio_(o.audio) {
     if (!clock_) clock_ = new SystemClock(this);
-    if (!platform_) platform_ = new DesktopPlatform(this);
-    if (!tokens_) tokens_ = new KeychainTokenStore(run_.data_dir, this);
-    if (!keyboard_) keyboard_ = new InputMethodKeyboard(this);
+    const SystemParts system = system_parts({platform_, tokens_, keyboard_}, run_.data_dir, this);
+    platform_ = system.platform;
+    tokens_ = system.tokens;
+    keyboard_ = system.keyboard;
     if (!audio_) {
         system_audio_ = ui::system_audio();
         audio_ = system_audio_.get();
@@ -146,7 +163,7 @@ void App::build_parts() {
     connect(session_.get(), &Session::pub_applied, intro_.get(), &Intro::intro_prefetch);
     connect(platform_, &Platform::went_background, launch_.get(), &Launch::went_background);
     connect(platform_, &Platform::came_back, launch_.get(), &Launch::came_back);
-    if (auto* desktop = qobject_cast<DesktopPlatform*>(platform_)) desktop->watch(root_.get());
+    platform_->watch(root_.get());
 }
 
 // Each area registers the builders of its routes.

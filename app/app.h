@@ -38,8 +38,8 @@ class Touch;
 
 struct AppOptions {
     RunConfig run;
-    // Left empty: the real clock, the desktop platform, the key store, the
-    // input method's keyboard, the system clipboard, the system's audio output.
+    // Left empty: the real clock, the build target's platform, key store and
+    // keyboard, the system clipboard, the system's audio output.
     Clock* clock = nullptr;
     Platform* platform = nullptr;
     TokenStore* tokens = nullptr;

@@ -6,7 +6,7 @@
 // replies. The signed-in runs need a key store (scripts/with-keyring); without one they are
 // left out. A figure, never a test: a missed target does not fail the process.
 #include "demo_member.h"
-#include "logic/token_store.h"
+#include "platform/desktop/keychain_token_store.h"
 #include "support/devserver_process.h"
 
 #include <QCoreApplication>

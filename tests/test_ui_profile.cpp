@@ -9,7 +9,7 @@
 #include "logic/records.h"
 #include "logic/session.h"
 #include "logic/settings.h"
-#include "logic/token_store.h"
+#include "platform/desktop/keychain_token_store.h"
 #include "shell/navigator.h"
 #include "shell/page_host.h"
 #include "support/access_check.h"

@@ -1,4 +1,4 @@
-#include "logic/token_store.h"
+#include "platform/desktop/keychain_token_store.h"
 
 #include <qcoro/qcorosignal.h>
 #include <qt6keychain/keychain.h>
