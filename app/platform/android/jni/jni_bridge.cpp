@@ -1,6 +1,7 @@
 // The Java bridge of the phone build, through JNI (Qt 6.8's QJniObject and
-// QJniEnvironment). The only source of the app that the desktop build, and so
-// CI, never compiles: app/CMakeLists.txt adds this folder for Android alone.
+// QJniEnvironment). With its header, the only code of the app that the
+// desktop build, and so CI, never compiles: app/CMakeLists.txt adds this
+// folder for Android alone, and only the phone build includes the header.
 // Everything above it is compiled and tested on the desktop against a bridge
 // that records the calls, so this file only translates: texts in and out,
 // static fields, and the Java side's events onto the interface thread.
