@@ -2,8 +2,7 @@
 # nlohmann's JSON, the same as the desktop build's Debian packages, built
 # from their release sources; and OpenSSL, which Qt's TLS loads at run time
 # and which must travel in the package (Qt's "Adding OpenSSL Support for
-# Android": KDAB's prebuilt android_openssl). ZARNEL_ANDROID_OPENSSL names a
-# local copy of that repository instead of a download.
+# Android": KDAB's prebuilt android_openssl).
 include(FetchContent)
 
 set(BUILD_TESTING OFF CACHE BOOL "" FORCE)
@@ -17,19 +16,28 @@ set(USE_QT_VERSION 6 CACHE STRING "" FORCE)
 set(JSON_BuildTests OFF CACHE BOOL "" FORCE)
 set(JSON_Install OFF CACHE BOOL "" FORCE)
 
-FetchContent_Declare(qcoro
-  URL https://github.com/qcoro/qcoro/archive/refs/tags/v0.10.0.tar.gz
-  DOWNLOAD_EXTRACT_TIMESTAMP TRUE)
-FetchContent_Declare(nlohmann_json
-  URL https://github.com/nlohmann/json/releases/download/v3.11.2/json.tar.xz
-  DOWNLOAD_EXTRACT_TIMESTAMP TRUE)
-if(ZARNEL_ANDROID_OPENSSL)
-  FetchContent_Declare(android_openssl SOURCE_DIR ${ZARNEL_ANDROID_OPENSSL})
-else()
-  FetchContent_Declare(android_openssl
-    URL https://github.com/KDAB/android_openssl/archive/refs/heads/master.zip
-    DOWNLOAD_EXTRACT_TIMESTAMP TRUE)
-endif()
+# Nothing is downloaded unchecked: each library comes from a local copy the
+# builder checked (ZARNEL_ANDROID_<NAME> names its folder), or from its
+# pinned release archive verified against the SHA-256 the builder gives
+# (ZARNEL_ANDROID_<NAME>_SHA256, from the release's published checksum).
+# OpenSSL's prebuilt libraries have no release archive, only a moving
+# branch, so they always come from a local copy.
+function(zarnel_android_dependency name url)
+  string(TOUPPER ${name} upper)
+  if(ZARNEL_ANDROID_${upper})
+    FetchContent_Declare(${name} SOURCE_DIR ${ZARNEL_ANDROID_${upper}})
+  elseif(url AND ZARNEL_ANDROID_${upper}_SHA256)
+    FetchContent_Declare(${name} URL ${url} URL_HASH SHA256=${ZARNEL_ANDROID_${upper}_SHA256}
+      DOWNLOAD_EXTRACT_TIMESTAMP TRUE)
+  else()
+    message(FATAL_ERROR "Set ZARNEL_ANDROID_${upper} to a checked copy of ${name}"
+      " or ZARNEL_ANDROID_${upper}_SHA256 to the digest of ${url} (docs/android.md)")
+  endif()
+endfunction()
+zarnel_android_dependency(qcoro https://github.com/qcoro/qcoro/archive/refs/tags/v0.10.0.tar.gz)
+zarnel_android_dependency(nlohmann_json
+  https://github.com/nlohmann/json/releases/download/v3.11.2/json.tar.xz)
+zarnel_android_dependency(android_openssl "")
 FetchContent_MakeAvailable(qcoro nlohmann_json android_openssl)
 include(${android_openssl_SOURCE_DIR}/android_openssl.cmake)
 
