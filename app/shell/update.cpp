@@ -285,7 +285,8 @@ QCoro::Task<Updater::Attempt> Updater::attempt(QString apk, QString sha256, qint
     upd_show(s_downloading(), 0);
     QFile::remove(p_.package_path);
     QPointer<FileDownload> dl =
-        new FileDownload(p_.net, p_.clock, QUrl(apk), p_.package_path, UPD_TIMEOUT_MS);
+        new FileDownload(p_.net, p_.clock, QUrl(apk), p_.package_path, UPD_TIMEOUT_MS,
+                         download_bound(size, PACKAGE_CEILING_BYTES));
     if (!dl->started()) {
         delete dl;
         co_return Attempt::Failed;
