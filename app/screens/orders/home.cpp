@@ -95,7 +95,9 @@ public:
         pic_ = new ui::Picture(this, ui::Picture::Fit::Cover);
         pic_->setObjectName(QStringLiteral("banner_pic"));
         pic_->set_corner(40);
-        pic_->set_image(ui::tex(QStringLiteral("banner")));
+        // At most as wide as a page's content, whatever the window.
+        pic_->set_box(QSize(MAXW, BANNER_H));
+        pic_->set_image(ui::tex(QStringLiteral("banner"), pic_->device_box(), ui::Fit::Cover));
         ui::ig(pic_)->lower();
         ui::Box* text = ui::vb(nullptr, 8);
         text->setContentsMargins(ui::px(40), ui::px(36), ui::px(40), ui::px(36));
