@@ -290,6 +290,32 @@ private slots:
         QCOMPARE(details->toPlainText(), QStringLiteral("  order 7 \n"));
     }
 
+    // The live-support contact opens with the system only as a web page or a
+    // Telegram link; anything else stays unopened and the page says it failed.
+    void live_support_opens_only_web_and_telegram_links_data() {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("web page") << "https://support.zarnel.test/chat" << true;
+        QTest::newRow("telegram") << "tg://resolve?domain=zarnel_help" << true;
+        QTest::newRow("script") << "javascript:alert(document.cookie)" << false;
+        QTest::newRow("local file") << "file:///data/data/app/files/s.cfg" << false;
+        QTest::newRow("android intent")
+            << "intent://scan/#Intent;scheme=zxing;package=x;end" << false;
+        QTest::newRow("content provider") << "content://com.android.contacts/contacts" << false;
+        QTest::newRow("ussd code") << "tel:*21*0123%23" << false;
+    }
+    void live_support_opens_only_web_and_telegram_links() {
+        QFETCH(QString, link);
+        QFETCH(bool, opens);
+        QVERIFY(server.setState({{"cfg", QJsonObject{{"support", link}}}}));
+        SignedIn s(server);
+        QVERIFY(s.ready());
+        QVERIFY(s.open(QStringLiteral("support")));
+        QVERIFY(s.reach(s.find(QStringLiteral("live_btn"))));
+        QCOMPARE(s.r.platform.opened, opens ? QStringList{QUrl(link).toString()} : QStringList{});
+        QCOMPARE(s.toasts(), opens ? QStringList{} : QStringList{QStringLiteral("Error")});
+    }
+
     void reply_rebuilds_the_thread_without_a_toast() {
         QVERIFY(server.fault("ticket_view", "canned",
                              {{"body", body(thread_reply("open", {msg("user", "First")}))}}));

@@ -5,6 +5,7 @@
 #include "logic/clock.h"
 #include "logic/download.h"
 #include "logic/json.h"
+#include "logic/links.h"
 #include "logic/records.h"
 #include "logic/run_config.h"
 #include "platform/platform.h"
@@ -221,7 +222,8 @@ void Updater::apply_view() {
 }
 
 void Updater::open_update() {
-    if (upd_url_.startsWith(QLatin1String("http"))) p_.platform.open_url(QUrl(upd_url_));
+    if (upd_url_.startsWith(QLatin1String("http")))
+        links::open(p_.platform, links::Place::UpdatePage, QUrl(upd_url_));
 }
 
 void Updater::upd_show(const QString& text, double fraction) {
