@@ -242,15 +242,16 @@ private slots:
     }
 
     void a_sound_package_goes_to_the_installer_once_data() {
-        QTest::addColumn<bool>("upper_case");
-        QTest::newRow("digest as served") << false;
-        QTest::newRow("digest in capitals") << true;
+        QTest::addColumn<QString>("form"); // the digest as announced, "%1" the served one
+        QTest::newRow("digest as served") << "%1";
+        QTest::newRow("digest in capitals") << "upper";
+        QTest::newRow("digest with white space around") << " \t%1\n ";
     }
     void a_sound_package_goes_to_the_installer_once() {
-        QFETCH(bool, upper_case);
+        QFETCH(QString, form);
         QJsonObject update = package({{"size", 300000}});
         const QString digest = update.value("sha256").toString();
-        if (upper_case) update.insert("sha256", digest.toUpper());
+        update.insert("sha256", form == "upper" ? digest.toUpper() : form.arg(digest));
         announce(update);
         AppRun r(server);
         launch(r);

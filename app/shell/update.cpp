@@ -86,7 +86,7 @@ struct Package {
 
     static Package of(const QJsonObject& u) {
         return {json::str(u, QStringLiteral("apk")),
-                json::str(u, QStringLiteral("sha256")).toLower(),
+                json::str(u, QStringLiteral("sha256")).trimmed().toLower(),
                 std::max<qint64>(0, json::integer(u, QStringLiteral("size")))};
     }
     bool self_installable() const { return !apk.isEmpty() && !sha256.isEmpty(); }

@@ -362,7 +362,7 @@ void Home::figures(ui::Box* col) {
     stat_card(row, QStringLiteral("orders"), ui::BL, ui::BLL, QStringLiteral("আজকের অর্ডার"),
               QString::number(today.today_orders), ui::DK);
     stat_card(row, QStringLiteral("trend"), ui::GR, ui::GRL, QStringLiteral("আজকের মুনাফা"),
-              QStringLiteral("+") + fmt(today.today_profit), ui::GR);
+              fmt_gain(today.today_profit), ui::GR);
 }
 
 void Home::mission_slot(ui::Box* col) {
