@@ -54,6 +54,7 @@ Load measure(Frames& window, const QString& path) {
     pic.show();
     run_for(100);
     window.restart();
+    run_for(4 * FRAME_MS);
     bool done = false;
     QElapsedTimer t;
     t.start();
@@ -107,6 +108,7 @@ int main(int argc, char** argv) {
 
     // The floor: the first picture decoded where the interface would wait for it.
     window.restart();
+    run_for(4 * FRAME_MS); // frames drawn before it, so that the gap is counted
     QElapsedTimer inline_t;
     inline_t.start();
     ui::DecodeBounds unbounded;
