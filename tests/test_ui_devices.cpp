@@ -350,6 +350,11 @@ private slots:
         QTest::newRow("ok without a token") << QJsonObject{{"ok", true}} << ""
                                             << "Error"
                                             << "err";
+        // It would travel with every request after: no token at all.
+        QTest::newRow("a token of 1 MiB")
+            << QJsonObject{{"ok", true}, {"token", QString(1024 * 1024, QLatin1Char('t'))}} << ""
+            << "Error"
+            << "err";
     }
     void logout_all_keeps_this_device() {
         QFETCH(QJsonObject, reply);

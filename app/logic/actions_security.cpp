@@ -37,7 +37,7 @@ QCoro::Task<Outcome> account_freeze(Net& net, QString password) {
 }
 
 LogoutAllReply read_logout_all(const QJsonObject& reply) {
-    LogoutAllReply r{Outcome::of(reply), json::str(reply, QStringLiteral("token"))};
+    LogoutAllReply r{Outcome::of(reply), token_of(reply)};
     if (r.outcome.ok && r.token.isEmpty()) r.outcome.ok = false;
     if (!r.outcome.ok) r.token.clear();
     return r;

@@ -50,6 +50,8 @@ TicketCreateReply read_ticket_create(const QJsonObject& reply) {
     TicketCreateReply r;
     r.outcome = Outcome::of(reply);
     r.id = id_value(reply.value(s("id")));
+    // Without an id there is no thread to open: the complaint may not exist.
+    if (r.id == QJsonValue(QString())) r.outcome.ok = false;
     return r;
 }
 

@@ -5,7 +5,9 @@
 #include "logic/download.h"
 #include "logic/json.h"
 #include "logic/net.h"
+#include "logic/ogg.h"
 #include "logic/session.h"
+#include "logic/worker.h"
 #include "shell/root.h"
 #include "shell/update.h"
 #include "ui/builders.h"
@@ -18,6 +20,7 @@
 #include <QFile>
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
+#include <QThreadPool>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <memory>
@@ -241,8 +244,8 @@ QCoro::Task<QString> Intro::ensure_video(QString url) {
     intro_dl_ = path;
     remove_old_videos();
     const QString part = path + QStringLiteral(".part");
-    auto* download =
-        new FileDownload(p_.net, p_.clock, QUrl(p_.session.full_url(url)), part, INTRO_DOWNLOAD_MS);
+    auto* download = new FileDownload(p_.net, p_.clock, QUrl(p_.session.full_url(url)), part,
+                                      INTRO_DOWNLOAD_MS, INTRO_CEILING_BYTES);
     if (!download->started()) {
         delete download;
         QFile::remove(part);
@@ -289,6 +292,16 @@ QCoro::Task<bool> Intro::play_intro(QString path, bool can_skip) {
         co_return false;
     }
     QPointer<Intro> self(this);
+    // A frame larger than a screen would take its size times the player's
+    // buffers in memory at every launch: such a video is never played.
+    auto reading =
+        off_thread(*QThreadPool::globalInstance(), [path] { return check_ogg_video(path); });
+    const OggCheck frames = co_await reading;
+    if (!self) co_return false;
+    if (frames != OggCheck::Fits) {
+        write_marker(path, "bad");
+        co_return false;
+    }
     auto* layer = new IntroLayer;
     IntroVideo* video = p_.video(layer);
     layer->hold(video->view());

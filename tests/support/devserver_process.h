@@ -100,6 +100,17 @@ inline QJsonArray requests_of(const QJsonArray& log, const QString& action) {
     return out;
 }
 
+// GETs of the site file `path` that `server` answered (its files log).
+inline int site_requests(const DevServer& server, const QString& path) {
+    int n = 0;
+    const QJsonArray log = server.controlGet(QStringLiteral("/control/files/log"))
+                               .value(QStringLiteral("requests"))
+                               .toArray();
+    for (const QJsonValue& e : log)
+        n += e.toObject().value(QStringLiteral("path")).toString() == path;
+    return n;
+}
+
 #ifdef ZARNEL_DEVSERVER_BIN
 inline QString devServerBinary() {
     return QStringLiteral(ZARNEL_DEVSERVER_BIN);

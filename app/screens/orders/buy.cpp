@@ -164,9 +164,8 @@ QWidget* Market::open_card(const proto::OpenOrder& order) {
     ui::named(ui::tl(text, dollars(order.amount), 38, ui::DK, true), QStringLiteral("open_amount"));
     ui::Box* line = ui::hb(text, 12);
     ui::tl(line, mname(method), 24, ui::MUT);
-    ui::Panel* reward =
-        ui::named(ui::chip(line, QStringLiteral("+") + fmt(order.reward), ui::GR, 22),
-                  QStringLiteral("open_reward"));
+    ui::Panel* reward = ui::named(ui::chip(line, fmt_gain(order.reward), ui::GR, 22),
+                                  QStringLiteral("open_reward"));
     line->lay()->setAlignment(reward, Qt::AlignLeft | Qt::AlignVCenter);
     line->lay()->addStretch(1);
     ui::named(ui::tl(text, i18n::Tf(QStringLiteral("মোট পাবেন $%s"), {fmt(total)}), 23, ui::MUT),

@@ -189,7 +189,7 @@ void detail_header(QWidget* col, const proto::OrderRecord& o) {
 void buy_rows(QWidget* card, const proto::OrderRecord& o) {
     const double income = o.income;
     if (income > 0)
-        ui::kv(card, QStringLiteral("আয়"), QStringLiteral("+") + fmt(income), false, ui::GR)
+        ui::kv(card, QStringLiteral("আয়"), fmt_gain(income), false, ui::GR)
             ->setProperty("key", QStringLiteral("income"));
     const QString& address = o.address;
     if (!address.isEmpty())

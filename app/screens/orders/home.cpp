@@ -95,7 +95,9 @@ public:
         pic_ = new ui::Picture(this, ui::Picture::Fit::Cover);
         pic_->setObjectName(QStringLiteral("banner_pic"));
         pic_->set_corner(40);
-        pic_->set_image(ui::tex(QStringLiteral("banner")));
+        // At most as wide as a page's content, whatever the window.
+        pic_->set_box(QSize(MAXW, BANNER_H));
+        pic_->set_image(ui::tex(QStringLiteral("banner"), pic_->device_box(), ui::Fit::Cover));
         ui::ig(pic_)->lower();
         ui::Box* text = ui::vb(nullptr, 8);
         text->setContentsMargins(ui::px(40), ui::px(36), ui::px(40), ui::px(36));
@@ -360,7 +362,7 @@ void Home::figures(ui::Box* col) {
     stat_card(row, QStringLiteral("orders"), ui::BL, ui::BLL, QStringLiteral("আজকের অর্ডার"),
               QString::number(today.today_orders), ui::DK);
     stat_card(row, QStringLiteral("trend"), ui::GR, ui::GRL, QStringLiteral("আজকের মুনাফা"),
-              QStringLiteral("+") + fmt(today.today_profit), ui::GR);
+              fmt_gain(today.today_profit), ui::GR);
 }
 
 void Home::mission_slot(ui::Box* col) {
