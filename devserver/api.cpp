@@ -65,14 +65,15 @@ void send_json(httplib::Response& res, const json& reply) {
 json api_reply(Services& services, const std::string& action, const json& body, std::int64_t now,
                const std::string& ip) {
     json reply;
+    const Action* known = find_action(action);
     if (!body.is_object()) {
         reply = error_reply("The request body must be a JSON object");
-    } else if (const auto handler = services.actions.find(action);
-               handler == services.actions.end()) {
+    } else if (!known) {
         reply = error_reply("unknown action");
     } else {
-        ActionContext ctx{services.db, services.scenario, services.site_url, now, ip};
-        reply = handler->second(ctx, fields_without_envelope(body), envelope_of(body));
+        ActionContext ctx{services.db, services.scenario, services.lockouts, services.site_url, now,
+                          ip,          envelope_of(body), std::nullopt};
+        reply = run_action(*known, ctx, fields_without_envelope(body));
     }
     if (json update = services.scenario.update(); update.is_object())
         reply["update"] = std::move(update);

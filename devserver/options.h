@@ -9,6 +9,7 @@
 namespace zarnel::devserver {
 
 struct Options {
+    bool help = false; // --help: print the options and stop
     std::string state_dir;
     int port = 0; // 0: any free port
     bool control = false;
@@ -27,9 +28,14 @@ struct Options {
 inline constexpr const char* kUsage =
     "usage: zarnel-devserver --state DIR [--port N] [--control] [--demo] [--site-url URL] "
     "[--keep-alive SECONDS] "
-    "[--bad-cert expired|not-yet-valid|wrong-host|self-signed|unknown-ca] [--tls10-only] [--no-date]";
+    "[--bad-cert expired|not-yet-valid|wrong-host|self-signed|unknown-ca] [--tls10-only] "
+    "[--no-date] [--help]";
 
-// nullopt with `error` on a bad command line.
+// What each option does, for --help.
+extern const char* const kHelp;
+
+// nullopt with `error` on a bad command line: an unknown option, a missing or bad value, or no
+// --state (which --help does not need).
 std::optional<Options> parse_options(int argc, char** argv, std::string& error);
 
 } // namespace zarnel::devserver

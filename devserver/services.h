@@ -3,6 +3,7 @@
 
 #include "actions.h"
 #include "db.h"
+#include "lockouts.h"
 #include "scenario.h"
 #include "site_files.h"
 
@@ -15,7 +16,7 @@ struct Services {
     Db db;
     Scenario scenario;
     SiteFiles site;
-    ActionTable actions = all_actions();
+    Lockouts lockouts;
     std::string site_url;
     std::atomic<bool> stopping{false};
 };

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -811,6 +812,47 @@ private slots:
         QVERIFY(qint64(third.value("t").toDouble()) >= t0);
         QVERIFY(server_.clearLog());
         QCOMPARE(server_.log().size(), 0);
+    }
+
+    // The command line refuses what it does not know, with a clear message, and --help says
+    // what each option does.
+    void the_command_line_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exit_code");
+        QTest::addColumn<QString>("said"); // the start of stdout (exit 0) or of stderr
+        QTest::newRow("--help") << QStringList{"--help"} << 0 << "usage: zarnel-devserver --state";
+        QTest::newRow("--help with others")
+            << QStringList{"--port", "1", "--help"} << 0 << "usage: zarnel-devserver --state";
+        QTest::newRow("an unknown option") << QStringList{"--state", "x", "--verbose"} << 2
+                                           << "zarnel-devserver: unknown option --verbose\n";
+        QTest::newRow("a stray argument") << QStringList{"--state", "x", "extra"} << 2
+                                          << "zarnel-devserver: unexpected argument extra\n";
+        QTest::newRow("a missing value") << QStringList{"--control", "--state"} << 2
+                                         << "zarnel-devserver: --state needs a value\n";
+        QTest::newRow("a bad port") << QStringList{"--state", "x", "--port", "65536"} << 2
+                                    << "zarnel-devserver: --port takes a number from 0 to 65535\n";
+        QTest::newRow("no state") << QStringList{"--control"} << 2
+                                  << "zarnel-devserver: --state DIR is required\n";
+    }
+    void the_command_line() {
+        QFETCH(QStringList, args);
+        QFETCH(int, exit_code);
+        QFETCH(QString, said);
+        QProcess server;
+        server.start(zarnel::test::devServerBinary(), args);
+        QVERIFY(server.waitForFinished(10000));
+        QCOMPARE(server.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(server.exitCode(), exit_code);
+        const QString out = QString::fromUtf8(exit_code == 0 ? server.readAllStandardOutput()
+                                                             : server.readAllStandardError());
+        QVERIFY2(out.startsWith(said), qPrintable(out));
+        if (exit_code == 0)
+            for (const char* option :
+                 {"--state", "--port", "--control", "--demo", "--site-url", "--keep-alive",
+                  "--bad-cert", "--tls10-only", "--no-date", "--help"})
+                QVERIFY2(out.contains(QStringLiteral("\n  ") + option), option);
+        else
+            QVERIFY(out.contains(QStringLiteral("--help lists what each option does")));
     }
 
     void update_is_added_to_every_reply_while_set() {
