@@ -1,5 +1,5 @@
-// The action table: every action the API answers and whether it needs a live session (checked
-// here once, before its handler).
+// The action table: every action the API answers, whether it needs a live session (checked here
+// once, before its handler) and which of its fields the control log keeps out of sight.
 #include "action_handlers.h"
 
 #include <algorithm>
@@ -14,19 +14,19 @@ constexpr Session kMember = Session::required;
 
 constexpr Action kActions[] = {
     {"pub", action_pub, kAnyone},
-    {"register", action_register, kAnyone},
-    {"login", action_login, kAnyone},
+    {"register", action_register, kAnyone, {"password"}},
+    {"login", action_login, kAnyone, {"password", "code"}},
     {"me", action_me, kMember},
     {"logout", action_logout, kMember},
     {"ref_claim", action_ref_claim, kAnyone},
 
-    {"push_reg", action_push_reg, kMember},
-    {"push_unreg", action_push_unreg, kMember},
+    {"push_reg", action_push_reg, kMember, {"token"}},
+    {"push_unreg", action_push_unreg, kMember, {"token"}},
     {"notif_new", action_notif_new, kMember},
     {"announce_seen", action_announce_seen, kMember},
 
-    {"wallet_add", action_wallet_add, kMember},
-    {"wallet_del", action_wallet_del, kMember},
+    {"wallet_add", action_wallet_add, kMember, {"pin"}},
+    {"wallet_del", action_wallet_del, kMember, {"pin"}},
     {"wallet_default", action_wallet_default, kMember},
     {"ledger", action_ledger, kMember},
 
@@ -39,12 +39,12 @@ constexpr Action kActions[] = {
 
     {"avatar_set", action_avatar_set, kMember},
     {"profile_update", action_profile_update, kMember},
-    {"set_pin", action_set_pin, kMember},
-    {"change_password", action_change_password, kMember},
-    {"account_freeze", action_account_freeze, kMember},
+    {"set_pin", action_set_pin, kMember, {"old", "new"}},
+    {"change_password", action_change_password, kMember, {"old", "new"}},
+    {"account_freeze", action_account_freeze, kMember, {"password"}},
     {"totp_setup", action_totp_setup, kMember},
-    {"totp_enable", action_totp_enable, kMember},
-    {"totp_disable", action_totp_disable, kMember},
+    {"totp_enable", action_totp_enable, kMember, {"code"}},
+    {"totp_disable", action_totp_disable, kMember, {"password", "code"}},
     {"logout_all", action_logout_all, kMember},
     {"admin_devices", action_admin_devices, kMember},
 

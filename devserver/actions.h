@@ -1,11 +1,12 @@
 // Server actions: one handler per `a=` name, listed once in the action table (actions.cpp) with
-// whether it needs a session.
+// whether it needs a session and which of its fields are secrets.
 #pragma once
 
 #include "db.h"
 #include "lockouts.h"
 #include "scenario.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -43,6 +44,8 @@ struct Action {
     std::string_view name;
     ActionHandler handler;
     Session session;
+    // Fields that carry a password, PIN, code or token: the control log never shows them.
+    std::array<std::string_view, 2> secrets{};
 };
 
 // The action named `name`; nullptr for an unknown one.

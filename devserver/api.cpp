@@ -6,6 +6,7 @@
 #include <chrono>
 #include <httplib.h>
 #include <string_view>
+#include <utility>
 
 namespace zarnel::devserver {
 
@@ -39,6 +40,29 @@ json logged_envelope(const json& body) {
         envelope[key] = it == body.end() ? json(nullptr) : *it;
     }
     return envelope;
+}
+
+constexpr const char* kRedacted = "[redacted]";
+
+// A secret as the control log shows it: nothing of its value, but whether one was sent (null
+// and the empty text stay as they came).
+json redacted(const json& value) {
+    return value.is_null() || value == "" ? value : json(kRedacted);
+}
+
+// The request as the control log keeps it: fields and envelope apart, each null when the body
+// was not a JSON object, and unless secrets are to be shown, none of them.
+std::pair<json, json> logged_parts(const json& body, const Action* action, bool show_secrets) {
+    if (!body.is_object()) return {nullptr, nullptr};
+    json fields = fields_without_envelope(body);
+    json envelope = logged_envelope(body);
+    if (show_secrets) return {std::move(fields), std::move(envelope)};
+    envelope["_t"] = redacted(envelope["_t"]);
+    if (action)
+        for (const std::string_view secret : action->secrets)
+            if (const auto it = fields.find(secret); !secret.empty() && it != fields.end())
+                *it = redacted(*it);
+    return {std::move(fields), std::move(envelope)};
 }
 
 Envelope envelope_of(const json& body) {
@@ -86,9 +110,8 @@ void handle_api_request(Services& services, const httplib::Request& req, httplib
     const json body = parse_body(req.body);
     const bool is_object = body.is_object();
     const auto fault = services.scenario.take_fault(action);
-    services.scenario.log_request({action,
-                                   is_object ? fields_without_envelope(body) : json(nullptr),
-                                   is_object ? logged_envelope(body) : json(nullptr), t_ms,
+    auto [fields, envelope] = logged_parts(body, find_action(action), services.log_secrets);
+    services.scenario.log_request({action, std::move(fields), std::move(envelope), t_ms,
                                    fault ? std::optional<std::string>(fault->kind) : std::nullopt});
 
     if (fault && fault->kind == "hangup") {

@@ -18,6 +18,7 @@ const char* const kHelp =
     "                        wrong-host, self-signed or unknown-ca\n"
     "  --tls10-only          offer TLS 1.0 and nothing newer\n"
     "  --no-date             send no Date header\n"
+    "  --log-secrets         show passwords, codes and tokens in the control log (test suites)\n"
     "  --help                print this and stop\n";
 
 namespace {
@@ -42,6 +43,8 @@ bool take_flag(std::string_view arg, Options& options) {
         options.stamp_date = false;
     else if (arg == "--tls10-only")
         options.tls10_only = true;
+    else if (arg == "--log-secrets")
+        options.log_secrets = true;
     else
         return false;
     return true;

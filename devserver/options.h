@@ -23,13 +23,15 @@ struct Options {
     // Off for tests that run the app on a manual clock of their own: a Date from the real clock
     // would make every such phone look hours off.
     bool stamp_date = true;
+    // The control log shows secret fields as sent, for suites that check what the app sent.
+    bool log_secrets = false;
 };
 
 inline constexpr const char* kUsage =
     "usage: zarnel-devserver --state DIR [--port N] [--control] [--demo] [--site-url URL] "
     "[--keep-alive SECONDS] "
     "[--bad-cert expired|not-yet-valid|wrong-host|self-signed|unknown-ca] [--tls10-only] "
-    "[--no-date] [--help]";
+    "[--no-date] [--log-secrets] [--help]";
 
 // What each option does, for --help.
 extern const char* const kHelp;

@@ -166,6 +166,7 @@ bool Server::bind(std::string& error) {
         error = "cannot listen on 127.0.0.1:" + std::to_string(options_.port);
         return false;
     }
+    services_.log_secrets = options_.log_secrets;
     services_.site_url = options_.site_url.empty() ? "https://127.0.0.1:" + std::to_string(port_)
                                                    : options_.site_url;
     return true;

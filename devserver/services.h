@@ -18,6 +18,7 @@ struct Services {
     SiteFiles site;
     Lockouts lockouts;
     std::string site_url;
+    bool log_secrets = false; // the control log shows passwords, codes and tokens as sent
     std::atomic<bool> stopping{false};
 };
 
