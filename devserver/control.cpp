@@ -312,6 +312,18 @@ json support_ticket(Services& s, const json& body) {
     return error_reply("the ticket could not be updated");
 }
 
+constexpr std::int64_t kLongestRoundTripMs = 60000;
+constexpr std::int64_t kHighestRate = std::int64_t{1} << 40;
+
+// The slow link of benchmarks; an absent field keeps its value.
+json set_link(Services& s, const json& body) {
+    const auto rtt = count_field(body, "rtt_ms", s.link.rtt_ms(), kLongestRoundTripMs);
+    const auto rate = count_field(body, "rate", s.link.rate(), kHighestRate);
+    if (!rtt || !rate) return error_reply("\"rtt_ms\" and \"rate\" must be numbers");
+    s.link.set(static_cast<int>(*rtt), *rate);
+    return ok_reply({{"rtt_ms", s.link.rtt_ms()}, {"rate", s.link.rate()}});
+}
+
 constexpr std::int64_t kMostSeededTickets = 10000;
 
 // The member's complaints made on support's side, past the member's hourly limit, for tests of
@@ -355,6 +367,7 @@ void add_control_routes(httplib::Server& server, Services& services) {
     post(server, "/control/ticket", services, support_ticket);
     post(server, "/control/tickets", services, seed_tickets);
     post(server, "/control/lockouts/clear", services, clear_lockouts);
+    post(server, "/control/link", services, set_link);
     add_notice_control_routes(server, services);
     add_update_control_routes(server, services);
     add_intro_control_routes(server, services);

@@ -19,6 +19,8 @@ const char* const kHelp =
     "  --tls10-only          offer TLS 1.0 and nothing newer\n"
     "  --no-date             send no Date header\n"
     "  --log-secrets         show passwords, codes and tokens in the control log (test suites)\n"
+    "  --link-rtt MS         answer as over a link with this round trip (0-60000)\n"
+    "  --link-rate BYTES     send answers at this many bytes a second (0: unlimited)\n"
     "  --help                print this and stop\n";
 
 namespace {
@@ -51,8 +53,8 @@ bool take_flag(std::string_view arg, Options& options) {
 }
 
 bool takes_value(std::string_view arg) {
-    for (const std::string_view name :
-         {"--state", "--site-url", "--port", "--keep-alive", "--bad-cert"})
+    for (const std::string_view name : {"--state", "--site-url", "--port", "--keep-alive",
+                                        "--bad-cert", "--link-rtt", "--link-rate"})
         if (arg == name) return true;
     return false;
 }
@@ -78,6 +80,14 @@ std::string take_value(std::string_view arg, std::string_view value, Options& op
         const auto seconds = whole_number(value, 1, 3600);
         if (!seconds) return "--keep-alive takes a number of seconds from 1 to 3600";
         options.keep_alive_s = int(*seconds);
+    } else if (arg == "--link-rtt") {
+        const auto ms = whole_number(value, 0, 60000);
+        if (!ms) return "--link-rtt takes a number of milliseconds from 0 to 60000";
+        options.link_rtt_ms = int(*ms);
+    } else if (arg == "--link-rate") {
+        const auto rate = whole_number(value, 0, 1LL << 40);
+        if (!rate) return "--link-rate takes a number of bytes a second, 0 for no limit";
+        options.link_rate = *rate;
     }
     return "";
 }

@@ -25,13 +25,16 @@ struct Options {
     bool stamp_date = true;
     // The control log shows secret fields as sent, for suites that check what the app sent.
     bool log_secrets = false;
+    // A slow link for benchmarks: a round trip and a byte rate (0: none).
+    int link_rtt_ms = 0;
+    long long link_rate = 0; // bytes a second
 };
 
 inline constexpr const char* kUsage =
     "usage: zarnel-devserver --state DIR [--port N] [--control] [--demo] [--site-url URL] "
     "[--keep-alive SECONDS] "
     "[--bad-cert expired|not-yet-valid|wrong-host|self-signed|unknown-ca] [--tls10-only] "
-    "[--no-date] [--log-secrets] [--help]";
+    "[--no-date] [--log-secrets] [--link-rtt MS] [--link-rate BYTES_PER_SECOND] [--help]";
 
 // What each option does, for --help.
 extern const char* const kHelp;

@@ -3,6 +3,7 @@
 
 #include "actions.h"
 #include "db.h"
+#include "link.h"
 #include "lockouts.h"
 #include "scenario.h"
 #include "site_files.h"
@@ -17,6 +18,7 @@ struct Services {
     Scenario scenario;
     SiteFiles site;
     Lockouts lockouts;
+    Link link;
     std::string site_url;
     bool log_secrets = false; // the control log shows passwords, codes and tokens as sent
     std::atomic<bool> stopping{false};

@@ -889,6 +889,9 @@ private slots:
                                          << "zarnel-devserver: --state needs a value\n";
         QTest::newRow("a bad port") << QStringList{"--state", "x", "--port", "65536"} << 2
                                     << "zarnel-devserver: --port takes a number from 0 to 65535\n";
+        QTest::newRow("a bad round trip") << QStringList{"--state", "x", "--link-rtt", "-5"} << 2
+                                          << "zarnel-devserver: --link-rtt takes a number of "
+                                             "milliseconds from 0 to 60000\n";
         QTest::newRow("no state") << QStringList{"--control"} << 2
                                   << "zarnel-devserver: --state DIR is required\n";
     }
@@ -905,9 +908,9 @@ private slots:
                                                              : server.readAllStandardError());
         QVERIFY2(out.startsWith(said), qPrintable(out));
         if (exit_code == 0)
-            for (const char* option :
-                 {"--state", "--port", "--control", "--demo", "--site-url", "--keep-alive",
-                  "--bad-cert", "--tls10-only", "--no-date", "--log-secrets", "--help"})
+            for (const char* option : {"--state", "--port", "--control", "--demo", "--site-url",
+                                       "--keep-alive", "--bad-cert", "--tls10-only", "--no-date",
+                                       "--log-secrets", "--link-rtt", "--link-rate", "--help"})
                 QVERIFY2(out.contains(QStringLiteral("\n  ") + option), option);
         else
             QVERIFY(out.contains(QStringLiteral("--help lists what each option does")));
