@@ -3,6 +3,8 @@
 
 #include "actions.h"
 #include "db.h"
+#include "link.h"
+#include "lockouts.h"
 #include "scenario.h"
 #include "site_files.h"
 
@@ -15,8 +17,10 @@ struct Services {
     Db db;
     Scenario scenario;
     SiteFiles site;
-    ActionTable actions = all_actions();
+    Lockouts lockouts;
+    Link link;
     std::string site_url;
+    bool log_secrets = false; // the control log shows passwords, codes and tokens as sent
     std::atomic<bool> stopping{false};
 };
 

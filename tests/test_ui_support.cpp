@@ -12,6 +12,7 @@
 #include "ui/builders.h"
 
 #include <QAbstractButton>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -57,7 +58,8 @@ struct SignedIn {
                       const std::optional<nav::Entry>& saved = std::nullopt)
         : server(server), r(server, nullptr, NOW) {
         static int n = 0;
-        r.memory.value = member_token(server, QStringLiteral("support%1@zarnel.test").arg(++n));
+        email = QStringLiteral("support%1@zarnel.test").arg(++n);
+        r.memory.value = member_token(server, email);
         r.write_file(QStringLiteral("s.cfg"), member_cfg(lang));
         if (saved) nav::write_nav(r.dir.filePath(QStringLiteral("nav.cfg")), *saved);
         r.start();
@@ -135,8 +137,18 @@ struct SignedIn {
         return false;
     }
 
+    // The card of the listed complaint with this subject; null when none is shown.
+    QWidget* card_of(const QString& subject) {
+        for (QWidget* card : page()->findChildren<QWidget*>(QStringLiteral("ticket_card"))) {
+            auto* label = card->findChild<QLabel*>(QStringLiteral("ticket_subject"));
+            if (label && label->text() == subject) return card;
+        }
+        return nullptr;
+    }
+
     DevServer& server;
     AppRun r;
+    QString email;
 };
 
 } // namespace
@@ -397,6 +409,48 @@ private slots:
         QVERIFY(again);
         QCOMPARE(again->name, QStringLiteral("tv"));
         QCOMPARE(again->arg, QStringLiteral("42"));
+    }
+
+    // ---------------------------------------------------------------- many complaints
+
+    // 700 complaints of the longest subject and message would make a list reply past the app's
+    // cap, which the app refuses whole: the member still sees the newest and opens them.
+    void seven_hundred_complaints_still_open_on_the_app() {
+        SignedIn s(server);
+        QVERIFY(s.ready());
+        // Made a day ago, so that the member's hourly limit leaves room for one more.
+        const qint64 day_ago = QDateTime::currentSecsSinceEpoch() - 24 * 3600;
+        const QJsonObject seeded =
+            server.control("/control/tickets", {{"email", s.email},
+                                                {"count", 700},
+                                                {"t", day_ago},
+                                                {"subject", QString(120, QChar(0x09AC))},
+                                                {"message", QString(4000, QChar(0x09AC))}});
+        QVERIFY2(seeded.value("ok").toBool(), qPrintable(seeded.value("error").toString()));
+        QVERIFY(server
+                    .api(QStringLiteral("ticket_create"), {{"_t", s.r.memory.value},
+                                                           {"subject", "Newest one"},
+                                                           {"message", "Still waiting"}})
+                    .value("ok")
+                    .toBool());
+
+        QVERIFY(s.open(QStringLiteral("tickets")));
+        QVERIFY(!s.has_text(QStringLiteral("No complaints")));
+        QWidget* newest = s.card_of(QStringLiteral("Newest one"));
+        QVERIFY(newest);
+        QVERIFY(s.reach(newest));
+        QVERIFY(s.loaded(QStringLiteral("tv")));
+        QCOMPARE(s.text(QStringLiteral("thread_subject")), QStringLiteral("Newest one"));
+        QCOMPARE(s.labels(QStringLiteral("bubble_text")), QStringList{"Still waiting"});
+
+        // And one of the long ones behind it.
+        QVERIFY(s.open(QStringLiteral("tickets")));
+        QWidget* older = s.card_of(QString(120, QChar(0x09AC)));
+        QVERIFY(older);
+        QVERIFY(s.reach(older));
+        QVERIFY(s.loaded(QStringLiteral("tv")));
+        QCOMPARE(s.labels(QStringLiteral("bubble_text")),
+                 QStringList{QString(4000, QChar(0x09AC))});
     }
 
     // ---------------------------------------------------------------- the whole road
