@@ -41,10 +41,10 @@ QString error_text(const QJsonObject& reply) {
 }
 
 std::optional<QJsonObject> parse_reply_body(const QByteArray& body) {
-    if (body.size() > MAX_REPLY_BYTES || !json::is_strict_json(body)) return std::nullopt;
-    const QJsonDocument doc = QJsonDocument::fromJson(body);
-    if (!doc.isObject()) return std::nullopt;
-    return doc.object();
+    if (body.size() > MAX_REPLY_BYTES) return std::nullopt;
+    const std::optional<QJsonValue> value = json::read_strict(body);
+    if (!value || !value->isObject()) return std::nullopt;
+    return value->toObject();
 }
 
 namespace {
