@@ -1,15 +1,18 @@
 // How an answer body becomes a reply: every file of the JSON test suite, the
-// values read, and agreement with nlohmann-json's strict parser on mutated
-// texts.
+// values read, agreement with nlohmann-json's strict parser on mutated texts,
+// and large bodies read on the reader's worker thread.
+#include "logic/json_reply.h"
 #include "logic/json_strict.h"
-#include "logic/net.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSemaphore>
+#include <QThread>
 #include <QtTest>
 #include <nlohmann/json.hpp>
+#include <qcoro/qcorotask.h>
 #include <random>
 
 using namespace zarnel;
@@ -226,6 +229,31 @@ int mutation_count() {
     return n > 0 ? n : 20000;
 }
 
+// A body of exactly `size` bytes: one object whose text pads it.
+QByteArray padded_object(qsizetype size) {
+    const QByteArray head = "{\"ok\":true,\"pad\":\"", tail = "\"}";
+    return head + QByteArray(size - head.size() - tail.size(), 'x') + tail;
+}
+
+// Reads `body` through `reader` as the server client does, noting the thread
+// that ran the caller's reading and the one that resumed the caller.
+struct ReadThreads {
+    std::optional<QJsonObject> record;
+    QThread* then_ran_on = nullptr;
+    QThread* resumed_on = nullptr;
+    bool done = false;
+};
+
+QCoro::Task<> read_noting_threads(ReplyReader& reader, QByteArray body, ReadThreads& out) {
+    // Named before the co_await: g++ 12 destroys a lambda in its statement twice.
+    ReplyReader::Then note = [&out](const QJsonObject&) {
+        out.then_ran_on = QThread::currentThread();
+    };
+    out.record = co_await reader.read(std::move(body), std::move(note));
+    out.resumed_on = QThread::currentThread();
+    out.done = true;
+}
+
 } // namespace
 
 class TestReplyParse : public QObject {
@@ -354,6 +382,85 @@ private slots:
         stop = true;
         QVERIFY(!json::read_strict(R"({"a":[1,2]})", json::MAX_DEPTH, &stop));
         QVERIFY(!json::read_strict("1", json::MAX_DEPTH, &stop));
+    }
+
+    // Small bodies are read on the interface thread, larger ones on the worker;
+    // either way the caller's reading runs where the record was read and the
+    // caller is resumed on the interface thread with the record.
+    void large_bodies_are_read_on_the_worker_data() {
+        QTest::addColumn<qsizetype>("size");
+        QTest::addColumn<bool>("on_worker");
+        QTest::newRow("at the threshold") << READ_ON_WORKER_BYTES << false;
+        QTest::newRow("a byte over") << READ_ON_WORKER_BYTES + 1 << true;
+        QTest::newRow("a megabyte") << qsizetype(1 << 20) << true;
+    }
+    void large_bodies_are_read_on_the_worker() {
+        QFETCH(qsizetype, size);
+        QFETCH(bool, on_worker);
+        ReplyReader reader;
+        const QByteArray body = padded_object(size);
+        QCOMPARE(body.size(), size);
+        ReadThreads seen;
+        QCoro::Task<> reading = read_noting_threads(reader, body, seen);
+        QTRY_VERIFY(seen.done);
+        QVERIFY(seen.record);
+        QCOMPARE(seen.record->value("pad").toString(), QString(size - 20, 'x'));
+        QCOMPARE(seen.then_ran_on != QThread::currentThread(), on_worker);
+        QCOMPARE(seen.resumed_on, QThread::currentThread());
+    }
+
+    void refused_bodies_give_nothing_on_the_worker_too_data() {
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray large = padded_object(READ_ON_WORKER_BYTES * 4);
+        QTest::newRow("an array") << "[" + large + "]";
+        QTest::newRow("a trailing dot") << large.chopped(1) + ",\"n\":2.}";
+        QTest::newRow("cut short") << large.chopped(1);
+    }
+    void refused_bodies_give_nothing_on_the_worker_too() {
+        QFETCH(QByteArray, body);
+        ReplyReader reader;
+        ReadThreads seen;
+        QCoro::Task<> reading = read_noting_threads(reader, body, seen);
+        QTRY_VERIFY(seen.done);
+        QVERIFY(!seen.record);
+        QCOMPARE(seen.then_ran_on, nullptr);
+    }
+
+    // The deepest nesting allowed fits in the worker's stack.
+    void deepest_reply_on_the_worker() {
+        const QByteArray body = "{\"pad\":\"" + QByteArray(READ_ON_WORKER_BYTES, 'x') +
+                                "\",\"k\":" + nested(json::MAX_DEPTH - 1) + "}";
+        ReplyReader reader;
+        ReadThreads seen;
+        QCoro::Task<> reading = read_noting_threads(reader, body, seen);
+        QTRY_VERIFY(seen.done);
+        QVERIFY(seen.record);
+        QVERIFY(seen.then_ran_on != QThread::currentThread());
+    }
+
+    // A reader that goes while its worker reads takes the reading with it: the
+    // caller is never resumed, and nothing is handed back to what is gone.
+    void a_reading_ends_with_its_reader() {
+        QSemaphore reading_started, go_on;
+        auto reader = std::make_unique<ReplyReader>();
+        bool resumed = false;
+        auto wait = [](ReplyReader& r, QByteArray body, QSemaphore& started, QSemaphore& go,
+                       bool& flag) -> QCoro::Task<> {
+            ReplyReader::Then hold = [&started, &go](const QJsonObject&) {
+                started.release();
+                go.acquire();
+            };
+            co_await r.read(std::move(body), std::move(hold));
+            flag = true;
+        };
+        QCoro::Task<> task =
+            wait(*reader, padded_object(READ_ON_WORKER_BYTES * 2), reading_started, go_on, resumed);
+        QVERIFY(reading_started.tryAcquire(1, 10000));
+        go_on.release();
+        reader.reset();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(!resumed);
     }
 
     void oversized_body_is_refused() {
