@@ -236,7 +236,8 @@ QByteArray padded_object(qsizetype size) {
 }
 
 // Reads `body` through `reader` as the server client does, noting the thread
-// that ran the caller's reading and the one that resumed the caller.
+// that ran the caller's reading and the one that resumed the caller; of the
+// record, the reading keeps the length of its padding.
 struct ReadThreads {
     std::optional<QJsonObject> record;
     QThread* then_ran_on = nullptr;
@@ -246,8 +247,9 @@ struct ReadThreads {
 
 QCoro::Task<> read_noting_threads(ReplyReader& reader, QByteArray body, ReadThreads& out) {
     // Named before the co_await: g++ 12 destroys a lambda in its statement twice.
-    ReplyReader::Then note = [&out](const QJsonObject&) {
+    ReplyReader::Then note = [&out](const QJsonObject& record) {
         out.then_ran_on = QThread::currentThread();
+        return QJsonObject{{"pad", record.value("pad").toString().size()}};
     };
     out.record = co_await reader.read(std::move(body), std::move(note));
     out.resumed_on = QThread::currentThread();
@@ -404,7 +406,7 @@ private slots:
         QCoro::Task<> reading = read_noting_threads(reader, body, seen);
         QTRY_VERIFY(seen.done);
         QVERIFY(seen.record);
-        QCOMPARE(seen.record->value("pad").toString(), QString(size - 20, 'x'));
+        QCOMPARE(*seen.record, (QJsonObject{{"pad", size - 20}})); // what the reading kept
         QCOMPARE(seen.then_ran_on != QThread::currentThread(), on_worker);
         QCOMPARE(seen.resumed_on, QThread::currentThread());
     }
@@ -446,9 +448,10 @@ private slots:
         bool resumed = false;
         auto wait = [](ReplyReader& r, QByteArray body, QSemaphore& started, QSemaphore& go,
                        bool& flag) -> QCoro::Task<> {
-            ReplyReader::Then hold = [&started, &go](const QJsonObject&) {
+            ReplyReader::Then hold = [&started, &go](const QJsonObject& record) {
                 started.release();
                 go.acquire();
+                return record;
             };
             co_await r.read(std::move(body), std::move(hold));
             flag = true;

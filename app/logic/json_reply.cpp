@@ -21,7 +21,7 @@ constexpr uint WORKER_STACK_BYTES = 2 * 1024 * 1024;
 std::optional<QJsonObject> read_then(QByteArrayView body, const ReplyReader::Then& then,
                                      const std::atomic<bool>* stop) {
     std::optional<QJsonObject> record = parse_reply_body(body, stop);
-    if (record && then) then(*record);
+    if (record && then) record = then(*record);
     return record;
 }
 

@@ -39,15 +39,17 @@ public:
     // What the caller reads from the record, run where the record was read
     // (on the worker for a large body), so that its own reading of a long
     // list does not fall to the interface thread either. It must touch
-    // nothing but the record and what it builds from it.
-    using Then = std::function<void(const QJsonObject&)>;
+    // nothing but the record and what it builds from it. What it returns is
+    // handed back in the record's place: the rest is freed where it was read,
+    // and freeing a long list costs a good part of what building it did.
+    using Then = std::function<QJsonObject(const QJsonObject& record)>;
 
     // Bodies larger than `on_worker_above` bytes are read on the worker.
     explicit ReplyReader(qsizetype on_worker_above = READ_ON_WORKER_BYTES,
                          QObject* parent = nullptr);
     ~ReplyReader() override;
 
-    // The record of `body` (parse_reply_body), after `then` has read it.
+    // The record of `body` (parse_reply_body), or what `then` made of it.
     QCoro::Task<std::optional<QJsonObject>> read(QByteArray body, Then then = {});
 
 private:

@@ -39,6 +39,14 @@ QString error_text(const QJsonObject& reply) {
     return e.isEmpty() ? QStringLiteral("Error") : e;
 }
 
+QJsonObject reply_envelope(const QJsonObject& reply) {
+    QJsonObject kept;
+    for (const char* key : {"ok", "error", "update"})
+        if (const QJsonValue v = reply.value(QLatin1StringView(key)); !v.isUndefined())
+            kept.insert(QLatin1StringView(key), v);
+    return kept;
+}
+
 namespace {
 
 constexpr qint64 UNIX_EPOCH_JULIAN_DAY = 2440588;

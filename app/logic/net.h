@@ -24,6 +24,8 @@ bool is_ok(const QJsonObject& reply);
 QString error_of(const QJsonObject& reply);
 // The reply's error for a toast: "Error" when the reply carries none.
 QString error_text(const QJsonObject& reply);
+// What the server client itself reads of every reply: `ok`, `error` and `update`.
+QJsonObject reply_envelope(const QJsonObject& reply);
 
 // The time an HTTP Date header names, in Unix seconds, in any of the three
 // forms a server may send ("Sun, 06 Nov 1994 08:49:37 GMT" and the obsolete
@@ -56,7 +58,10 @@ public:
                            double timeout = -1) {
         auto typed = std::make_shared<std::optional<Reply>>();
         // Named before the co_await: g++ 12 destroys a lambda in its statement twice.
-        ReplyReader::Then then = [read, typed](const QJsonObject& r) { typed->emplace(read(r)); };
+        ReplyReader::Then then = [read, typed](const QJsonObject& r) {
+            typed->emplace(read(r));
+            return reply_envelope(r);
+        };
         const QJsonObject reply =
             co_await call(std::move(action), std::move(fields), timeout, std::move(then));
         co_return *typed ? std::move(**typed) : read(reply);
