@@ -36,7 +36,7 @@ NotifsReply read_notifs(const QJsonObject& reply) {
 }
 
 QCoro::Task<NotifsReply> notifs(Net& net) {
-    co_return read_notifs(co_await net.api(s("notifs"), notifs_fields()));
+    co_return co_await net.api(s("notifs"), notifs_fields(), read_notifs);
 }
 
 QJsonObject notif_new_fields(qint64 since) {

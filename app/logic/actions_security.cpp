@@ -115,7 +115,7 @@ AdminDevicesReply read_admin_devices(const QJsonObject& reply) {
 }
 
 QCoro::Task<AdminDevicesReply> admin_devices(Net& net) {
-    co_return read_admin_devices(co_await net.api(QStringLiteral("admin_devices")));
+    co_return co_await net.api(QStringLiteral("admin_devices"), QJsonObject(), read_admin_devices);
 }
 
 } // namespace zarnel::proto

@@ -41,7 +41,7 @@ TicketsReply read_tickets(const QJsonObject& reply) {
 }
 
 QCoro::Task<TicketsReply> tickets(Net& net) {
-    co_return read_tickets(co_await net.api(s("tickets")));
+    co_return co_await net.api(s("tickets"), QJsonObject(), read_tickets);
 }
 
 // ---------------------------------------------------------------- create
@@ -96,7 +96,7 @@ QJsonObject ticket_view_fields(const QJsonValue& id) {
 
 QCoro::Task<TicketViewReply> ticket_view(Net& net, QJsonValue id) {
     const QJsonObject fields = ticket_view_fields(id);
-    co_return read_ticket_view(co_await net.api(s("ticket_view"), fields));
+    co_return co_await net.api(s("ticket_view"), fields, read_ticket_view);
 }
 
 // ---------------------------------------------------------------- reply
