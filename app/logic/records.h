@@ -1,6 +1,8 @@
 #pragma once
 // Typed views of the session records (logic/session.h), read defensively: a
 // missing field or a wrong JSON type gives the field's default.
+#include "logic/lazy_records.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -41,6 +43,8 @@ struct Member {
     static Member of(const QJsonObject& me);
     // The part of the e-mail before "@", the name shown for the member.
     QString display_name() const;
+    // The first character of that name, upper-cased: what stands for a missing picture.
+    QString initial() const;
 };
 
 // One profile picture the member may choose (`cfg` `avatars`).
@@ -65,8 +69,9 @@ struct MemberConfig {
     QJsonObject wallet_types; // key → true for the types that may be added
     bool sounds = true;
     Options opt;
-    bool articles = false;       // `articles` is a non-empty list
-    QList<AvatarChoice> avatars; // in list order; entries that are not records are left out
+    bool articles = false; // `articles` is a non-empty list
+    // In list order, read as they are asked for; entries that are not records are left out.
+    proto::LazyRecords<AvatarChoice> avatars;
 
     static MemberConfig of(const QJsonObject& cfg);
 };

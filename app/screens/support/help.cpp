@@ -15,6 +15,7 @@
 #include "ui/guard.h"
 #include "ui/icons.h"
 #include "ui/lazy_list.h"
+#include "ui/long_text.h"
 #include "ui/shots.h"
 #include "ui/style.h"
 
@@ -27,15 +28,6 @@ namespace zarnel {
 namespace {
 
 const QString kProfile = QStringLiteral("profile");
-
-// The records of the `cfg` list `key`: a value that is no list reads as
-// empty, and entries that are not records are left out.
-QList<QJsonObject> cfg_records(const QJsonObject& cfg, const QString& key) {
-    QList<QJsonObject> out;
-    for (const QJsonValue& v : json::list(cfg, key))
-        if (v.isObject()) out.append(v.toObject());
-    return out;
-}
 
 ui::Panel* bell_tile() {
     constexpr int SIZE = 84;
@@ -69,11 +61,12 @@ void Help::cards_page(const QString& route, const QString& title, const QString&
                       const QString& none) {
     // Both pages lead back to the profile, where their rows are.
     ui::Box* col = p_.pages.screen(i18n::T(title), kProfile, route);
-    const QList<QJsonObject> items = cfg_records(p_.session.cfg, key);
+    // A value that is no list reads as empty, and entries that are not records are left out.
+    const proto::LazyRecords<proto::Record> items(json::list(p_.session.cfg, key));
     if (items.isEmpty())
         ui::empty(col, icon, none)->setObjectName(QStringLiteral("no_") + key);
     else
-        ui::accordion(col, items, head_key, hidden_key);
+        ui::accordion(col, items, head_key, hidden_key, PAGE_SPACING);
     p_.pages.set_rebuild([this, route] {
         if (route == QLatin1String("faq"))
             faq_ui();
@@ -125,7 +118,7 @@ QWidget* Help::notif_card(const proto::Notif& n) {
     row->lay()->addWidget(bell_tile(), 0, Qt::AlignTop);
     ui::Box* text = ui::vb(nullptr, 6);
     ui::named(ui::lbl(text, n.title, 28, ui::DK, true), QStringLiteral("notif_title"));
-    ui::named(ui::lbl(text, n.body, 25, ui::MUT), QStringLiteral("notif_body"));
+    ui::named(ui::long_text(text, n.body, 25, ui::MUT), QStringLiteral("notif_body"));
     ui::named(ui::tl(text, tm(n.t), 21, ui::SLM), QStringLiteral("notif_time"));
     row->lay()->addWidget(text, 1);
     return panel;

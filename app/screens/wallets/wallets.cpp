@@ -4,6 +4,7 @@
 #include "logic/actions_wallets.h"
 #include "logic/async.h"
 #include "logic/json.h"
+#include "logic/lazy_records.h"
 #include "logic/methods.h"
 #include "logic/net.h"
 #include "logic/session.h"
@@ -82,17 +83,14 @@ void Wallets::wallets() {
     // Each wallet is read from the member's record when its card is built, as
     // the member record would read it (entries that are not records are left
     // out): reading them all first would cost the page as many as there are.
-    const QJsonArray list = json::list(p_.session.me, QStringLiteral("wallets"));
-    auto wallets = std::make_shared<QList<QJsonObject>>();
-    wallets->reserve(list.size());
-    for (const QJsonValue& v : list)
-        if (v.isObject()) wallets->append(v.toObject());
+    const auto wallets = std::make_shared<const proto::LazyRecords<Wallet>>(
+        json::list(p_.session.me, QStringLiteral("wallets")));
     const QString default_id = json::id_text(p_.session.me.value(QStringLiteral("default_wallet")));
     if (!wallets->isEmpty())
         ui::attach_list(col, new ui::LazyList(
                                  int(wallets->size()),
                                  [this, wallets, default_id](int i) {
-                                     return wallet_card(Wallet::of(wallets->at(i)), default_id);
+                                     return wallet_card(wallets->at(i), default_id);
                                  },
                                  PAGE_SPACING));
     else
