@@ -7,6 +7,7 @@
 #include "logic/nav.h"
 #include "logic/net.h"
 #include "logic/session.h"
+#include "media_module.h"
 #include "platform/platform.h"
 #include "screens/account/routes.h"
 #include "screens/orders/routes.h"
@@ -89,14 +90,15 @@ SystemParts system_parts(SystemParts given, const QString& data_dir, QObject* ow
 
 App::App(AppOptions o, QObject* parent)
     : QObject(parent), run_(o.run), clock_(o.clock), platform_(o.platform), tokens_(o.tokens),
-      keyboard_(o.keyboard), clipboard_(o.clipboard), audio_(o.audio) {
+      keyboard_(o.keyboard), clipboard_(o.clipboard), media_(std::make_unique<MediaModule>()),
+      audio_(o.audio) {
     if (!clock_) clock_ = new SystemClock(this);
     const SystemParts system = system_parts({platform_, tokens_, keyboard_}, run_.data_dir, this);
     platform_ = system.platform;
     tokens_ = system.tokens;
     keyboard_ = system.keyboard;
     if (!audio_) {
-        system_audio_ = ui::system_audio();
+        system_audio_ = module_audio(*media_);
         audio_ = system_audio_.get();
     }
 }
@@ -150,7 +152,8 @@ void App::build_parts() {
     nav_ = std::make_unique<Navigator>(NavigatorParts{*root_, *pages_, *nav_store_, *session_,
                                                       *clock_, *platform_, *updater_, *busy_});
     invite_ = std::make_unique<Invite>(*session_, *net_, *clock_, *platform_);
-    intro_ = std::make_unique<Intro>(IntroParts{*session_, *net_, *clock_, *root_, *updater_});
+    intro_ = std::make_unique<Intro>(
+        IntroParts{*session_, *net_, *clock_, *root_, *updater_, module_intro_video(*media_)});
     launch_ = std::make_unique<Launch>(LaunchParts{*session_, *net_, *busy_, *clock_, *root_,
                                                    *updater_, *nav_, *pages_, touch_.get(),
                                                    invite_.get(), platform_, intro_.get()});
