@@ -47,22 +47,30 @@ namespace {
 // Every launch asks the service something first (the configuration or the
 // member). Its connection and TLS handshake are opened now, while the fonts,
 // the settings and the token load, instead of once that request is made. Only
-// the connection: no request is sent.
+// the connection: no request is sent. The service is spoken to in HTTP/1.1
+// (Net::prepare): a request that offered HTTP/2 as well would hold every
+// further connection back until the first handshake had told the protocol.
 void open_service_connection(Net& net, const QString& base_url) {
     const QUrl url(base_url);
     if (url.scheme() == QLatin1String("https")) {
         QNetworkRequest req(url);
         net.prepare(req);
-        // The protocols a request offers, so that the request finds this
+        // The protocol a request offers, so that the request finds this
         // connection fit for it.
         QSslConfiguration tls = req.sslConfiguration();
-        tls.setAllowedNextProtocols(
-            {QSslConfiguration::ALPNProtocolHTTP2, QSslConfiguration::NextProtocolHttp1_1});
+        tls.setAllowedNextProtocols({QSslConfiguration::NextProtocolHttp1_1});
         net.nam().connectToHostEncrypted(url.host(), quint16(url.port(443)), tls);
     } else if (url.scheme() == QLatin1String("http")) {
         net.nam().connectToHost(url.host(), quint16(url.port(80)));
     }
 }
+
+// Signed in, home asks for four things at once as soon as the member is
+// known: the ledger, the missions, the new notifications and the banner's
+// picture, each on a connection of its own. Opened with the first one, their
+// handshakes run beside its own instead of after the member's answer; and
+// none is opened then that a connection freed meanwhile would leave unused.
+constexpr int HOME_CONNECTIONS = 4;
 
 // The packaged pictures of the first screens, decoded on a worker while the
 // start-up work and the first answer go on: the splash's; then the sign-in
@@ -126,10 +134,9 @@ QCoro::Task<> App::startup() {
     touch_->install();
     session_->load_brand_cache();
     co_await session_->load();
-    // Signed in, home asks for two things at once as soon as the member is
-    // known: a second connection, opened now, has its handshake behind it by
-    // then, instead of holding one of the two answers back.
-    if (!session_->token.isEmpty()) open_service_connection(*net_, run_.base_url);
+    if (!session_->token.isEmpty())
+        for (int i = 1; i < HOME_CONNECTIONS; ++i)
+            open_service_connection(*net_, run_.base_url);
     ui::prefetch_tex(session_->token.isEmpty() ? SIGN_IN_PICTURES : HOME_PICTURES);
     i18n::apply_lang(session_->st.lang_pref);
     nav_->shell(false);
