@@ -76,7 +76,7 @@ constexpr int HOME_CONNECTIONS = 4;
 // start-up work and the first answer go on: the splash's; then the sign-in
 // page's, or home's with the tab bar.
 const QStringList SPLASH_PICTURES{QStringLiteral("logo")};
-const QStringList SIGN_IN_PICTURES{QStringLiteral("eye")};
+const QStringList SIGN_IN_PICTURES{QStringLiteral("logo"), QStringLiteral("eye")};
 const QStringList HOME_PICTURES{
     QStringLiteral("home"),   QStringLiteral("orders"), QStringLiteral("team"),
     QStringLiteral("user"),   QStringLiteral("file"),   QStringLiteral("bell"),
@@ -137,10 +137,14 @@ QCoro::Task<> App::startup() {
     if (!session_->token.isEmpty())
         for (int i = 1; i < HOME_CONNECTIONS; ++i)
             open_service_connection(*net_, run_.base_url);
-    ui::prefetch_tex(session_->token.isEmpty() ? SIGN_IN_PICTURES : HOME_PICTURES);
     i18n::apply_lang(session_->st.lang_pref);
     nav_->shell(false);
-    co_await launch_->launch();
+    // The launch shows the splash at once, then waits for its first answer;
+    // the first screen's pictures are decoded meanwhile, the logo again among
+    // them (the splash's drawing of it keeps only its own size).
+    auto launch = launch_->launch();
+    ui::prefetch_tex(session_->token.isEmpty() ? SIGN_IN_PICTURES : HOME_PICTURES);
+    co_await launch;
 }
 
 void App::build_parts() {
