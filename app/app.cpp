@@ -30,6 +30,7 @@
 
 #include <QNetworkRequest>
 #include <QSslConfiguration>
+#include <QThreadPool>
 #include <QUrl>
 
 // The side of the platform of the build's target, picked here and nowhere else.
@@ -72,6 +73,12 @@ void open_service_connection(Net& net, const QString& base_url) {
 // none is opened then that a connection freed meanwhile would leave unused.
 constexpr int HOME_CONNECTIONS = 4;
 
+// Qt splits every large picture conversion and scaling into pieces for the
+// shared pool, one thread a piece: a pool as wide as the machine wakes every
+// core for one banner. The app's own background work is a few small jobs at
+// a time.
+constexpr int BACKGROUND_THREADS = 2;
+
 // The packaged pictures of the first screens, decoded on a worker while the
 // start-up work and the first answer go on: the splash's; then the sign-in
 // page's, or home's with the tab bar.
@@ -101,6 +108,7 @@ App::App(AppOptions o, QObject* parent)
       keyboard_(o.keyboard), clipboard_(o.clipboard), media_(std::make_unique<MediaModule>()),
       audio_(o.audio) {
     if (!clock_) clock_ = new SystemClock(this);
+    QThreadPool::globalInstance()->setMaxThreadCount(BACKGROUND_THREADS);
     const SystemParts system = system_parts({platform_, tokens_, keyboard_}, run_.data_dir, this);
     platform_ = system.platform;
     tokens_ = system.tokens;
