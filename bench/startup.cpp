@@ -168,7 +168,7 @@ void print_target(const char* what, const Program& app, const Program& floor, Ta
     const double memory = median(app.peak_mib) / median(floor.peak_mib);
     const bool pass = time <= target.time && memory <= target.memory;
     std::printf("target: %s within %.2fx its floor's time and %.2fx its peak memory: %s (time "
-                "%.2fx, memory %.2fx)\n",
+                "%.3fx, memory %.3fx)\n",
                 what, target.time, target.memory, pass ? "met" : "MISSED", time, memory);
 }
 
