@@ -2,8 +2,8 @@
 // against a frame (16.7 ms), and that it was not loaded before.
 // - Qt Multimedia: the media module loaded at the first sound, the first voice made, a later
 //   one; then the intro's first player.
-// - The system's Chinese face: the first text drawn in Chinese after English ones, and a
-//   second one.
+// - Chinese: the first text of the app's own drawn in Chinese after English ones (from the
+//   packaged cut of the face), a second one, and a server's text that needs the system's face.
 // - The key store: the first token written in a new data directory, and read back by the next
 //   launch's store (needs a key store: scripts/with-keyring; left out without one).
 // Each in a process that had not used it before. A figure, never a test.
@@ -100,6 +100,8 @@ double draw_ms(QWidget& page, const QString& text) {
     });
 }
 
+// The app's own Chinese comes from the packaged cut of the face; a server's text with a
+// character outside it opens the system's whole face.
 void chinese_first_use() {
     ui::load_fonts();
     QWidget page;
@@ -110,10 +112,16 @@ void chinese_first_use() {
     const bool before = mapped("DroidSansFallback");
     const double first = draw_ms(page, QStringLiteral("最近交易"));
     const double second = draw_ms(page, QStringLiteral("登录以继续"));
-    std::printf("the first Chinese text after English ones drawn in %.2f ms (the face %s), a "
-                "second one in %.2f ms\n",
-                first, mapped("DroidSansFallback") ? "loaded then" : "NOT loaded", second);
+    const bool after_own = mapped("DroidSansFallback");
+    // 鑫 is in none of the app's texts.
+    const double server = draw_ms(page, QStringLiteral("鑫源商城"));
+    std::printf("the first Chinese text of the app's own after English ones drawn in %.2f ms (the "
+                "packaged cut; the system's face %s), a second one in %.2f ms; a server's text "
+                "with a character outside them in %.2f ms (the system's face %s)\n",
+                first, after_own ? "loaded" : "not loaded", second, server,
+                mapped("DroidSansFallback") ? "loaded then" : "NOT loaded");
     print_first_use("the first Chinese text's wait", first, before);
+    print_first_use("the first server text's wait that needs the system's face", server, after_own);
 }
 
 void key_store_first_use() {
