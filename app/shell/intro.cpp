@@ -303,7 +303,12 @@ QCoro::Task<bool> Intro::play_intro(QString path, bool can_skip) {
         co_return false;
     }
     auto* layer = new IntroLayer;
-    IntroVideo* video = p_.video(layer);
+    IntroVideo* video = p_.video ? p_.video(layer) : nullptr;
+    if (!video) {
+        // Nothing here can play it; the file is not to blame, so it is not marked.
+        delete layer;
+        co_return false;
+    }
     layer->hold(video->view());
     layer_ = layer;
     auto run = std::make_shared<Playback>();
