@@ -343,6 +343,7 @@ constexpr Entry TABLE[] = {
     {"পাসওয়ার্ড দেখান", "Show password", "显示密码"},
     {"ব্যালেন্স লুকান", "Hide balance", "隐藏余额"},
     {"ব্যালেন্স লুকানো আছে", "Balance hidden", "余额已隐藏"},
+    {"%s কপি করুন", "Copy %s", "复制%s"},
 };
 // clang-format on
 

@@ -138,8 +138,9 @@ ui::Box* Auth::auth_screen(const QString& title, const QString& subtitle, bool b
     tile_l->addWidget(ui::logo_tex(QStringLiteral("logo"), 112));
     ui::attach(head, tile, Qt::AlignHCenter);
     head_col->addSpacing(ui::px(6));
-    ui::lbl(head, title, 46, Qt::white, true, Qt::AlignHCenter)
-        ->setObjectName(QStringLiteral("title"));
+    ui::Label* heading = ui::lbl(head, title, 46, Qt::white, true, Qt::AlignHCenter);
+    heading->setObjectName(QStringLiteral("title"));
+    ui::set_role(heading, ui::Role::Heading);
     ui::lbl(head, subtitle, 27, ui::SLT, false, Qt::AlignHCenter)
         ->setObjectName(QStringLiteral("subtitle"));
 

@@ -1,0 +1,164 @@
+#!/usr/bin/python3
+"""Drives the app through the accessibility bus as a blind member would, while
+Orca speaks into a file: explore by touch (the pointer over a node, Orca's
+mouse review), the reader's double-tap (the node's first action) and typing
+into the field the reader put the focus on. Between the steps it writes a
+"## step" line into the spoken file, so the transcript reads by step."""
+import json, os, ssl, subprocess, sys, time, urllib.request
+
+import pyatspi
+
+LANG = sys.argv[1]
+LOG = open(sys.argv[2], "w")
+SPOKEN = os.environ["ZARNEL_ROAD_SPOKEN"]
+PORT = os.environ["ZARNEL_ROAD_PORT"]
+
+
+def log(*a):
+    print(*a, file=LOG, flush=True)
+
+
+def step(title):
+    with open(SPOKEN, "a") as f:
+        f.write("## %s\n" % title)
+    log("##", title)
+
+
+def settle(s=1.2):
+    time.sleep(s)
+
+
+def app():
+    for _ in range(200):
+        desk = pyatspi.Registry.getDesktop(0)
+        for a in desk:
+            if a and a.name and "zarnel" in a.name.lower():
+                return a
+        time.sleep(0.1)
+    raise SystemExit("the app is not on the accessibility bus")
+
+
+def nodes(root, showing_only=True):
+    out = []
+
+    def visit(n, depth):
+        if n is None or depth > 60:
+            return
+        st = n.getState()
+        if showing_only and not st.contains(pyatspi.STATE_SHOWING):
+            return
+        out.append(n)
+        for i in range(n.childCount):
+            visit(n.getChildAtIndex(i), depth + 1)
+
+    visit(root, 0)
+    return out
+
+
+def window():
+    a = app()
+    return a.getChildAtIndex(0)
+
+
+def describe(n):
+    st = n.getState()
+    flags = [s for s, v in (("checked", pyatspi.STATE_CHECKED), ("selected", pyatspi.STATE_SELECTED),
+                            ("expanded", pyatspi.STATE_EXPANDED), ("focused", pyatspi.STATE_FOCUSED))
+             if st.contains(v)]
+    return "%s [%s] %s" % (n.getRoleName(), n.name, " ".join(flags))
+
+
+def find(name=None, role=None, contains=None, timeout=15.0, showing=True):
+    end = time.time() + timeout
+    while time.time() < end:
+        for n in nodes(window(), showing):
+            if role is not None and n.getRole() != role:
+                continue
+            if name is not None and n.name != name:
+                continue
+            if contains is not None and contains not in (n.name or ""):
+                continue
+            return n
+        time.sleep(0.2)
+    raise SystemExit("not found: name=%r role=%r contains=%r" % (name, role, contains))
+
+
+def centre(n):
+    e = n.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return e.x + e.width // 2, e.y + e.height // 2
+
+
+def touch(n, wait=1.3):
+    """Explore by touch: the finger (pointer) on the node; the reader says it."""
+    x, y = centre(n)
+    subprocess.run(["xdotool", "mousemove", str(x), str(y)], check=True)
+    log("touch", describe(n))
+    settle(wait)
+
+
+def explore(leaves_only=True):
+    """Every node on screen, in reading order, touched one after another."""
+    seen = []
+    for n in nodes(window()):
+        if leaves_only and n.childCount > 0 and n.getRole() not in (
+                pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_CHECK_BOX):
+            continue
+        if not n.name and n.getRole() not in (pyatspi.ROLE_ENTRY, pyatspi.ROLE_PASSWORD_TEXT):
+            continue
+        seen.append(n)
+    for n in seen:
+        touch(n)
+
+
+def double_tap(n, wait=2.0):
+    log("double-tap", describe(n))
+    n.queryAction().doAction(0)
+    settle(wait)
+
+
+def type_into(n, text):
+    """The reader puts the focus in the field; the member enters the text."""
+    log("type into", describe(n))
+    n.queryComponent().grabFocus()
+    settle(0.8)
+    n.queryEditableText().setTextContents(text)
+    settle(0.8)
+
+
+def control(path, body):
+    ctx = ssl.create_default_context()
+    ctx.check_hostname = False
+    ctx.verify_mode = ssl.CERT_NONE
+    req = urllib.request.Request("https://127.0.0.1:%s%s" % (PORT, path),
+                                 data=json.dumps(body).encode(),
+                                 headers={"Content-Type": "application/json"})
+    return json.loads(urllib.request.urlopen(req, context=ctx).read() or b"{}")
+
+
+def dump():
+    for n in nodes(window(), False):
+        log("  ", describe(n), "showing" if n.getState().contains(pyatspi.STATE_SHOWING) else "")
+
+
+WORDS = {"zh": {"Log in": "登录"}}
+
+
+def T(en):
+    return WORDS.get(LANG, {}).get(en, en)
+
+
+def main():
+    settle(6)  # Orca starts and meets the app
+    step("sign-in page")
+    explore()
+    step("a wrong password")
+    type_into(find(role=pyatspi.ROLE_TEXT), "demo@zarnel.test")
+    type_into(find(role=pyatspi.ROLE_PASSWORD_TEXT), "Wrong1234")
+    double_tap(find(role=pyatspi.ROLE_PUSH_BUTTON, name=T("Log in")), 3)
+    step("signed in")
+    type_into(find(role=pyatspi.ROLE_PASSWORD_TEXT), "Demo1234")
+    double_tap(find(role=pyatspi.ROLE_PUSH_BUTTON, name=T("Log in")), 4)
+    dump()
+
+
+main()
