@@ -140,25 +140,142 @@ def dump():
         log("  ", describe(n), "showing" if n.getState().contains(pyatspi.STATE_SHOWING) else "")
 
 
-WORDS = {"zh": {"Log in": "登录"}}
+def load_table():
+    """English to Chinese, from the app's own translation table."""
+    import re
+    here = os.path.dirname(os.path.abspath(__file__))
+    table = {}
+    pat = re.compile(r'^\s*\{"((?:[^"\\]|\\.)*)", "((?:[^"\\]|\\.)*)", "((?:[^"\\]|\\.)*)"\},')
+    with open(os.path.join(here, "..", "app", "i18n", "table.cpp"), encoding="utf-8") as f:
+        for line in f:
+            m = pat.match(line)
+            if m:
+                table.setdefault(m.group(2).replace("\\n", "\n"), m.group(3).replace("\\n", "\n"))
+    return table
+
+
+TABLE = load_table()
 
 
 def T(en):
-    return WORDS.get(LANG, {}).get(en, en)
+    return TABLE.get(en, en) if LANG == "zh" else en
+
+
+def find_all(role=None, starts=None):
+    out = []
+    for n in nodes(window(), False):
+        if role is not None and n.getRole() != role:
+            continue
+        if starts is not None and not (n.name or "").startswith(starts):
+            continue
+        out.append(n)
+    return out
+
+
+def reach(n, wait=1.5):
+    """The reader's next item: it is put on the node, which scrolls into view."""
+    log("reach", describe(n))
+    n.queryComponent().grabFocus()
+    settle(wait)
+
+
+def button(en, timeout=15.0):
+    name = T(en)
+    end = time.time() + timeout
+    while time.time() < end:
+        for n in nodes(window(), False):
+            if n.getRole() in (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_PAGE_TAB,
+                               pyatspi.ROLE_CHECK_BOX, pyatspi.ROLE_RADIO_BUTTON) and (
+                    n.name == name or (n.name or "").startswith(name + ", ")):
+                return n
+        time.sleep(0.2)
+    raise SystemExit("no button %r" % name)
+
+
+def entries():
+    return [n for n in nodes(window(), False)
+            if n.getRole() in (pyatspi.ROLE_TEXT, pyatspi.ROLE_PASSWORD_TEXT, pyatspi.ROLE_ENTRY)]
+
+
+def go_and_tap(en, wait=3.0):
+    b = button(en)
+    if not b.getState().contains(pyatspi.STATE_SHOWING):
+        reach(b)
+    double_tap(b, wait)
 
 
 def main():
+    control("/control/announce", {"title": T("Maintenance tonight") if LANG == "en" else "今晚维护",
+                                  "text": "Orders pause from 02:00 to 03:00 (UTC)." if LANG == "en"
+                                  else "02:00 至 03:00（UTC）暂停接单。"})
     settle(6)  # Orca starts and meets the app
     step("sign-in page")
     explore()
     step("a wrong password")
     type_into(find(role=pyatspi.ROLE_TEXT), "demo@zarnel.test")
     type_into(find(role=pyatspi.ROLE_PASSWORD_TEXT), "Wrong1234")
-    double_tap(find(role=pyatspi.ROLE_PUSH_BUTTON, name=T("Log in")), 3)
-    step("signed in")
+    double_tap(button("Log in"), 3)
+    step("signed in, the announcement")
     type_into(find(role=pyatspi.ROLE_PASSWORD_TEXT), "Demo1234")
-    double_tap(find(role=pyatspi.ROLE_PUSH_BUTTON, name=T("Log in")), 4)
-    dump()
+    double_tap(button("Log in"), 4)
+    explore()
+    step("close the announcement")
+    double_tap(button("OK"), 2.5)
+    step("home")
+    explore()
+    step("take an order")
+    double_tap(button("Buy"), 3)
+    explore()
+    double_tap(button("Take order"), 4)
+    step("the order page")
+    explore()
+    step("pay and confirm")
+    hash_field = entries()[-1]
+    reach(hash_field)
+    type_into(hash_field, "0x" + "5f2b" * 16)
+    go_and_tap("I have sent it, confirm", 5)
+    explore()
+    step("the history")
+    double_tap(button("Orders"), 3)
+    explore()
+    step("the ledger")
+    double_tap(button("Home"), 3)
+    go_and_tap("Transaction details", 3)
+    explore()
+    step("add a wallet with its PIN")
+    double_tap(button("Profile"), 3)
+    go_and_tap("My wallets", 3)
+    explore()
+    go_and_tap("Add wallet", 3)
+    explore()
+    fields = entries()
+    type_into(fields[0], "My Nagad" if LANG == "en" else "我的 Nagad")
+    type_into(fields[1], "01712345678")
+    type_into(fields[2], "1234")
+    go_and_tap("Save", 4)
+    explore()
+    step("a complaint and its answer")
+    double_tap(button("Profile"), 3)
+    go_and_tap("Customer service", 3)
+    go_and_tap("My complaints", 3)
+    explore()
+    cards = [n for n in nodes(window()) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON
+             and ("Done" in (n.name or "") or T("New reply") in (n.name or ""))]
+    double_tap(cards[0] if cards else find_all(pyatspi.ROLE_PUSH_BUTTON)[-1], 3)
+    explore()
+    step("an FAQ item")
+    double_tap(button("Profile"), 3)
+    go_and_tap("FAQ", 3)
+    explore()
+    heads = [n for n in nodes(window()) if n.getState().contains(pyatspi.STATE_EXPANDABLE)]
+    if heads:
+        double_tap(heads[0], 2.5)
+        touch(heads[0])
+    step("a notification")
+    double_tap(button("Profile"), 3)
+    go_and_tap("Notifications", 3)
+    explore()
+    step("end")
 
 
 main()

@@ -435,8 +435,8 @@ void TestI18n::table_keys_unique() {
         seen.insert(key);
     }
     QVERIFY2(duplicates.isEmpty(), qPrintable(duplicates.join(QLatin1Char('|'))));
-    // The 325 texts of the screens, and 4 names only screen readers say.
-    QCOMPARE(qsizetype(entries().size()), 330);
+    // The 325 texts of the screens, and 7 names only screen readers say.
+    QCOMPARE(qsizetype(entries().size()), 332);
     QCOMPARE(D().size(), qsizetype(entries().size()));
 }
 

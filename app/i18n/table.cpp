@@ -344,6 +344,7 @@ constexpr Entry TABLE[] = {
     {"ব্যালেন্স লুকান", "Hide balance", "隐藏余额"},
     {"ব্যালেন্স লুকানো আছে", "Balance hidden", "余额已隐藏"},
     {"%s কপি করুন", "Copy %s", "复制%s"},
+    {"৬ সংখ্যার কোড", "6-digit code", "6 位验证码"},
 };
 // clang-format on
 

@@ -85,7 +85,8 @@ void greet(QWidget* page) {
 // The same page built again after the member's own action: once it is
 // complete, the reader is put back on what it was on.
 void keep_reader(QWidget* page, const QStringList& place) {
-    if (place.isEmpty()) return;
+    // The reader was on the page itself, or not on it: the page greets it.
+    if (place.isEmpty()) return greet(page);
     ui::Kit& kit = ui::kit_of(page);
     auto* once = new QObject(page);
     QObject::connect(&kit, &ui::Kit::page_complete, once, [page, place, once] {
@@ -185,7 +186,12 @@ void PageHost::show_plain(QWidget* page) {
     sc_ = nullptr;
     root_.set_page(page);
     ui::fade_in(page);
-    greet(page);
+    // Its content is added after: the reader is greeted once it is complete.
+    auto* once = new QObject(page);
+    QObject::connect(&ui::kit_of(page), &ui::Kit::page_complete, once, [page, once] {
+        greet(page);
+        once->deleteLater();
+    });
 }
 
 ui::Box* PageHost::screen(const QString& title, const QString& back, const QString& name) {

@@ -1,6 +1,7 @@
 #include "ui/access.h"
 
 #include "ui/builders.h"
+#include "ui/kit.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -29,6 +30,7 @@ const char* const MODAL = "zarnel_modal";
 const QString kReaderAt = QStringLiteral("zarnel_reader_at");
 const QString kReaderBefore = QStringLiteral("zarnel_reader_before");
 const QString kStandsFor = QStringLiteral("zarnel_stands_for");
+const QString kModalWatch = QStringLiteral("zarnel_modal_watch");
 
 // Qt 6.4 has no role that Orca reads out as it appears other than this one;
 // the alert event goes with it.
@@ -43,15 +45,24 @@ public:
     QPointer<QWidget> to;
 };
 
+// The helper object of type T named `name` that `holder` owns, if any. (The
+// helpers have no meta-object of their own, so they are told apart by C++ type.)
+template <class T> T* own_child(const QObject* holder, const QString& name) {
+    if (!holder) return nullptr;
+    for (QObject* o : holder->children())
+        if (auto* t = dynamic_cast<T*>(o); t && o->objectName() == name) return t;
+    return nullptr;
+}
+
 void set_link(QObject* holder, const QString& name, QWidget* to) {
-    if (auto* l = holder->findChild<Link*>(name, Qt::FindDirectChildrenOnly))
+    if (auto* l = own_child<Link>(holder, name))
         l->to = to;
     else
         new Link(holder, name, to);
 }
 
 QWidget* linked(const QObject* holder, const QString& name) {
-    auto* l = holder ? holder->findChild<Link*>(name, Qt::FindDirectChildrenOnly) : nullptr;
+    auto* l = own_child<Link>(holder, name);
     return l ? l->to.data() : nullptr;
 }
 
@@ -90,10 +101,10 @@ bool text_field(const QWidget* w) {
 
 // A widget that only holds others: it is told as a container of no role.
 bool plain(const QWidget* w) {
-    return !role_of(w) && !w->property(MODAL).toBool() && !qobject_cast<const QAbstractButton*>(w) &&
-           !qobject_cast<const QLabel*>(w) && !qobject_cast<const QAbstractScrollArea*>(w) &&
-           !text_field(w) && !qobject_cast<const QProgressBar*>(w) &&
-           !w->inherits("zarnel::ui::LazyList");
+    return !role_of(w) && !w->property(MODAL).toBool() &&
+           !qobject_cast<const QAbstractButton*>(w) && !qobject_cast<const QLabel*>(w) &&
+           !qobject_cast<const QAbstractScrollArea*>(w) && !text_field(w) &&
+           !qobject_cast<const QProgressBar*>(w) && !w->inherits("zarnel::ui::LazyList");
 }
 
 bool absorbed_label(const QWidget* w) {
@@ -197,7 +208,8 @@ QWidget* told_parent(const QWidget* w) {
 // The scroll area whose viewport holds `w`, if any.
 QScrollArea* scroll_area_of(const QWidget* w) {
     for (const QWidget* a = w->parentWidget(); a; a = a->parentWidget())
-        if (auto* area = qobject_cast<QScrollArea*>(a->parentWidget()); area && area->viewport() == a)
+        if (auto* area = qobject_cast<QScrollArea*>(a->parentWidget());
+            area && area->viewport() == a)
             return area;
     return nullptr;
 }
@@ -273,12 +285,27 @@ public:
     int indexOfChild(const QAccessibleInterface* c) const override {
         return c ? int(kids().indexOf(c->object())) : -1;
     }
+    // Of the children under the point, the smallest: a list that reaches
+    // past its place (for its shadows) does not take a touch from the row above it.
     QAccessibleInterface* childAt(int x, int y) const override {
+        QWidget* best = nullptr;
+        qint64 best_area = std::numeric_limits<qint64>::max();
         const QList<QWidget*> k = kids();
-        for (qsizetype i = k.size(); i-- > 0;)
-            if (QRect(k[i]->mapToGlobal(QPoint(0, 0)), k[i]->size()).contains(x, y))
-                return QAccessible::queryAccessibleInterface(k[i]);
-        return nullptr;
+        for (qsizetype i = k.size(); i-- > 0;) {
+            if (!k[i]->isVisible() ||
+                !QRect(k[i]->mapToGlobal(QPoint(0, 0)), k[i]->size()).contains(x, y))
+                continue;
+            // A layer a touch goes through (toasts) holds nothing there.
+            if (k[i]->testAttribute(Qt::WA_TransparentForMouseEvents) &&
+                !QAccessible::queryAccessibleInterface(k[i])->childAt(x, y))
+                continue;
+            const qint64 area = qint64(k[i]->width()) * k[i]->height();
+            if (area < best_area) {
+                best = k[i];
+                best_area = area;
+            }
+        }
+        return best ? QAccessible::queryAccessibleInterface(best) : nullptr;
     }
     QStringList actionNames() const override { return {}; }
 
@@ -300,7 +327,7 @@ public:
     explicit WidgetAccessible(QWidget* w) : ContainerAccessible(w) {}
 
     QAccessible::Role role() const override {
-        if (widget()->property(MODAL).isValid()) return QAccessible::Dialog;
+        if (widget()->property(MODAL).toBool()) return QAccessible::Dialog;
         switch (role_of(widget()).value_or(Role::Button)) {
         case Role::Text:
             return QAccessible::StaticText;
@@ -317,7 +344,7 @@ public:
     QString text(QAccessible::Text t) const override {
         if (t != QAccessible::Name || !widget()->accessibleName().isEmpty())
             return ContainerAccessible::text(t);
-        if (widget()->property(MODAL).isValid()) {
+        if (widget()->property(MODAL).toBool()) {
             const QWidget* title = first_text(widget());
             return title ? label_text(title) : QString();
         }
@@ -354,7 +381,11 @@ protected:
     }
 
 private:
-    bool leaf() const { return has_role(widget(), Role::Text) || has_role(widget(), Role::Alert); }
+    // An alert holding a control (a banner to tap) keeps it reachable.
+    bool leaf() const {
+        return has_role(widget(), Role::Text) ||
+               (has_role(widget(), Role::Alert) && !widget()->findChild<QAbstractButton*>());
+    }
 };
 
 // A page or a text that scrolls: the reader can scroll it a screen at a time.
@@ -398,10 +429,14 @@ public:
     QString text(QAccessible::Text t) const override {
         if (t != QAccessible::Name || !widget()->accessibleName().isEmpty())
             return KitAccessible::text(t);
+        // The label beside it, or else the texts of the nearest holder that has some.
         QStringList beside;
         for (QObject* o : widget()->parentWidget()->children())
             if (auto* l = qobject_cast<QLabel*>(o); l && !hidden(l)) beside << label_text(l);
-        return joined(beside);
+        if (!beside.isEmpty()) return joined(beside);
+        for (const QWidget* a = widget()->parentWidget(); a; a = a->parentWidget())
+            if (const QString t = shown_texts(a); !t.isEmpty()) return t;
+        return {};
     }
     QStringList actionNames() const override { return {}; }
     QVariant currentValue() const override { return bar()->value(); }
@@ -494,6 +529,7 @@ QAccessibleInterface* kit_accessible(const QString& key, QObject* o) {
 class ModalWatch final : public QObject {
 public:
     explicit ModalWatch(QWidget* layer) : QObject(layer), layer_(layer) {
+        setObjectName(kModalWatch);
         layer->installEventFilter(this);
         if (layer->isVisible()) opened();
     }
@@ -571,15 +607,13 @@ QString shown_texts(const QWidget* w) {
 
 void modal(QWidget* layer) {
     layer->setProperty(MODAL, true);
-    if (!layer->findChild<ModalWatch*>(QString(), Qt::FindDirectChildrenOnly))
-        new ModalWatch(layer);
+    if (!own_child<ModalWatch>(layer, kModalWatch)) new ModalWatch(layer);
 }
 
 void end_modal(QWidget* layer) {
     if (!layer || !layer->property(MODAL).toBool()) return;
     layer->setProperty(MODAL, false);
-    if (auto* watch = layer->findChild<ModalWatch*>(QString(), Qt::FindDirectChildrenOnly))
-        watch->closed();
+    if (auto* watch = own_child<ModalWatch>(layer, kModalWatch)) watch->closed();
 }
 
 QWidget* holding_layer(const QWidget* window) {
@@ -593,6 +627,7 @@ QWidget* holding_layer(const QWidget* window) {
 void alert(QWidget* w) {
     if (!w) return;
     set_role(w, Role::Alert);
+    if (Kit* kit = kit_in(w)) emit kit->reader_told(w, true);
     if (!QAccessible::isActive()) return;
     QAccessibleEvent shown(w, QAccessible::ObjectShow);
     QAccessible::updateAccessibility(&shown);
@@ -603,6 +638,7 @@ void alert(QWidget* w) {
 void move_reader(QWidget* w) {
     if (!w) return;
     set_link(w->window(), kReaderAt, w);
+    if (Kit* kit = kit_in(w)) emit kit->reader_told(w, false);
     if (!QAccessible::isActive()) return;
     QAccessibleEvent event(w, QAccessible::Focus);
     QAccessible::updateAccessibility(&event);
@@ -628,8 +664,6 @@ QWidget* first_text(const QWidget* w) {
     }
     return nullptr;
 }
-
-
 
 QRect reachable_rect(const QWidget* w) {
     if (!w || !w->isVisible()) return {};

@@ -227,8 +227,6 @@ void Auth::login_2fa(const QString& email, const QString& password) {
                                i18n::T(kCodeInstruction), true, QStringLiteral("login_2fa"));
     QWidget* page = p_.root.page();
     auto* state = new TwoFactorPage(page, email, password);
-    // The code entry is named with the instruction; it is not read twice.
-    ui::decor(page->findChild<QWidget*>(QStringLiteral("subtitle")));
     auto* badge = new ui::Panel(nullptr, ui::sbx(ui::YL, 66));
     badge->setObjectName(QStringLiteral("badge"));
     badge->setFixedSize(ui::px(132), ui::px(132));
@@ -244,7 +242,7 @@ void Auth::login_2fa(const QString& email, const QString& password) {
         [this, otp, sent](const QString& code) {
             if (sent) detach(login_code(sent->email, sent->password, code, *otp));
         },
-        kCodeInstruction);
+        QStringLiteral("৬ সংখ্যার কোড"));
     ui::lbl(col, QStringLiteral("কোড প্রতি ৩০ সেকেন্ডে বদলায়। কোড না মিললে অ্যাপের নতুন কোডটি দিন।"),
             25, ui::MUT, false, Qt::AlignHCenter)
         ->setObjectName(QStringLiteral("hint"));

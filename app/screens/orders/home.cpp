@@ -218,6 +218,7 @@ void stat_card(QWidget* parent, const QString& icon, const QColor& tint, const Q
                const QString& caption, const QString& value, const QColor& value_col) {
     auto* card = new ui::Panel(nullptr, ui::sb(Qt::white, 34, 26, ui::LINE, 2, true));
     card->setObjectName(QStringLiteral("stat_card"));
+    ui::set_role(card, ui::Role::Card);
     card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(0, 0, 0, 0);
@@ -410,12 +411,9 @@ QWidget* Home::mission_card(const proto::Mission& m, bool any_ready) {
     tap->setObjectName(QStringLiteral("mission_tap"));
     // With nothing on it the button would take no height: it covers the whole card.
     tap->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    // The covering button reads the card's texts as its name.
-    ui::announce(
-        tap, ui::Role::Button,
-        QStringList{i18n::T(QStringLiteral("বোনাস টাস্ক")), m.title, i18n::T(chip_text)}.join(
-            QStringLiteral(", ")));
     grid->addWidget(tap, 0, 0);
+    // The covering button reads the card's texts as its name.
+    ui::stands_for(tap, card);
     return card;
 }
 
