@@ -14,7 +14,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextEdit>
+#include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -27,10 +29,12 @@ const char* const DECOR = "zarnel_decor";
 const char* const ROLE = "zarnel_role";
 const char* const CHECKED = "zarnel_checked";
 const char* const MODAL = "zarnel_modal";
+const char* const ALSO = "zarnel_also_said";
 const QString kReaderAt = QStringLiteral("zarnel_reader_at");
 const QString kReaderBefore = QStringLiteral("zarnel_reader_before");
 const QString kStandsFor = QStringLiteral("zarnel_stands_for");
 const QString kModalWatch = QStringLiteral("zarnel_modal_watch");
+const QString kShowingWatch = QStringLiteral("zarnel_showing_watch");
 
 // Qt 6.4 has no role that Orca reads out as it appears other than this one;
 // the alert event goes with it.
@@ -111,11 +115,40 @@ bool absorbed_label(const QWidget* w) {
     return qobject_cast<const QLabel*>(w) && !role_of(w);
 }
 
+// A mark drawn as a character ("●" before a state, "›" after "Details"): a
+// picture, which a reader would otherwise name ("black circle").
+bool glyph(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 0x25A0 && u <= 0x25FF) || u == 0x2022 || u == 0x2039 || u == 0x203A ||
+           u == 0x00AB || u == 0x00BB;
+}
+
+// `text` without its glyphs: a word of glyphs goes, and the punctuation
+// that followed it ("Details ›, # 7") stays with the word before.
+QString without_glyphs(const QString& text) {
+    QStringList kept;
+    for (QString word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!std::any_of(word.begin(), word.end(), glyph)) {
+            kept << word;
+            continue;
+        }
+        word.removeIf(glyph);
+        const bool marks_only =
+            std::none_of(word.begin(), word.end(), [](QChar c) { return c.isLetterOrNumber(); });
+        if (word.isEmpty()) continue;
+        if (marks_only && !kept.isEmpty())
+            kept.last() += word;
+        else
+            kept << word;
+    }
+    return kept.join(QLatin1Char(' '));
+}
+
 QString label_text(const QWidget* w) {
     if (!w->accessibleName().isEmpty()) return w->accessibleName();
-    if (const auto* kit = qobject_cast<const Label*>(w)) return kit->shown_text();
+    if (const auto* kit = qobject_cast<const Label*>(w)) return without_glyphs(kit->shown_text());
     const auto* l = qobject_cast<const QLabel*>(w);
-    return l ? l->text() : QString();
+    return l ? without_glyphs(l->text()) : QString();
 }
 
 // The children a reader hears about, in reading order: decorations and
@@ -194,7 +227,15 @@ QString card_name(const QWidget* w) {
     QList<QWidget*> nodes;
     QStringList texts;
     gather(w, nodes, texts);
+    if (const QString also = w->property(ALSO).toString(); !also.isEmpty()) texts << also;
     return joined(texts);
+}
+
+// `w` is part of a card or of a list.
+bool in_group(const QWidget* w) {
+    for (const QWidget* a = w->parentWidget(); a && !a->isWindow(); a = a->parentWidget())
+        if (has_role(a, Role::Card) || a->inherits("zarnel::ui::LazyList")) return true;
+    return false;
 }
 
 // The reader's parent of `w`: its parent widget, unless a card sees through it.
@@ -245,6 +286,22 @@ bool operable_widget(const QWidget* w) {
 
 // ---------------------------------------------------------------- interfaces
 
+// Of `nodes`, the one nearest to the point (x, y) on the screen.
+QAccessibleInterface* nearest(const QList<QWidget*>& nodes, int x, int y) {
+    QWidget* found = nullptr;
+    double best = std::numeric_limits<double>::max();
+    for (QWidget* c : nodes) {
+        const QRect r(c->mapToGlobal(QPoint(0, 0)), c->size());
+        const double d = std::hypot(std::max({r.left() - x, 0, x - r.right()}),
+                                    std::max({r.top() - y, 0, y - r.bottom()}));
+        if (d < best) {
+            best = d;
+            found = c;
+        }
+    }
+    return found ? QAccessible::queryAccessibleInterface(found) : nullptr;
+}
+
 // What every kit node shares: its reader's parent, whether it is on screen,
 // whether the reader is on it, and that the reader can be put on it.
 class KitAccessible : public QAccessibleWidget {
@@ -258,9 +315,16 @@ public:
     }
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
-        if (!widget()->isWindow() && !s.invisible && !on_screen(widget())) s.offscreen = true;
+        // Beneath a modal layer a node is out of the tree, not off screen: a
+        // reader that kept its state would still find it gone once the layer closes.
+        if (!widget()->isWindow() && !s.invisible && !in_view(widget())) s.offscreen = true;
         if (reader_point(widget()) == widget()) s.focused = true;
         return s;
+    }
+    // A name given in code is read as given, glyphs left out.
+    QString text(QAccessible::Text t) const override {
+        const QString said = QAccessibleWidget::text(t);
+        return t == QAccessible::Name ? without_glyphs(said) : said;
     }
     QStringList actionNames() const override { return {setFocusAction()}; }
     void doAction(const QString& name) override {
@@ -297,6 +361,7 @@ public:
                 continue;
             // A layer a touch goes through (toasts) holds nothing there.
             if (k[i]->testAttribute(Qt::WA_TransparentForMouseEvents) &&
+                !told_children(k[i]).isEmpty() &&
                 !QAccessible::queryAccessibleInterface(k[i])->childAt(x, y))
                 continue;
             const qint64 area = qint64(k[i]->width()) * k[i]->height();
@@ -342,7 +407,7 @@ public:
         }
     }
     QString text(QAccessible::Text t) const override {
-        if (t != QAccessible::Name || !widget()->accessibleName().isEmpty())
+        if (t != QAccessible::Name || !widget()->accessibleName().isEmpty() || widget()->isWindow())
             return ContainerAccessible::text(t);
         if (widget()->property(MODAL).toBool()) {
             const QWidget* title = first_text(widget());
@@ -354,19 +419,12 @@ public:
     }
     QAccessibleInterface* childAt(int x, int y) const override {
         if (QAccessibleInterface* hit = ContainerAccessible::childAt(x, y)) return hit;
+        // A holder inside a card or a list (a row's block), or the frame of a
+        // text field: a touch between its parts is on the nearest one.
+        if (plain(widget()) && (!see_through(widget()) || in_group(widget())))
+            return nearest(kids(), x, y);
         if (!has_role(widget(), Role::Card) || !text(QAccessible::Name).isEmpty()) return nullptr;
-        QWidget* nearest = nullptr;
-        double best = std::numeric_limits<double>::max();
-        for (QWidget* c : kids()) {
-            const QRect r(c->mapToGlobal(QPoint(0, 0)), c->size());
-            const double d = std::hypot(std::max({r.left() - x, 0, x - r.right()}),
-                                        std::max({r.top() - y, 0, y - r.bottom()}));
-            if (d < best) {
-                best = d;
-                nearest = c;
-            }
-        }
-        return nearest ? QAccessible::queryAccessibleInterface(nearest) : nullptr;
+        return nearest(kids(), x, y);
     }
     QStringList actionNames() const override {
         return leaf() || has_role(widget(), Role::Card) ? QStringList{setFocusAction()}
@@ -388,10 +446,90 @@ private:
     }
 };
 
+// A list of rows: a touch between two rows is on the nearer one.
+class ListAccessible : public ContainerAccessible {
+public:
+    explicit ListAccessible(QWidget* w) : ContainerAccessible(w, QAccessible::List) {}
+    QAccessibleInterface* childAt(int x, int y) const override {
+        if (QAccessibleInterface* hit = ContainerAccessible::childAt(x, y)) return hit;
+        return nearest(kids(), x, y);
+    }
+};
+
+// The viewport of a text area: the area itself is what a reader reads and
+// touches (it is named; the viewport is not).
+class ViewportAccessible : public QAccessibleWidget {
+public:
+    explicit ViewportAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Client) {}
+    QRect rect() const override { return {}; }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.invisible = true;
+        return s;
+    }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+};
+
+// Tells a listening screen reader which nodes of a page came into view and
+// which left it as the page scrolls: a reader keeps the state it has seen,
+// and would not find what scrolled in, nor skip what scrolled out.
+class ShowingWatch final : public QObject {
+public:
+    explicit ShowingWatch(QScrollArea* area) : QObject(area), area_(area) {
+        setObjectName(kShowingWatch);
+        connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+            if (due_) return;
+            due_ = true;
+            // Once the page has moved and laid out, whatever else moved it too.
+            QTimer::singleShot(0, this, [this] {
+                due_ = false;
+                retell();
+            });
+        });
+        // What the reader meets first, once the page's interface exists.
+        QTimer::singleShot(0, this, [this] { shown_ = showing_now(); });
+    }
+
+private:
+    QHash<const QWidget*, bool> showing_now() const {
+        QHash<const QWidget*, bool> out;
+        std::function<void(QAccessibleInterface*)> visit = [&](QAccessibleInterface* ai) {
+            for (int i = 0; i < ai->childCount(); ++i)
+                if (QAccessibleInterface* c = ai->child(i); c && c->object()->isWidgetType()) {
+                    out.insert(static_cast<QWidget*>(c->object()),
+                               in_view(static_cast<QWidget*>(c->object())));
+                    visit(c);
+                }
+        };
+        visit(QAccessible::queryAccessibleInterface(area_));
+        return out;
+    }
+    void retell() {
+        const QHash<const QWidget*, bool> now = showing_now();
+        if (QAccessible::isActive())
+            for (auto it = now.constBegin(); it != now.constEnd(); ++it) {
+                const auto was = shown_.constFind(it.key());
+                if (was != shown_.constEnd() && *was == it.value()) continue;
+                QAccessibleEvent e(const_cast<QWidget*>(it.key()),
+                                   it.value() ? QAccessible::ObjectShow : QAccessible::ObjectHide);
+                QAccessible::updateAccessibility(&e);
+            }
+        shown_ = now;
+    }
+
+    QScrollArea* area_;
+    QHash<const QWidget*, bool> shown_;
+    bool due_ = false;
+};
+
 // A page or a text that scrolls: the reader can scroll it a screen at a time.
 class ScrollAccessible : public ContainerAccessible {
 public:
-    explicit ScrollAccessible(QWidget* w) : ContainerAccessible(w, QAccessible::Pane) {}
+    explicit ScrollAccessible(QWidget* w) : ContainerAccessible(w, QAccessible::Pane) {
+        if (!own_child<ShowingWatch>(w, kShowingWatch))
+            new ShowingWatch(static_cast<QScrollArea*>(w));
+    }
     QStringList actionNames() const override { return {scrollUpAction(), scrollDownAction()}; }
     void doAction(const QString& name) override {
         auto* area = static_cast<QScrollArea*>(widget());
@@ -517,11 +655,47 @@ QAccessibleInterface* kit_accessible(const QString& key, QObject* o) {
     if (key == QLatin1String("zarnel::ui::Label")) return new LabelAccessible(w);
     if (key == QLatin1String("zarnel::ui::Button")) return new ButtonAccessible(w);
     if (key == QLatin1String("zarnel::ui::ThinBar")) return new BarAccessible(w);
-    if (key == QLatin1String("zarnel::ui::LazyList"))
-        return new ContainerAccessible(w, QAccessible::List);
+    if (key == QLatin1String("zarnel::ui::LazyList")) return new ListAccessible(w);
     if (key == QLatin1String("QScrollArea")) return new ScrollAccessible(w);
     if (key != QLatin1String("QWidget")) return nullptr;
+    if (const QWidget* p = w->parentWidget(); p && text_field(p)) return new ViewportAccessible(w);
     return new WidgetAccessible(w);
+}
+
+// The window's children for a reader as they are when `layer` does not hold.
+QList<QPointer<QWidget>> told_without(QWidget* window, QWidget* layer) {
+    const QVariant was = layer->property(MODAL);
+    layer->setProperty(MODAL, false);
+    QList<QPointer<QWidget>> out;
+    for (QWidget* w : told_children(window))
+        out << w;
+    layer->setProperty(MODAL, was);
+    return out;
+}
+
+// Tells a listening screen reader which of `window`'s children left the
+// reader's tree and which came into it since `before`; returns the children
+// now. A reader keeps the children it has seen: without this it would go on
+// seeing the page beneath a layer that holds it, or nothing once it closes.
+QList<QPointer<QWidget>> retell_children(QWidget* window, const QList<QPointer<QWidget>>& before) {
+    QList<QPointer<QWidget>> now;
+    for (QWidget* w : told_children(window))
+        now << w;
+    if (!QAccessible::isActive()) return now;
+    for (const QPointer<QWidget>& w : before)
+        if (w && !now.contains(w)) {
+            QAccessibleEvent gone(w, QAccessible::ObjectDestroyed);
+            QAccessible::updateAccessibility(&gone);
+        }
+    for (const QPointer<QWidget>& w : now)
+        if (!before.contains(w)) {
+            QAccessibleEvent came(w, QAccessible::ObjectCreated);
+            QAccessible::updateAccessibility(&came);
+            // Asked about while it was out, it may have been noted as hidden.
+            QAccessibleEvent shown(w, QAccessible::ObjectShow);
+            QAccessible::updateAccessibility(&shown);
+        }
+    return now;
 }
 
 // Puts the reader on a modal layer's title while it is up, and back where it
@@ -534,6 +708,7 @@ public:
         if (layer->isVisible()) opened();
     }
     void closed() {
+        told_ = retell_children(layer_->window(), told_);
         QWidget* at = reader_point(layer_);
         if (at && at != layer_ && !layer_->isAncestorOf(at)) return;
         QWidget* before = linked(layer_, kReaderBefore);
@@ -549,12 +724,16 @@ protected:
 
 private:
     void opened() {
+        if (QWidget* window = layer_->window(); window != layer_)
+            told_ = retell_children(window, told_without(window, layer_));
         set_link(layer_, kReaderBefore, reader_point(layer_));
         QWidget* title = first_text(layer_);
         move_reader(title ? title : layer_);
     }
 
     QWidget* layer_;
+    // What the window's children were last told to be.
+    QList<QPointer<QWidget>> told_;
 };
 
 } // namespace
@@ -588,6 +767,10 @@ void set_checked_state(QWidget* b, bool on) {
         changed.checked = true;
     QAccessibleStateChangeEvent event(b, changed);
     QAccessible::updateAccessibility(&event);
+}
+
+void also_said(QWidget* card, const QString& text) {
+    card->setProperty(ALSO, text);
 }
 
 void stands_for(QWidget* control, QWidget* card) {
@@ -629,10 +812,15 @@ void alert(QWidget* w) {
     set_role(w, Role::Alert);
     if (Kit* kit = kit_in(w)) emit kit->reader_told(w, true);
     if (!QAccessible::isActive()) return;
-    QAccessibleEvent shown(w, QAccessible::ObjectShow);
-    QAccessible::updateAccessibility(&shown);
-    QAccessibleEvent said(w, QAccessible::Alert);
-    QAccessible::updateAccessibility(&said);
+    // A text built a moment ago shows once the event loop turns: a reader
+    // asked about it before then would find nothing showing.
+    QTimer::singleShot(0, w, [w] {
+        if (!w->isVisible()) return;
+        QAccessibleEvent shown(w, QAccessible::ObjectShow);
+        QAccessible::updateAccessibility(&shown);
+        QAccessibleEvent said(w, QAccessible::Alert);
+        QAccessible::updateAccessibility(&said);
+    });
 }
 
 void move_reader(QWidget* w) {
@@ -678,7 +866,11 @@ QRect reachable_rect(const QWidget* w) {
 }
 
 bool on_screen(const QWidget* w) {
-    if (!w || !w->isVisible() || beneath_modal(w)) return false;
+    return w && !beneath_modal(w) && in_view(w);
+}
+
+bool in_view(const QWidget* w) {
+    if (!w || !w->isVisible()) return false;
     const QRect r = reachable_rect(w);
     if (r.isEmpty()) return false;
     if (!operable_widget(w)) return true;

@@ -49,6 +49,10 @@ void set_role(QWidget* w, Role role);
 // The checked state of a toggle or choice, the selected state of a tab.
 void set_checked_state(QWidget* b, bool on);
 
+// Said of `card` after the texts it shows: what it tells by no text of its
+// own (a notification not read yet).
+void also_said(QWidget* card, const QString& text);
+
 // `control` stands for the whole of `card` (a transparent button laid over
 // it): its name is everything the card shows, in reading order, and nothing
 // of the card is read apart from it.
@@ -86,6 +90,9 @@ QRect reachable_rect(const QWidget* w);
 // `w` is shown to the reader: visible, not beneath a modal layer, some of
 // it reachable and, for a control, its centre too (where a reader's click lands).
 bool on_screen(const QWidget* w);
+// The same, a modal layer left aside: what a reader is told of a node's
+// state (beneath a layer, a node is out of the tree instead).
+bool in_view(const QWidget* w);
 
 // Installs the kit's accessibility with Qt (once; later calls do nothing).
 void install_access();
