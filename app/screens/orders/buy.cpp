@@ -150,9 +150,9 @@ QWidget* Market::mine_card(const proto::TaskRecord& task) {
                       ui::GR, Qt::white, QStringLiteral("right"), 88, 28),
                   QStringLiteral("continue_btn"));
     // Each order in progress has its own: it says which it goes on with.
-    go_on->setAccessibleName(
-        QStringList{i18n::T(QStringLiteral("চালিয়ে যান")), mname(method), dollars(task.amount)}
-            .join(QStringLiteral(", ")));
+    go_on->setAccessibleName(QStringList{i18n::T(QStringLiteral("চালিয়ে যান")),
+                                         i18n::T(mname(method)), dollars(task.amount)}
+                                 .join(QStringLiteral(", ")));
     return c->parentWidget();
 }
 
@@ -183,9 +183,9 @@ QWidget* Market::open_card(const proto::OpenOrder& order) {
                                          Qt::white, {}, 84, 27, 26),
                                      QStringLiteral("take_btn"));
     take_btn->setMinimumWidth(take_btn->sizeHint().width() + ui::px(TAKE_BTN_PAD));
-    take_btn->setAccessibleName(
-        QStringList{i18n::T(QStringLiteral("অর্ডার নিন")), mname(method), dollars(order.amount)}
-            .join(QStringLiteral(", ")));
+    take_btn->setAccessibleName(QStringList{i18n::T(QStringLiteral("অর্ডার নিন")),
+                                            i18n::T(mname(method)), dollars(order.amount)}
+                                    .join(QStringLiteral(", ")));
     row->lay()->addWidget(take_btn, 0, Qt::AlignVCenter);
     return c->parentWidget();
 }

@@ -145,7 +145,10 @@ QWidget* Wallets::wallet_card(const Wallet& w, const QString& default_id) {
     if (!is_default)
         row_button(
             buttons, QStringLiteral("ডিফল্ট"), QStringLiteral("check"), ui::GRL, ui::GR,
-            [this, id] { detach(set_default_wallet(id)); }, QStringLiteral("default_btn"), w.name);
+            [this, id] { detach(set_default_wallet(id)); }, QStringLiteral("default_btn"), w.name)
+            // "Default" is also the badge of the default wallet: the button says what it does.
+            ->setAccessibleName(i18n::T(QStringLiteral("ডিফল্ট করুন")) + QStringLiteral(", ") +
+                                w.name);
     row_button(
         buttons, QStringLiteral("মুছুন"), QStringLiteral("trash"), ui::RDL, ui::RD,
         [this, id] { del_wallet(id); }, QStringLiteral("delete_btn"), w.name);
