@@ -106,6 +106,20 @@ Label* text_in(Box* box, const QString& t) {
     return lbl(box, t, 28);
 }
 
+// What the kit told screen readers that keep what they read: which nodes
+// came (true) and went (false), in order.
+struct Told {
+    explicit Told(Kit& kit) {
+        QObject::connect(&kit, &Kit::reader_updated, &watch, [this](QWidget* w, bool shown) {
+            events.append({w, shown});
+        });
+    }
+    bool came(QObject* w) const { return events.contains({w, true}); }
+    bool went(QObject* w) const { return events.contains({w, false}); }
+    QObject watch;
+    QList<std::pair<QObject*, bool>> events;
+};
+
 int pressed_count(QAbstractButton* b) {
     return b->property("presses").toInt();
 }
@@ -292,6 +306,55 @@ private slots:
         }
         if (where == QLatin1String("bottom"))
             QCOMPARE(s.scrolled(), s.area->verticalScrollBar()->maximum());
+    }
+
+    // A screen reader that keeps what it read of each node is told, as the
+    // page scrolls, which nodes came into view (and to read them afresh) and
+    // which left it.
+    void a_reader_is_told_what_scrolled_in_and_out() {
+        Screen s;
+        QList<Label*> rows;
+        for (int i = 0; i < 60; ++i)
+            rows << text_in(s.col, QStringLiteral("Row %1").arg(i));
+        s.settle();
+        Told told(s.kit);
+        QAccessibleInterface* page = ai_of(s.area); // a reader meets the page
+        QCoreApplication::processEvents();
+        const auto first_hidden = std::find_if(
+            rows.begin(), rows.end(), [](Label* l) { return ai_of(l)->state().offscreen; });
+        QVERIFY(first_hidden != rows.end());
+        Label* below = *first_hidden;
+        told.events.clear();
+        page->actionInterface()->doAction(QAccessibleActionInterface::scrollDownAction());
+        QCoreApplication::processEvents();
+        QVERIFY(!ai_of(below)->state().offscreen);
+        QVERIFY(told.came(below));
+        QVERIFY(ai_of(rows[0])->state().offscreen);
+        QVERIFY(told.went(rows[0]));
+        QVERIFY(!told.came(rows.last())); // still out of view
+        QVERIFY(!told.came(rows[0]) && !told.went(below));
+    }
+
+    // A layer that holds the reader takes the page out of the reader's tree,
+    // and a reader that keeps the window's children is told; once the layer
+    // closes, the page comes back.
+    void a_reader_is_told_the_page_leaves_and_comes_back() {
+        Screen s;
+        text_in(s.col, QStringLiteral("Home"));
+        s.settle();
+        Told told(s.kit);
+        auto* sheet = new ModalLayer(0.45);
+        text_in(sheet->column(), QStringLiteral("Maintenance tonight"));
+        s.root.add_transient(sheet);
+        s.settle();
+        QCOMPARE(told.events, (QList<std::pair<QObject*, bool>>{{s.area, false}}));
+        QCOMPARE(ai_of(&s.root)->indexOfChild(ai_of(s.area)), -1);
+        told.events.clear();
+        sheet->fade_away(180);
+        s.settle();
+        QVERIFY(told.came(s.area));
+        QVERIFY(!told.went(s.area));
+        QVERIFY(ai_of(&s.root)->indexOfChild(ai_of(s.area)) >= 0);
     }
 
     // The reader's next item is put on a node below the view: the page

@@ -286,6 +286,22 @@ bool operable_widget(const QWidget* w) {
 
 // ---------------------------------------------------------------- interfaces
 
+// Tells a screen reader that keeps what it read that `w` came (`shown`) or
+// went: its kit says so, and the bus hears `change`, with, for a node that
+// came, that it shows and is to be read afresh.
+void tell_update(QWidget* w, bool shown, QAccessible::Event change) {
+    if (Kit* kit = kit_in(w)) emit kit->reader_updated(w, shown);
+    if (!QAccessible::isActive()) return;
+    QAccessibleEvent e(w, change);
+    QAccessible::updateAccessibility(&e);
+    if (!shown) return;
+    if (change != QAccessible::ObjectShow) {
+        QAccessibleEvent showing(w, QAccessible::ObjectShow);
+        QAccessible::updateAccessibility(&showing);
+    }
+    reread_states(w);
+}
+
 // Of `nodes`, the one nearest to the point (x, y) on the screen.
 QAccessibleInterface* nearest(const QList<QWidget*>& nodes, int x, int y) {
     QWidget* found = nullptr;
@@ -487,11 +503,19 @@ public:
                 retell();
             });
         });
-        // What the reader meets first, once the page's interface exists.
-        QTimer::singleShot(0, this, [this] { shown_ = showing_now(); });
+        // What the reader meets first.
+        shown_ = showing_widgets();
     }
 
 private:
+    // Every widget of the page (a superset of the reader's nodes), asking
+    // nothing of the reader's interfaces: this is made while one is.
+    QHash<const QWidget*, bool> showing_widgets() const {
+        QHash<const QWidget*, bool> out;
+        for (const QWidget* w : area_->findChildren<QWidget*>())
+            out.insert(w, in_view(w));
+        return out;
+    }
     QHash<const QWidget*, bool> showing_now() const {
         QHash<const QWidget*, bool> out;
         std::function<void(QAccessibleInterface*)> visit = [&](QAccessibleInterface* ai) {
@@ -507,15 +531,13 @@ private:
     }
     void retell() {
         const QHash<const QWidget*, bool> now = showing_now();
-        if (QAccessible::isActive())
-            for (auto it = now.constBegin(); it != now.constEnd(); ++it) {
-                const auto was = shown_.constFind(it.key());
-                if (was != shown_.constEnd() && *was == it.value()) continue;
-                QAccessibleEvent e(const_cast<QWidget*>(it.key()),
-                                   it.value() ? QAccessible::ObjectShow : QAccessible::ObjectHide);
-                QAccessible::updateAccessibility(&e);
-            }
-        shown_ = now;
+        for (auto it = now.constBegin(); it != now.constEnd(); ++it) {
+            const auto was = shown_.constFind(it.key());
+            if (was == shown_.constEnd() || *was != it.value())
+                tell_update(const_cast<QWidget*>(it.key()), it.value(),
+                            it.value() ? QAccessible::ObjectShow : QAccessible::ObjectHide);
+        }
+        shown_ = showing_widgets();
     }
 
     QScrollArea* area_;
@@ -681,20 +703,10 @@ QList<QPointer<QWidget>> retell_children(QWidget* window, const QList<QPointer<Q
     QList<QPointer<QWidget>> now;
     for (QWidget* w : told_children(window))
         now << w;
-    if (!QAccessible::isActive()) return now;
     for (const QPointer<QWidget>& w : before)
-        if (w && !now.contains(w)) {
-            QAccessibleEvent gone(w, QAccessible::ObjectDestroyed);
-            QAccessible::updateAccessibility(&gone);
-        }
+        if (w && !now.contains(w)) tell_update(w, false, QAccessible::ObjectDestroyed);
     for (const QPointer<QWidget>& w : now)
-        if (!before.contains(w)) {
-            QAccessibleEvent came(w, QAccessible::ObjectCreated);
-            QAccessible::updateAccessibility(&came);
-            // Asked about while it was out, it may have been noted as hidden.
-            QAccessibleEvent shown(w, QAccessible::ObjectShow);
-            QAccessible::updateAccessibility(&shown);
-        }
+        if (!before.contains(w)) tell_update(w, true, QAccessible::ObjectCreated);
     return now;
 }
 
@@ -737,6 +749,14 @@ private:
 };
 
 } // namespace
+
+void reread_states(QWidget* w) {
+    if (!QAccessible::isActive()) return;
+    QAccessibleInterface* ai = QAccessible::queryAccessibleInterface(w);
+    if (!ai || ai->state().selectable) return;
+    QAccessibleEvent again(w, QAccessible::Selection);
+    QAccessible::updateAccessibility(&again);
+}
 
 QWidget* decor(QWidget* w) {
     if (w) w->setProperty(DECOR, true);

@@ -94,6 +94,13 @@ bool on_screen(const QWidget* w);
 // state (beneath a layer, a node is out of the tree instead).
 bool in_view(const QWidget* w);
 
+// Has a listening screen reader read `w`'s states afresh: Qt 6.4's AT-SPI
+// bridge passes on no change of "visible" or "expanded", and a reader keeps
+// what it read of a node; it reads all of it again after a change of
+// "selected", which the bridge passes on (a node with a selected state of its
+// own is left alone). Called where those change.
+void reread_states(QWidget* w);
+
 // Installs the kit's accessibility with Qt (once; later calls do nothing).
 void install_access();
 

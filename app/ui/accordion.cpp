@@ -138,6 +138,7 @@ void AccordionHead::set_expanded(bool on) {
     changed.collapsed = true;
     QAccessibleStateChangeEvent ev(this, changed);
     QAccessible::updateAccessibility(&ev);
+    reread_states(this);
 }
 
 QList<AccordionHead*> accordion(QWidget* col, const QList<QJsonObject>& items,

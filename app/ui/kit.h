@@ -81,6 +81,10 @@ signals:
     // page's title, a dialog), or it is read out as an alert. Told to the
     // accessibility bus as well, when one listens.
     void reader_told(QWidget* node, bool alert);
+    // A screen reader that keeps what it has read of each node was told that
+    // `node` came into view or into the reader's tree (`shown`), or left it.
+    // Told to the accessibility bus as well, when one listens.
+    void reader_updated(QWidget* node, bool shown);
 
 private:
     Clock& clock_;
