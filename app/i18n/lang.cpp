@@ -94,7 +94,8 @@ namespace {
 // The application's locale follows the language it shows: screen readers
 // speak every text in the voice of that language.
 void follow_locale(const QString& code) {
-    if (QLocale().name().section(QLatin1Char('_'), 0, 0) != code) QLocale::setDefault(QLocale(code));
+    if (QLocale().name().section(QLatin1Char('_'), 0, 0) != code)
+        QLocale::setDefault(QLocale(code));
 }
 
 } // namespace
