@@ -96,18 +96,47 @@ def touch(n, wait=1.3):
     settle(wait)
 
 
-def explore(leaves_only=True):
-    """Every node on screen, in reading order, touched one after another."""
-    seen = []
+def touchable(n):
+    if n.childCount > 0 and n.getRole() not in (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_CHECK_BOX):
+        return False
+    return bool(n.name) or n.getRole() in (pyatspi.ROLE_ENTRY, pyatspi.ROLE_PASSWORD_TEXT)
+
+
+def page_pane():
+    """The page that scrolls: the node offering the reader's "Scroll Down"."""
     for n in nodes(window()):
-        if leaves_only and n.childCount > 0 and n.getRole() not in (
-                pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_CHECK_BOX):
+        try:
+            act = n.queryAction()
+        except NotImplementedError:
             continue
-        if not n.name and n.getRole() not in (pyatspi.ROLE_ENTRY, pyatspi.ROLE_PASSWORD_TEXT):
-            continue
-        seen.append(n)
-    for n in seen:
-        touch(n)
+        names = [act.getName(i) for i in range(act.nActions)]
+        if "Scroll Down" in names:
+            return n, names.index("Scroll Down")
+    return None, -1
+
+
+def explore(scroll=True):
+    """Every node on screen, in reading order, touched one after another; then
+    the page is scrolled a screen at a time (the reader's scroll action) and
+    what came into view is touched, to the end of the page."""
+    touched = set()
+    for screen in range(5):
+        fresh = [n for n in nodes(window()) if touchable(n) and n not in touched]
+        for n in fresh:
+            touched.add(n)
+            # Below the first screen, the reader's next item: Orca keeps what
+            # it read of a node while it was out of view, and Qt's bridge
+            # cannot tell it that a push button is visible again.
+            (touch if screen == 0 else reach)(n)
+        pane, action = page_pane() if scroll else (None, -1)
+        if pane is None:
+            return
+        before = [(n.name, centre(n)) for n in nodes(window()) if touchable(n)]
+        log("scroll down", describe(pane))
+        pane.queryAction().doAction(action)
+        settle(1.0)
+        if [(n.name, centre(n)) for n in nodes(window()) if touchable(n)] == before:
+            return
 
 
 def double_tap(n, wait=2.0):
@@ -172,7 +201,7 @@ def find_all(role=None, starts=None):
     return out
 
 
-def reach(n, wait=1.5):
+def reach(n, wait=1.3):
     """The reader's next item: it is put on the node, which scrolls into view."""
     log("reach", describe(n))
     n.queryComponent().grabFocus()
@@ -211,6 +240,10 @@ def main():
     settle(6)  # Orca starts and meets the app
     step("sign-in page")
     explore()
+    step("the language sheet")
+    double_tap(button(T("English") if LANG == "en" else "中文"), 2.5)
+    explore(scroll=False)
+    double_tap(find(name="English" if LANG == "en" else "中文", role=pyatspi.ROLE_RADIO_BUTTON), 2.5)
     step("a wrong password")
     type_into(find(role=pyatspi.ROLE_TEXT), "demo@zarnel.test")
     type_into(find(role=pyatspi.ROLE_PASSWORD_TEXT), "Wrong1234")
@@ -254,6 +287,9 @@ def main():
     type_into(fields[2], "1234")
     go_and_tap("Save", 4)
     explore()
+    step("the profile and its settings")
+    double_tap(button("Profile"), 3)
+    explore()
     step("a complaint and its answer")
     double_tap(button("Profile"), 3)
     go_and_tap("Customer service", 3)
@@ -270,6 +306,10 @@ def main():
     heads = [n for n in nodes(window()) if n.getState().contains(pyatspi.STATE_EXPANDABLE)]
     if heads:
         double_tap(heads[0], 2.5)
+        answers = [n for n in nodes(window()) if n.getRole() == pyatspi.ROLE_LABEL
+                   and n.parent == heads[0].parent]
+        for a in answers:
+            touch(a)
         touch(heads[0])
     step("a notification")
     double_tap(button("Profile"), 3)

@@ -315,21 +315,28 @@ private:
             while (holder && !told_.contains(const_cast<QWidget*>(holder)))
                 holder = holder->parentWidget();
             if (!holder) continue;
-            // A choice's "selected" is its checked state.
+            // A choice's "Selected" and a switch's "On" or "Off" are their checked state.
             if (QAccessibleInterface* h =
                     QAccessible::queryAccessibleInterface(const_cast<QWidget*>(holder));
-                h && (h->state().checked || h->state().selected))
+                h && (h->state().checkable || h->state().selected))
                 continue;
             const QString heard = words_of(subtree_said(holder)).join(QLatin1Char(' '));
             const QStringList heard_words = words_of(heard);
             for (const QString& word : words)
-                if (!heard_words.contains(word)) {
+                if (!heard_words.contains(word) && !(unspaced(word) && heard.contains(word))) {
                     problem(
                         l->objectName(),
                         QStringLiteral("\"%1\" is shown and not read").arg(l->text().simplified()));
                     break;
                 }
         }
+    }
+
+    // Written without spaces between words (Chinese): a word of it is read
+    // when a reader says it within a longer run.
+    static bool unspaced(const QString& word) {
+        return std::any_of(word.begin(), word.end(),
+                           [](QChar c) { return c.script() == QChar::Script_Han; });
     }
 
     static QString subtree_said(const QWidget* holder) {
@@ -429,7 +436,27 @@ protected:
     }
 
 private:
+    // The page is walked as a member meets it: once what was just built is
+    // shown and laid out (after the turn of the event loop that shows it).
     void complete(QWidget* page, const QString& name) {
+        QTimer::singleShot(0, this, [this, page = QPointer<QWidget>(page), name] {
+            if (!page || !window_) {
+                problems_ << name + QStringLiteral(": replaced before a reader could meet it");
+                return;
+            }
+            for (int i = 0; i < 4; ++i)
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            walk(name);
+            // After whatever else answers the page's completion (a page shown
+            // bare greets the reader once its content is there).
+            QTimer::singleShot(0, this, [this, page, name] {
+                if (page) check_greeting(page, name);
+            });
+        });
+        check_alerts();
+    }
+
+    void walk(const QString& name) {
         const AccessReport r = AccessWalk(window_).run();
         counts_ << QStringLiteral("%1: %2 nodes checked, %3 grid points touched")
                        .arg(name)
@@ -437,12 +464,6 @@ private:
                        .arg(r.points);
         for (const QString& p : r.problems)
             problems_ << name + QStringLiteral(": ") + p;
-        // After whatever else answers the page's completion (a page shown
-        // bare greets the reader once its content is there).
-        QTimer::singleShot(0, this, [this, page = QPointer<QWidget>(page), name] {
-            if (page) check_greeting(page, name);
-        });
-        check_alerts();
     }
 
     // A new page puts the reader on its title; a dialog, inside it.
