@@ -11,6 +11,7 @@ import pyatspi
 LANG = sys.argv[1]
 LOG = open(sys.argv[2], "w")
 SPOKEN = os.environ["ZARNEL_ROAD_SPOKEN"]
+STEPS = os.environ["ZARNEL_ROAD_STEPS"]
 PORT = os.environ["ZARNEL_ROAD_PORT"]
 
 
@@ -21,6 +22,12 @@ def log(*a):
 def step(title):
     with open(SPOKEN, "a") as f:
         f.write("## %s\n" % title)
+    # When the step began, in the clock of Orca's debug log, so that what
+    # Orca said can be read by step (scripts/orca_road_session).
+    now = time.time()
+    with open(STEPS, "a") as f:
+        f.write("%s.%06d|%s\n" % (time.strftime("%H:%M:%S", time.localtime(now)),
+                                   int(now % 1 * 1e6), title))
     log("##", title)
 
 
