@@ -21,6 +21,7 @@
 #include "shell/page_host.h"
 #include "shell/root.h"
 #include "shell/update.h"
+#include "ui/access.h"
 #include "ui/icons.h"
 #include "ui/images.h"
 #include "ui/kit.h"
@@ -134,6 +135,9 @@ QCoro::Task<> App::startup() {
     busy_ = std::make_unique<Busy>(*clock_);
     net_ = std::make_unique<Net>(run_, *session_, *busy_, *clock_, device_name(platform_->facts()));
     open_service_connection(*net_, run_.base_url);
+    // Before the window exists: a widget's accessible interface is made once,
+    // when first asked for, and the window is asked about as soon as it is made.
+    ui::install_access();
     root_ = std::make_unique<Root>(); // its clear colour is the page background
     ui::load_fonts();
     build_parts();

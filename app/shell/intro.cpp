@@ -10,6 +10,7 @@
 #include "logic/worker.h"
 #include "shell/root.h"
 #include "shell/update.h"
+#include "ui/access.h"
 #include "ui/builders.h"
 #include "ui/images.h"
 #include "ui/kit.h"
@@ -338,6 +339,9 @@ QCoro::Task<bool> Intro::play_intro(QString path, bool can_skip) {
         run->over = true;
         run->note();
     });
+    // The video has no words of its own: the dialog is the app's.
+    layer->setAccessibleName(p_.session.appname());
+    ui::modal(layer);
     p_.root.add_kept(layer);
     video->start(path);
     while (!run->over && !run->gave_up) {
