@@ -6,6 +6,7 @@
 // moment it exists.
 #include "i18n/lang.h"
 #include "logic/clock.h"
+#include "platform/desktop/keychain_token_store.h"
 #include "shell/root.h"
 #include "support/app_run.h"
 #include "support/tap.h"
