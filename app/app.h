@@ -16,6 +16,7 @@ class Clock;
 class Intro;
 class Invite;
 class KeyboardSource;
+class MediaModule;
 class Navigator;
 class Net;
 class PageHost;
@@ -88,6 +89,8 @@ private:
     TokenStore* tokens_;
     KeyboardSource* keyboard_;
     ui::Clipboard* clipboard_;
+    // Loaded at the first sound or intro; it outlives everything it made.
+    std::unique_ptr<MediaModule> media_;
     std::unique_ptr<ui::AudioOut> system_audio_;
     ui::AudioOut* audio_;
     // Before the root: the window's kit plays through it until the window is gone.

@@ -374,6 +374,15 @@ void add_control_routes(httplib::Server& server, Services& services) {
     server.Get("/control/log", [&services](const httplib::Request&, httplib::Response& res) {
         send(res, {{"requests", services.scenario.log_json()}});
     });
+    server.Get("/control/connections",
+               [&services](const httplib::Request&, httplib::Response& res) {
+                   const Connections::Counts c = services.connections.counts();
+                   send(res, ok_reply({{"handshakes", c.handshakes}, {"unused", c.unused}}));
+               });
+    post(server, "/control/connections/clear", services, [](Services& s, const json&) {
+        s.connections.clear();
+        return ok_reply();
+    });
 }
 
 } // namespace zarnel::devserver

@@ -16,7 +16,9 @@
 #include <ctime>
 #include <filesystem>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <openssl/ssl.h>
+#include <sys/socket.h>
 
 namespace zarnel::devserver {
 
@@ -44,7 +46,7 @@ bool is_control_path(const std::string& path) {
 }
 
 httplib::Server::HandlerResponse before_routing(const httplib::Request& req, httplib::Response& res,
-                                                const Services& services) {
+                                                Services& services) {
     t_api_answered = false;
     // Compressed answers would change the bytes that faults promise (exact bodies, sizes). The
     // request object is the server's own non-const local, so dropping the header is sound.
@@ -60,15 +62,27 @@ httplib::Server::HandlerResponse before_routing(const httplib::Request& req, htt
         res.status = 403;
         return httplib::Server::HandlerResponse::Handled;
     }
+    services.connections.request(req.remote_port, is_control_path(req.path));
     // The request's way there and its answer's way back.
     if (!is_control_path(req.path)) services.link.wait_round_trips(1, services.stopping);
     return httplib::Server::HandlerResponse::Unhandled;
 }
 
-// TCP's and TLS's handshakes of a new connection, on a slow link; called on the connection's
-// own thread when its ClientHello arrives.
-int on_client_hello(SSL*, int*, void* arg) {
-    const auto* services = static_cast<const Services*>(arg);
+// The client's port of a TLS connection, or -1.
+int peer_port(SSL* ssl) {
+    sockaddr_storage peer{};
+    socklen_t size = sizeof peer;
+    if (getpeername(SSL_get_fd(ssl), reinterpret_cast<sockaddr*>(&peer), &size) != 0) return -1;
+    if (peer.ss_family == AF_INET) return ntohs(reinterpret_cast<sockaddr_in*>(&peer)->sin_port);
+    if (peer.ss_family == AF_INET6) return ntohs(reinterpret_cast<sockaddr_in6*>(&peer)->sin6_port);
+    return -1;
+}
+
+// A new connection's handshake: counted, and on a slow link TCP's and TLS's handshakes take
+// their round trips; called on the connection's own thread when its ClientHello arrives.
+int on_client_hello(SSL* ssl, int*, void* arg) {
+    auto* services = static_cast<Services*>(arg);
+    services->connections.hello(peer_port(ssl));
     services->link.wait_round_trips(2, services->stopping);
     return SSL_CLIENT_HELLO_SUCCESS;
 }

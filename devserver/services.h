@@ -2,6 +2,7 @@
 #pragma once
 
 #include "actions.h"
+#include "connections.h"
 #include "db.h"
 #include "link.h"
 #include "lockouts.h"
@@ -19,6 +20,7 @@ struct Services {
     SiteFiles site;
     Lockouts lockouts;
     Link link;
+    Connections connections;
     std::string site_url;
     bool log_secrets = false; // the control log shows passwords, codes and tokens as sent
     std::atomic<bool> stopping{false};

@@ -7,6 +7,7 @@
 // manual clock.
 #include "logic/session.h"
 #include "logic/settings.h"
+#include "media_module.h"
 #include "shell/intro.h"
 #include "shell/launch.h"
 #include "support/app_run.h"
@@ -154,11 +155,13 @@ struct StandIn {
         r.start();
         if (!r.rested()) return false;
         App& a = *r.app;
-        intro = std::make_unique<Intro>(IntroParts{a.session(), a.net(), r.clock, a.root(),
-                                                   a.updater(), [this](QWidget* layer) {
-                                                       video = new StandInVideo(layer);
-                                                       return video.data();
-                                                   }});
+        intro =
+            std::make_unique<Intro>(IntroParts{a.session(), a.net(), r.clock, a.root(), a.updater(),
+                                               [this](QWidget* layer) -> IntroVideo* {
+                                                   if (!player) return nullptr;
+                                                   video = new StandInVideo(layer);
+                                                   return video.data();
+                                               }});
         return true;
     }
     // Starts playing `bytes` stored as a video.
@@ -179,6 +182,7 @@ struct StandIn {
     }
 
     AppRun r;
+    bool player = true; // false: the system has no player to make
     std::unique_ptr<Intro> intro;
     QPointer<StandInVideo> video;
     QString path;
@@ -590,6 +594,40 @@ private slots:
         QVERIFY(s.video.isNull() || s.video->stopped);
         QCOMPARE(s.marker(), QStringLiteral("no picture"));
         QTRY_VERIFY(!s.layer());
+    }
+
+    // The app's player comes from its media module, loaded at the first playback; where the
+    // module cannot be loaded there is no player, and no voice for the sounds either.
+    void the_media_module_gives_the_players_data() {
+        QTest::addColumn<QStringList>("paths");
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("the one built here") << QStringList() << true;
+        QTest::newRow("none where it is looked for")
+            << QStringList{media.filePath(QStringLiteral("zarnel_media"))} << false;
+    }
+    void the_media_module_gives_the_players() {
+        QFETCH(QStringList, paths);
+        QFETCH(bool, loads);
+        MediaModule module(paths);
+        QWidget layer;
+        const std::unique_ptr<IntroVideo> video(module_intro_video(module)(&layer));
+        QCOMPARE(video != nullptr, loads);
+        if (video) QCOMPARE(video->view()->parentWidget(), &layer);
+        if (!loads) QVERIFY(!module_audio(module)->make_voice());
+    }
+
+    // Where no player can be made (the media module cannot be loaded), nothing plays and the
+    // file is not marked: it is not to blame.
+    void no_player_plays_nothing_and_marks_nothing() {
+        StandIn s(server);
+        s.player = false;
+        QVERIFY(s.ready());
+        s.play(clip, true);
+        QVERIFY(s.ended());
+        QCOMPARE(**s.result, false);
+        QVERIFY(!s.video);
+        QVERIFY(!s.layer());
+        QVERIFY(!QFile::exists(Intro::intro_bad_path(s.path)));
     }
 
     void ended_before_a_picture() {

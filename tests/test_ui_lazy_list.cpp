@@ -511,7 +511,9 @@ private slots:
         QVERIFY(words.startsWith(read));
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(text);
         QVERIFY(a && a->childCount() == built.size());
-        QCOMPARE(a->child(0)->text(QAccessible::Name), qobject_cast<QLabel*>(built[0])->text());
+        // Read as its words: the space it was cut after is not heard.
+        QCOMPARE(a->child(0)->text(QAccessible::Name),
+                 qobject_cast<QLabel*>(built[0])->text().trimmed());
     }
 
     void a_screen_reader_meets_a_list() {

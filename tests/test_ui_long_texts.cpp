@@ -9,6 +9,7 @@
 #include "shell/navigator.h"
 #include "support/app_run.h"
 #include "support/tap.h"
+#include "ui/access.h"
 #include "ui/builders.h"
 
 #include <QAbstractButton>
@@ -215,6 +216,24 @@ private slots:
             last_shown = last_shown || t.endsWith(kLastWords);
         }
         QVERIFY2(last_shown, qPrintable(place));
+    }
+
+    // A long answer opened puts the screen reader on it, as a short one does:
+    // on its first piece, which begins with the answer's first words.
+    void a_long_answer_opened_is_read() {
+        const QString text = long_text();
+        QVERIFY(hold(QStringLiteral("answer"), text));
+        SignedIn s(server);
+        QVERIFY(s.ready());
+        QVERIFY(s.open(QStringLiteral("faq")));
+        QVERIFY(s.open_card());
+        auto* answer = s.page()->findChild<QWidget*>(QStringLiteral("accordion_body"));
+        QVERIFY(answer);
+        QWidget* point = ui::reader_point(answer);
+        QVERIFY(point && answer->isAncestorOf(point));
+        auto* piece = qobject_cast<QLabel*>(point);
+        QVERIFY(piece);
+        QVERIFY(text.startsWith(piece->text()));
     }
 };
 

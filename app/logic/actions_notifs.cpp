@@ -24,7 +24,9 @@ QList<Notif> notif_list(const QJsonObject& reply, const char* key) {
 } // namespace
 
 Notif Notif::of(const QJsonObject& n) {
-    return {json::str(n, s("title")), json::str(n, s("body")), json::num(n, s("t"))};
+    const QJsonValue read = n.value(s("read"));
+    return {json::str(n, s("title")), json::str(n, s("body")), json::num(n, s("t")),
+            read.isBool() ? std::optional<bool>(read.toBool()) : std::nullopt};
 }
 
 QJsonObject notifs_fields() {

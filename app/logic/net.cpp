@@ -110,6 +110,8 @@ Net::Net(const RunConfig& run, Session& session, Busy& busy, Clock& clock, QStri
 void Net::prepare(QNetworkRequest& req) const {
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                      QNetworkRequest::ManualRedirectPolicy);
+    // HTTP/1.1 only: see open_service_connection in app.cpp.
+    req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     if (extra_roots_.isEmpty()) return;
     QSslConfiguration tls = req.sslConfiguration();
     tls.addCaCertificates(extra_roots_);

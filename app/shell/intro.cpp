@@ -10,6 +10,7 @@
 #include "logic/worker.h"
 #include "shell/root.h"
 #include "shell/update.h"
+#include "ui/access.h"
 #include "ui/builders.h"
 #include "ui/images.h"
 #include "ui/kit.h"
@@ -303,7 +304,12 @@ QCoro::Task<bool> Intro::play_intro(QString path, bool can_skip) {
         co_return false;
     }
     auto* layer = new IntroLayer;
-    IntroVideo* video = p_.video(layer);
+    IntroVideo* video = p_.video ? p_.video(layer) : nullptr;
+    if (!video) {
+        // Nothing here can play it; the file is not to blame, so it is not marked.
+        delete layer;
+        co_return false;
+    }
     layer->hold(video->view());
     layer_ = layer;
     auto run = std::make_shared<Playback>();
@@ -333,6 +339,9 @@ QCoro::Task<bool> Intro::play_intro(QString path, bool can_skip) {
         run->over = true;
         run->note();
     });
+    // The video has no words of its own: the dialog is the app's.
+    layer->setAccessibleName(p_.session.appname());
+    ui::modal(layer);
     p_.root.add_kept(layer);
     video->start(path);
     while (!run->over && !run->gave_up) {

@@ -130,6 +130,7 @@ Updater::Updater(UpdaterParts parts, QObject* parent) : QObject(parent), p_(std:
 ui::WhiteCard* Updater::build_card(QWidget* layer, const QJsonObject& u) {
     auto* card = new UpdateCard(layer);
     card->setObjectName(QStringLiteral("upd_card"));
+    ui::set_role(card, ui::Role::Card);
     card->setMinimumWidth(ui::px(600));
     auto* col = new QVBoxLayout(card);
     col->setContentsMargins(ui::px(44), ui::px(44), ui::px(44), ui::px(44));
@@ -149,6 +150,7 @@ ui::WhiteCard* Updater::build_card(QWidget* layer, const QJsonObject& u) {
     }
     bar_ = ui::thin_bar(nullptr, 0, 1, ui::GR, 16);
     bar_->setObjectName(QStringLiteral("upd_bar"));
+    bar_->setAccessibleName(i18n::T(QStringLiteral("আপডেট ডাউনলোড হচ্ছে")));
     col->addWidget(bar_);
     status_ = ui::lbl(nullptr, QString(), 26, ui::SL, false, Qt::AlignHCenter);
     status_->setObjectName(QStringLiteral("upd_status"));

@@ -89,8 +89,19 @@ Box* card_content(const QString& heading, const QString& hidden, bool open) {
     row->lay()->addWidget(chevron, 0, Qt::AlignTop);
     QWidget* body = long_text(content, hidden, 26, MUT);
     body->setObjectName(QStringLiteral("accordion_body"));
+    // Its own node while shown, so that the reader can be put on it; a long
+    // text stays a list, each piece a node of its own, read in order.
+    if (qobject_cast<Label*>(body)) set_role(body, Role::Text);
     body->setVisible(open);
     return content;
+}
+
+// Where the reader goes as the card opens: its text, or the first piece of a
+// long one once it is built.
+QWidget* opened_text(QWidget* body) {
+    if (qobject_cast<Label*>(body)) return body;
+    QWidget* first = first_text(body);
+    return first ? first : body;
 }
 
 // Shows or hides the card's text on each tap, and remembers it.
@@ -106,6 +117,10 @@ void fold_on_tap(AccordionHead* tap, Box* content, const std::shared_ptr<Cards>&
         set_ico(arrow, open ? QStringLiteral("up") : QStringLiteral("down"));
         tap->set_expanded(open);
         LazyList::row_changed(shown);
+        // A screen reader hears the answer as it opens, and the heading again
+        // (now collapsed) as it folds: a change of state alone is not passed
+        // on to every reader.
+        move_reader(open ? opened_text(shown) : tap);
     });
 }
 
@@ -132,6 +147,9 @@ QWidget* one_card(const std::shared_ptr<Cards>& cards, int i) {
     tap->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     fold_on_tap(tap, content, cards, i);
     grid->addWidget(tap, 0, 0);
+    // The heading's button first and the answer after, as they are read; the
+    // texts lie over the button (touches go through them to it).
+    content->raise();
     attach(c, host);
     return panel;
 }
@@ -154,6 +172,7 @@ void AccordionHead::set_expanded(bool on) {
     changed.collapsed = true;
     QAccessibleStateChangeEvent ev(this, changed);
     QAccessible::updateAccessibility(&ev);
+    reread_states(this);
 }
 
 LazyList* accordion(QWidget* col, const proto::LazyRecords<proto::Record>& items,

@@ -121,8 +121,13 @@ QImage tex(const QString& n, const QSize& box, Fit fit) {
                              : own.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     t.sized.insert(key, image);
     // A large picture is not held at its own size beside the size it shows
-    // at; an icon's few kilobytes are, for its other sizes.
-    if (shown != own.size() && own.sizeInBytes() > KEEP_WHOLE_BYTES) t.cache.remove(n);
+    // at; an icon's few kilobytes are, for its other sizes. Dropped, it may
+    // be decoded ahead again for the next screen that shows it.
+    if (shown != own.size() && own.sizeInBytes() > KEEP_WHOLE_BYTES) {
+        t.cache.remove(n);
+        const QMutexLocker lock(&t.lock);
+        t.taken.remove(n);
+    }
     return image;
 }
 

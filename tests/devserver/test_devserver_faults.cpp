@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTest>
 #include <atomic>
 #include <chrono>
@@ -354,6 +355,29 @@ private slots:
         // held back and sent in one piece.
         QVERIFY(done - started >= milliseconds(1000 * kSize / kRate * 9 / 10));
         QVERIFY(done - first_byte >= milliseconds(1000 * kSize / kRate * 7 / 10));
+    }
+
+    // Each connection a client opens is counted once, at its handshake, however many requests
+    // it carries; one that carries none is counted as unused; the control interface's own
+    // connections (every call of this fixture opens one) are left out.
+    void connections_are_counted_at_their_handshake() {
+        QVERIFY(server_.control("/control/connections/clear").value("ok").toBool());
+        auto client = client_for(server_);
+        client->set_keep_alive(true);
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(client->Post("/api/?a=pub", "{}", "application/json")->status, 200);
+        QSslSocket idle;
+        QSslConfiguration tls = idle.sslConfiguration();
+        tls.addCaCertificates(QSslCertificate::fromPath(server_.caFile()));
+        idle.setSslConfiguration(tls);
+        idle.connectToHostEncrypted(QStringLiteral("127.0.0.1"), quint16(server_.port()));
+        QVERIFY(idle.waitForEncrypted(10000));
+        idle.disconnectFromHost();
+        QCOMPARE(server_.controlGet("/control/connections"),
+                 (QJsonObject{{"ok", true}, {"handshakes", 2}, {"unused", 1}}));
+        QVERIFY(server_.control("/control/connections/clear").value("ok").toBool());
+        QCOMPARE(server_.controlGet("/control/connections"),
+                 (QJsonObject{{"ok", true}, {"handshakes", 0}, {"unused", 0}}));
     }
 
     void the_link_is_set_by_a_start_option_or_the_control_interface() {

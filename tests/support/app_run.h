@@ -175,7 +175,11 @@ inline QAbstractButton* button_for(QWidget* root, const QString& key, int nth = 
     if (!root) return nullptr;
     const QString shown = i18n::T(key);
     for (QAbstractButton* b : root->findChildren<QAbstractButton*>())
-        if (b->accessibleName() == shown && b->isVisible() && nth-- == 0) return b;
+        // A repeated control's name goes on with what it acts on ("Continue, bKash, $40").
+        if ((b->accessibleName() == shown ||
+             b->accessibleName().startsWith(shown + QStringLiteral(", "))) &&
+            b->isVisible() && nth-- == 0)
+            return b;
     return nullptr;
 }
 

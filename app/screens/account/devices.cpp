@@ -7,6 +7,7 @@
 #include "logic/session.h"
 #include "shell/page_host.h"
 #include "shell/root.h"
+#include "ui/access.h"
 #include "ui/builders.h"
 #include "ui/guard.h"
 #include "ui/icons.h"
@@ -170,7 +171,8 @@ void Devices::show_admin(ui::Box* block, const proto::AdminDevicesReply& r) {
     if (!r.outcome.ok) {
         ui::Box* c = ui::card(block);
         const QString error = r.outcome.error.isEmpty() ? QStringLiteral("error") : r.outcome.error;
-        ui::named(ui::lbl(c, error, 26, ui::RD), QStringLiteral("admin_error"));
+        // Shown in place of the block, after the page: read out as it comes.
+        ui::alert(ui::named(ui::lbl(c, error, 26, ui::RD), QStringLiteral("admin_error")));
         return;
     }
     ui::Box* summary = ui::card(block);

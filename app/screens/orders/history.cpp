@@ -311,9 +311,14 @@ QWidget* History::order_card(const proto::OrderRecord& o, bool buy) {
     ui::Button* copy_id = ui::named(ui::sqbtn(foot, QStringLiteral("copy"), {}, COPY_SMALL),
                                     QStringLiteral("copy_id"));
     connect(copy_id, &QAbstractButton::clicked, copy_id, [copy_id, id] { ui::copy(copy_id, id); });
+    // Every order has these two: each says which order it acts on.
+    const QString number = QStringLiteral("# ") + id;
+    copy_id->setAccessibleName(i18n::Tf(QStringLiteral("%s কপি করুন"), {number}));
     if (buy && o.income > 0) income_line(foot, o.income);
     ui::Button* details =
         text_button(QStringLiteral("বিস্তারিত ›"), ui::YD, [this, o, buy] { order_detail(o, buy); });
+    details->setAccessibleName(i18n::T(QStringLiteral("বিস্তারিত ›")) + QStringLiteral(", ") +
+                               number);
     foot->lay()->addWidget(ui::named(details, QStringLiteral("details_btn")), 0, Qt::AlignVCenter);
     return panel;
 }

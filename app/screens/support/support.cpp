@@ -155,7 +155,6 @@ QWidget* Support::ticket_card(const proto::TicketSummary& t) {
     b->setObjectName(QStringLiteral("ticket_card"));
     b->setProperty("ticket_id", t.id.toVariant());
     const QString state = t.open() ? QStringLiteral("খোলা") : QStringLiteral("বন্ধ");
-    b->setAccessibleName(t.subject + QStringLiteral(", ") + i18n::T(state));
     ui::Box* body = panel_body(nullptr, ui::CARD_SPACING);
     auto* l = new QVBoxLayout(b);
     l->setContentsMargins(0, 0, 0, 0);

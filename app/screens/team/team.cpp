@@ -313,7 +313,8 @@ QWidget* Team::member_card(const proto::TeamMember& m, double goal) {
                       QStringLiteral("active_chip"));
         if (goal > 0)
             ui::named(ui::thin_bar(c, *m.bought, goal, m.active ? ui::GR : ui::AM, 10),
-                      QStringLiteral("bought_bar"));
+                      QStringLiteral("bought_bar"))
+                ->setAccessibleName(text);
     }
     return panel;
 }
