@@ -17,6 +17,7 @@
 #include "screens/wallets/routes.h"
 #include "shell/announce.h"
 #include "shell/busy_overlay.h"
+#include "shell/flow.h"
 #include "shell/intro.h"
 #include "shell/navigator.h"
 #include "shell/page_host.h"
@@ -84,7 +85,14 @@ App::App(AppOptions o, QObject* parent)
     }
 }
 
-App::~App() = default;
+// The run is over: no flow's session stands from now on, and every request
+// in flight answers now, so each flow waiting for one ends at once, touching
+// nothing. A flow that still waits (a sleep, a signal) ends as the part that
+// owns it goes, below.
+App::~App() {
+    if (flows_) flows_->close();
+    if (net_) net_->close();
+}
 
 QCoro::Task<> App::startup() {
     ui::prefetch_tex(SPLASH_PICTURES);
@@ -100,6 +108,7 @@ QCoro::Task<> App::startup() {
     net_ = std::make_unique<Net>(run_, *session_, *busy_, *clock_, device_name(platform_->facts()));
     open_service_connection(*net_, run_.base_url);
     root_ = std::make_unique<Root>(); // its clear colour is the page background
+    flows_ = std::make_unique<Flows>(*session_, *net_, *clock_, *root_);
     ui::load_fonts();
     build_parts();
     pages_->calc_safe();
@@ -110,8 +119,8 @@ QCoro::Task<> App::startup() {
     // Signed in, home asks for two things at once as soon as the member is
     // known: a second connection, opened now, has its handshake behind it by
     // then, instead of holding one of the two answers back.
-    if (!session_->token.isEmpty()) open_service_connection(*net_, run_.base_url);
-    ui::prefetch_tex(session_->token.isEmpty() ? SIGN_IN_PICTURES : HOME_PICTURES);
+    if (session_->signed_in()) open_service_connection(*net_, run_.base_url);
+    ui::prefetch_tex(session_->signed_in() ? HOME_PICTURES : SIGN_IN_PICTURES);
     i18n::apply_lang(session_->st.lang_pref);
     nav_->shell(false);
     co_await launch_->launch();
@@ -127,15 +136,16 @@ void App::build_parts() {
     busy_->set_view(busy_view_.get());
     touch_ = std::make_unique<ui::Touch>(ui::TouchParts{*clock_, *keyboard_, root_.get()});
     updater_ = std::make_unique<Updater>(
-        UpdaterParts{*root_, *platform_, *net_, *clock_, session_->file(UPDATE_PACKAGE)});
+        UpdaterParts{*root_, *platform_, *net_, *clock_, *flows_, session_->file(UPDATE_PACKAGE)});
     pages_ = std::make_unique<PageHost>(*root_, *platform_, touch_.get());
     nav_store_ = std::make_unique<nav::NavStore>(*session_, *clock_);
-    nav_ = std::make_unique<Navigator>(NavigatorParts{*root_, *pages_, *nav_store_, *session_,
-                                                      *clock_, *platform_, *updater_, *busy_});
+    nav_ = std::make_unique<Navigator>(NavigatorParts{
+        *root_, *pages_, *nav_store_, *session_, *clock_, *platform_, *updater_, *busy_, *flows_});
     invite_ = std::make_unique<Invite>(*session_, *net_, *clock_, *platform_);
-    intro_ = std::make_unique<Intro>(IntroParts{*session_, *net_, *clock_, *root_, *updater_});
+    intro_ =
+        std::make_unique<Intro>(IntroParts{*session_, *net_, *clock_, *root_, *updater_, *flows_});
     launch_ = std::make_unique<Launch>(LaunchParts{*session_, *net_, *busy_, *clock_, *root_,
-                                                   *updater_, *nav_, *pages_, touch_.get(),
+                                                   *updater_, *nav_, *pages_, *flows_, touch_.get(),
                                                    invite_.get(), platform_, intro_.get()});
     // Drags leave the page alone while the announcement is open.
     touch_->announce_open = [this] { return launch_ && launch_->announcer().ov_open(); };
@@ -151,7 +161,7 @@ void App::build_parts() {
 
 // Each area registers the builders of its routes.
 void App::add_screens() {
-    const ScreenParts parts{*root_, *pages_, *nav_, *session_, *net_, *clock_, *platform_};
+    const ScreenParts parts{*root_, *pages_, *nav_, *session_, *net_, *clock_, *platform_, *flows_};
     add_account_routes(parts, *launch_, *invite_);
     add_order_routes(parts);
     add_wallet_routes(parts);

@@ -13,6 +13,7 @@ namespace zarnel {
 
 class Busy;
 class Clock;
+class Flows;
 class Intro;
 class Invite;
 class KeyboardSource;
@@ -72,6 +73,7 @@ public:
     Invite& invite() { return *invite_; }
     ui::SoundPlayer& sound() { return *sound_; }
     Intro& intro() { return *intro_; }
+    Flows& flows() { return *flows_; }
 
 signals:
     // The launch reached a resting state.
@@ -88,6 +90,9 @@ private:
     TokenStore* tokens_;
     KeyboardSource* keyboard_;
     ui::Clipboard* clipboard_;
+    // First, so that it goes last: a flow that a part's end resumes asks it
+    // whether the run is over.
+    std::unique_ptr<Flows> flows_;
     std::unique_ptr<ui::AudioOut> system_audio_;
     ui::AudioOut* audio_;
     // Before the root: the window's kit plays through it until the window is gone.

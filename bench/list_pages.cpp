@@ -276,7 +276,8 @@ public:
                        true});
         out.push_back({"wallets", "wallets", me_reply,
                        [this](const QJsonObject& reply) {
-                           rig.session.me = reply;
+                           // As a `me` answer is applied: the member, whole.
+                           rig.session.apply_me(QJsonObject{{"user", reply}});
                            return std::function<void()>([this] { wallets.wallets(); });
                        },
                        true});

@@ -86,7 +86,7 @@ bool write_package(const QString& path) {
 }
 
 QCoro::Task<> hash_into(QString path, std::optional<QString>* out) {
-    *out = co_await sha256_file(path);
+    *out = co_await sha256_file(path, nullptr);
 }
 
 void run_for(int ms) {

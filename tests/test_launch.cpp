@@ -75,7 +75,7 @@ private slots:
         const QJsonArray log = server.log();
         QCOMPARE(count_of(log, "pub"), 0);
         QCOMPARE(count_of(log, "me"), 1);
-        QCOMPARE(r.app->session().me.value(QStringLiteral("email")).toString(),
+        QCOMPARE(r.app->session().me().value(QStringLiteral("email")).toString(),
                  QStringLiteral("home@zarnel.test"));
     }
 
@@ -103,7 +103,7 @@ private slots:
         QCOMPARE(r.result(), Launch::Result::Auth);
         QCOMPARE(r.page(), QStringLiteral("login"));
         QVERIFY(r.memory.value.isEmpty());
-        QVERIFY(r.app->session().token.isEmpty());
+        QVERIFY(!r.app->session().signed_in());
         // "auth" on `me` is no sign-out of its own: no `logout` request.
         QCOMPARE(count_of(server.log(), "logout"), 0);
     }
@@ -157,7 +157,7 @@ private slots:
         QCOMPARE(count_of(server.log(), "pub"), 3);
         // The launch's own pauses, and at most a frame of the new page's fade.
         QVERIFY(r.clock.mono_ms() - 3 * 800 >= 0 && r.clock.mono_ms() - 3 * 800 <= ui::FRAME_MS);
-        QVERIFY(r.app->session().pubc.isEmpty());
+        QVERIFY(r.app->session().pubc().isEmpty());
     }
 
     void config_fetch_time_out_is_eight_seconds() {

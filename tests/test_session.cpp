@@ -64,8 +64,8 @@ private slots:
         Session s(config_in(dir), store);
         await_sync(s.load());
         s.load_brand_cache();
-        QVERIFY(s.pubc.isEmpty());
-        QVERIFY(s.token.isEmpty());
+        QVERIFY(s.pubc().isEmpty());
+        QVERIFY(!s.signed_in());
         QCOMPARE(s.st.snd_user, true);
         QCOMPARE(s.st.intro_seen, 0);
         QCOMPARE(s.st.lang_pref, QString());
@@ -137,7 +137,7 @@ private slots:
 
         MemoryTokenStore store;
         Session session(config_in(dir), store);
-        session.token = QStringLiteral("signed-in");
+        session.sign_in(QStringLiteral("signed-in"));
         ManualClock clock;
         nav::NavStore nav_store(session, clock);
         nav_store.save(text, text);
@@ -228,7 +228,7 @@ private slots:
         MemoryTokenStore store;
         Session s(config_in(dir), store);
         await_sync(s.load());
-        QCOMPARE(s.token, QStringLiteral("old-session-token"));
+        QCOMPARE(s.envelope_token(), QStringLiteral("old-session-token"));
         QCOMPARE(store.value, QStringLiteral("old-session-token"));
         const QByteArray file = read_all(dir.filePath(QStringLiteral("s.cfg")));
         QVERIFY(!file.contains("old-session-token"));
@@ -241,13 +241,13 @@ private slots:
         QTemporaryDir dir;
         MemoryTokenStore store;
         Session s(config_in(dir), store);
-        s.save_token(QStringLiteral("secret-token-value"));
+        s.sign_in(QStringLiteral("secret-token-value"));
         s.set_pub(QJsonObject{{QStringLiteral("signup_bonus"), 5}});
         for (const QString& name : QDir(dir.path()).entryList(QDir::Files))
             QVERIFY2(!read_all(dir.filePath(name)).contains("secret-token-value"),
                      qPrintable(name));
         QCOMPARE(store.value, QStringLiteral("secret-token-value"));
-        s.save_token(QString());
+        s.sign_out();
         QCOMPARE(store.value, QString());
     }
 
@@ -257,7 +257,7 @@ private slots:
         Session s(config_in(dir), store);
         s.set_pub(QJsonObject{{QStringLiteral("lang"), QStringLiteral("x")}});
         s.set_pub(QJsonObject{{QStringLiteral("signup_bonus"), 3}});
-        QCOMPARE(s.pubc.value(QStringLiteral("lang")).toString(), QStringLiteral("x"));
+        QCOMPARE(s.pubc().value(QStringLiteral("lang")).toString(), QStringLiteral("x"));
         const QJsonObject cached =
             QJsonDocument::fromJson(read_all(dir.filePath(QStringLiteral("pub.json")))).object();
         QCOMPARE(cached.value(QStringLiteral("lang")).toString(), QStringLiteral("x"));
@@ -271,7 +271,7 @@ private slots:
         s.set_pub(QJsonObject{{QStringLiteral("signup_bonus"), 3}});
         s.set_pub(QJsonValue(QStringLiteral("not a record")));
         s.set_pub(QJsonValue());
-        QCOMPARE(s.pubc.value(QStringLiteral("signup_bonus")).toInt(), 3);
+        QCOMPARE(s.pubc().value(QStringLiteral("signup_bonus")).toInt(), 3);
     }
 
     void pub_cache_round_trip() {
@@ -286,7 +286,7 @@ private slots:
         }
         Session again(config_in(dir), store);
         again.load_brand_cache();
-        QCOMPARE(again.pubc, c);
+        QCOMPARE(again.pubc(), c);
         QCOMPARE(again.appname(), QStringLiteral("Acme"));
     }
 
@@ -304,7 +304,7 @@ private slots:
         MemoryTokenStore store;
         Session s(config_in(dir), store);
         s.load_brand_cache();
-        QVERIFY(s.pubc.isEmpty());
+        QVERIFY(s.pubc().isEmpty());
         QCOMPARE(s.appname(), QStringLiteral("Zarnel"));
     }
 
@@ -321,15 +321,15 @@ private slots:
                                                 {QStringLiteral("sounds"), false}}},
             {QStringLiteral("stats"), QJsonObject{{QStringLiteral("today_orders"), 2}}}};
         s.apply_me(reply);
-        QCOMPARE(s.me.value(QStringLiteral("email")).toString(), QStringLiteral("a@b.c"));
-        QCOMPARE(s.stats.value(QStringLiteral("today_orders")).toInt(), 2);
-        QCOMPARE(s.cfg, s.pubc);
-        QCOMPARE(s.pubc.value(QStringLiteral("lang")).toString(), QStringLiteral("x"));
-        QCOMPARE(s.snd_pub, false);
+        QCOMPARE(s.me().value(QStringLiteral("email")).toString(), QStringLiteral("a@b.c"));
+        QCOMPARE(s.stats().value(QStringLiteral("today_orders")).toInt(), 2);
+        QCOMPARE(s.cfg(), s.pubc());
+        QCOMPARE(s.pubc().value(QStringLiteral("lang")).toString(), QStringLiteral("x"));
+        QCOMPARE(s.snd_pub(), false);
         // A reply whose records have the wrong types leaves empty records, no crash.
         s.apply_me(QJsonObject{{QStringLiteral("user"), 5}, {QStringLiteral("cfg"), QJsonArray{}}});
-        QVERIFY(s.me.isEmpty());
-        QCOMPARE(s.snd_pub, true);
+        QVERIFY(s.me().isEmpty());
+        QCOMPARE(s.snd_pub(), true);
     }
 
     void full_url_and_appname_data() {

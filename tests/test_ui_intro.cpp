@@ -141,7 +141,7 @@ struct StandIn {
         if (!r.rested()) return false;
         App& a = *r.app;
         intro = std::make_unique<Intro>(IntroParts{a.session(), a.net(), r.clock, a.root(),
-                                                   a.updater(), [this](QWidget* layer) {
+                                                   a.updater(), a.flows(), [this](QWidget* layer) {
                                                        video = new StandInVideo(layer);
                                                        return video.data();
                                                    }});

@@ -7,6 +7,7 @@
 #include "logic/session.h"
 #include "shell/navigator.h"
 #include "support/app_run.h"
+#include "support/records.h"
 #include "support/tap.h"
 #include "ui/builders.h"
 #include "ui/style.h"
@@ -419,8 +420,10 @@ private slots:
         SignedIn s(server);
         QVERIFY(s.ready());
         Session& session = s.r.app->session();
-        session.me[QStringLiteral("invite")] = QStringLiteral("AbC123");
-        session.me.remove(QStringLiteral("link"));
+        edit_records(session, [](QJsonObject& me) {
+            me[QStringLiteral("invite")] = QStringLiteral("AbC123");
+            me.remove(QStringLiteral("link"));
+        });
         QVERIFY(s.open(QStringLiteral("bizcard")));
         const QString port = QString::number(server.port());
         const QString link = server.siteUrl() + QStringLiteral("/r/AbC123");

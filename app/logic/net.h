@@ -42,6 +42,7 @@ class Net : public QObject {
 public:
     Net(const RunConfig& run, Session& session, Busy& busy, Clock& clock, QString dev_name,
         QObject* parent = nullptr);
+    ~Net() override;
 
     // What the rest of the app does when an answer announces an update or
     // says that the session is over.
@@ -64,6 +65,10 @@ public:
     void prepare(QNetworkRequest& req) const;
     const QString& dev_name() const { return dev_name_; }
     int in_flight() const { return in_flight_; }
+    // The run is over: every request in flight ends now as a failure (its
+    // waiter goes on at once), and none is sent from now on. Downloads into
+    // files end as well.
+    void close();
 
 private:
     QCoro::Task<std::optional<QByteArray>> exchange(const QString& action, const QByteArray& body,
@@ -77,6 +82,7 @@ private:
     QNetworkAccessManager nam_;
     QList<QSslCertificate> extra_roots_;
     int in_flight_ = 0;
+    bool closed_ = false;
 };
 
 } // namespace zarnel

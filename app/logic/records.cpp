@@ -13,6 +13,14 @@ QString s(const char* key) {
     return QString::fromLatin1(key);
 }
 
+// The records of the list at `key`, in order; entries that are not records are left out.
+QList<QJsonObject> records_of(const QJsonObject& o, const QString& key) {
+    QList<QJsonObject> out;
+    for (const QJsonValue& v : json::list(o, key))
+        if (v.isObject()) out.append(v.toObject());
+    return out;
+}
+
 } // namespace
 
 Wallet Wallet::of(const QJsonObject& w) {
@@ -22,6 +30,20 @@ Wallet Wallet::of(const QJsonObject& w) {
 
 QString Wallet::id_text() const {
     return json::id_text(id);
+}
+
+WalletList WalletList::of(const QJsonObject& me) {
+    WalletList l;
+    l.list_ = json::list(me, s("wallets"));
+    l.at_.reserve(l.list_.size());
+    for (qsizetype i = 0; i < l.list_.size(); ++i)
+        if (l.list_.at(i).isObject()) l.at_.append(i);
+    l.default_id = json::id_text(me.value(s("default_wallet")));
+    return l;
+}
+
+Wallet WalletList::at(qsizetype i) const {
+    return Wallet::of(list_.at(at_.at(i)).toObject());
 }
 
 Member Member::of(const QJsonObject& me) {
@@ -67,6 +89,10 @@ MemberConfig MemberConfig::of(const QJsonObject& cfg) {
     c.articles = !json::list(cfg, s("articles")).isEmpty();
     for (const QJsonValue& v : json::list(cfg, s("avatars")))
         if (v.isObject()) c.avatars.append(AvatarChoice::of(v.toObject()));
+    c.faq_items = records_of(cfg, s("faq"));
+    c.article_items = records_of(cfg, s("articles"));
+    c.support = json::text_of(cfg.value(s("support")));
+    c.support_text = json::text_of(cfg.value(s("support_text")));
     return c;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Typed views of the session records (logic/session.h), read defensively: a
 // missing field or a wrong JSON type gives the field's default.
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -43,6 +44,23 @@ struct Member {
     QString display_name() const;
 };
 
+// The member's wallets (`me` `wallets`), each read as it is asked for: a page
+// shows the few on screen, and reading them all first would cost it as many
+// as the member has. Entries that are not records are left out.
+struct WalletList {
+    QString default_id; // `default_wallet` as text; "" for none
+
+    static WalletList of(const QJsonObject& me);
+    qsizetype size() const { return at_.size(); }
+    bool isEmpty() const { return at_.isEmpty(); }
+    // The wallet at `i` (0 <= i < size()), read now.
+    Wallet at(qsizetype i) const;
+
+private:
+    QJsonArray list_;     // shares the record, not a copy of it
+    QList<qsizetype> at_; // where the records are in `list_`
+};
+
 // One profile picture the member may choose (`cfg` `avatars`).
 struct AvatarChoice {
     QString id;  // compared as text with the member's `avatar_id`
@@ -67,6 +85,12 @@ struct MemberConfig {
     Options opt;
     bool articles = false;       // `articles` is a non-empty list
     QList<AvatarChoice> avatars; // in list order; entries that are not records are left out
+    // `faq` (`q`, `a`) and `articles` (`title`, `body`), in list order; entries
+    // that are not records are left out.
+    QList<QJsonObject> faq_items;
+    QList<QJsonObject> article_items;
+    QString support;      // the live-support link; "" for none
+    QString support_text; // the text of the customer-service page
 
     static MemberConfig of(const QJsonObject& cfg);
 };

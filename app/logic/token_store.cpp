@@ -1,6 +1,7 @@
 #include "logic/token_store.h"
 
-#include <qcoro/qcorosignal.h>
+#include "logic/wait.h"
+
 #include <qt6keychain/keychain.h>
 
 namespace zarnel {
@@ -18,7 +19,8 @@ QCoro::Task<QString> KeychainTokenStore::read() {
     job->setInsecureFallback(false);
     job->setKey(key_);
     job->start();
-    co_await qCoro(job, &QKeychain::Job::finished);
+    // The job is this store's: it ends with it.
+    if (!co_await until(job, &QKeychain::Job::finished, this)) co_return QString();
     const QString token = job->error() == QKeychain::NoError ? job->textData() : QString();
     job->deleteLater();
     co_return token;

@@ -6,6 +6,7 @@
 #include "logic/json.h"
 #include "logic/net.h"
 #include "logic/session.h"
+#include "shell/flow.h"
 #include "shell/root.h"
 #include "shell/update.h"
 #include "ui/builders.h"
@@ -21,7 +22,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <memory>
-#include <qcoro/qcorosignal.h>
 
 namespace zarnel {
 
@@ -55,24 +55,11 @@ public:
     bool gave_up = false; // no picture came in time
     bool faded = false;   // the fade-out is done
 
-    // Resumes the playback once something changed. A signal awaited with
-    // qCoro is delivered queued, and a second emission queued behind the
-    // first would reach an awaiter that is gone: one emission per wait.
-    QCoro::Task<> changes() {
-        armed_ = true;
-        co_await qCoro(this, &Playback::changed);
-    }
-    void note() {
-        if (!armed_) return;
-        armed_ = false;
-        emit changed();
-    }
+    void note() { emit changed(); }
 
 signals:
+    // Something changed: the playback looks again.
     void changed();
-
-private:
-    bool armed_ = false;
 };
 
 // The full-window black layer: it lets touches through until a picture
@@ -191,7 +178,7 @@ IntroConfig IntroConfig::of(const QJsonObject& pubc) {
 Intro::Intro(IntroParts parts, QObject* parent) : QObject(parent), p_(std::move(parts)) {}
 
 bool Intro::intro_wanted() const {
-    const IntroConfig c = IntroConfig::of(p_.session.pubc);
+    const IntroConfig c = IntroConfig::of(p_.session.pubc());
     if (!c.present || c.mode == MODE_OFF || c.url.isEmpty()) return false;
     if (c.mode == MODE_ONCE && p_.session.st.intro_seen == c.v) return false;
     return !QFile::exists(intro_bad_path(intro_path(c.url)));
@@ -213,7 +200,7 @@ bool Intro::intro_ok_file(const QString& path) {
 }
 
 void Intro::intro_prefetch() {
-    const IntroConfig c = IntroConfig::of(p_.session.pubc);
+    const IntroConfig c = IntroConfig::of(p_.session.pubc());
     if (!c.present || c.mode == MODE_OFF || c.url.isEmpty()) return;
     if (!intro_dl_.isEmpty()) return;
     detach(ensure_video(c.url));
@@ -230,12 +217,13 @@ void Intro::remove_old_videos() const {
 }
 
 QCoro::Task<QString> Intro::ensure_video(QString url) {
-    QPointer<Intro> self(this);
+    // The video is the run's, past any sign-out.
+    Flow flow = p_.flows.of_run(this);
     const QString path = intro_path(url);
     if (QFile::exists(path)) co_return path;
     if (intro_dl_ == path) {
-        for (int i = 0; i < SAME_DOWNLOAD_STEPS && self && self->intro_dl_ == path; ++i)
-            co_await p_.clock.sleep(SAME_DOWNLOAD_STEP_MS);
+        for (int i = 0; i < SAME_DOWNLOAD_STEPS && intro_dl_ == path; ++i)
+            if (!co_await flow.sleep(SAME_DOWNLOAD_STEP_MS) || !flow.session()) co_return QString();
         co_return QFile::exists(path) ? path : QString();
     }
     intro_dl_ = path;
@@ -252,7 +240,8 @@ QCoro::Task<QString> Intro::ensure_video(QString url) {
     // The request holder owns the download: it ends on its own when the
     // asker is gone.
     QPointer<FileDownload> guard(download);
-    if (download->running()) co_await qCoro(download, &FileDownload::finished);
+    if (download->running() && !co_await flow.until(download, &FileDownload::finished))
+        co_return QString();
     const bool ok = guard && guard->succeeded();
     if (guard) guard->deleteLater();
     if (ok) {
@@ -261,24 +250,24 @@ QCoro::Task<QString> Intro::ensure_video(QString url) {
     } else {
         QFile::remove(part);
     }
-    if (self) self->intro_dl_.clear();
+    if (!flow.session()) co_return QString();
+    intro_dl_.clear();
     const bool there = ok && QFile::exists(path);
     co_return there ? path : QString();
 }
 
 QCoro::Task<> Intro::maybe_intro() {
     if (!intro_wanted() || p_.updater.upd_up()) co_return;
-    const IntroConfig c = IntroConfig::of(p_.session.pubc);
+    const IntroConfig c = IntroConfig::of(p_.session.pubc());
     const QString path = intro_path(c.url);
     if (!QFile::exists(path)) {
         // Nothing plays at this launch; the video is there for the next one.
         detach(ensure_video(c.url));
         co_return;
     }
-    QPointer<Intro> self(this);
-    auto playback = play_intro(path, c.skip);
-    const bool shown = co_await playback;
-    if (!self || !shown || c.mode != MODE_ONCE) co_return;
+    Flow flow = p_.flows.of_run(this);
+    const bool shown = co_await flow.wait(play_intro(path, c.skip));
+    if (!flow.session() || !shown || c.mode != MODE_ONCE) co_return;
     p_.session.st.intro_seen = c.v;
     p_.session.save_cfg();
 }
@@ -288,7 +277,7 @@ QCoro::Task<bool> Intro::play_intro(QString path, bool can_skip) {
         write_marker(path, "bad");
         co_return false;
     }
-    QPointer<Intro> self(this);
+    Flow flow = p_.flows.of_run(this);
     auto* layer = new IntroLayer;
     IntroVideo* video = p_.video(layer);
     layer->hold(video->view());
@@ -309,8 +298,6 @@ QCoro::Task<bool> Intro::play_intro(QString path, bool can_skip) {
         r->over = true;
         r->note();
     });
-    // The layer ends only with the window; its timers and its video with it,
-    // and then this playback never resumes.
     clock.after(INTRO_FIRST_PICTURE_MS, layer, [run] {
         if (run->shown) return;
         run->gave_up = true;
@@ -322,10 +309,13 @@ QCoro::Task<bool> Intro::play_intro(QString path, bool can_skip) {
     });
     p_.root.add_kept(layer);
     video->start(path);
-    while (!run->over && !run->gave_up) {
-        auto change = run->changes();
-        co_await change;
-    }
+    // The layer ends only with the window; its timers and its video with it,
+    // and then this playback ends as well.
+    const QPointer<IntroLayer> held(layer);
+    connect(layer, &QObject::destroyed, run.get(), [r = run.get()] { r->note(); });
+    while (!run->over && !run->gave_up)
+        if (!co_await flow.until(run.get(), &Playback::changed) || !flow.session() || !held)
+            co_return false;
 
     video->stop();
     if (run->shown) {
@@ -334,16 +324,15 @@ QCoro::Task<bool> Intro::play_intro(QString path, bool can_skip) {
             r->faded = true;
             r->note();
         });
-        while (!run->faded) {
-            auto change = run->changes();
-            co_await change;
-        }
+        while (!run->faded)
+            if (!co_await flow.until(run.get(), &Playback::changed) || !flow.session() || !held)
+                co_return false;
     } else {
         write_marker(path, "no picture");
     }
     layer->hide();
     layer->deleteLater();
-    if (self) layer_ = nullptr;
+    layer_ = nullptr;
     co_return run->shown;
 }
 

@@ -12,6 +12,7 @@ namespace zarnel {
 class Announcer;
 class Busy;
 class Clock;
+class Flows;
 class Intro;
 class Invite;
 class LiveNotices;
@@ -44,6 +45,7 @@ struct LaunchParts {
     Updater& updater;
     Navigator& nav;
     PageHost& pages;
+    Flows& flows;
     ui::Touch* touch = nullptr;
     Invite* invite = nullptr;
     // The push plug-in and the notification permission; null: neither.

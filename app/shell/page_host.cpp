@@ -171,6 +171,14 @@ void PageHost::set_rebuild(std::function<void()> build) {
     rebuild_ = Rebuild{root_.page(), std::move(build)};
 }
 
+void PageHost::shows_records() {
+    records_page_ = root_.page();
+}
+
+bool PageHost::shown_from_records() const {
+    return records_page_ && records_page_ == root_.page();
+}
+
 std::function<void()> PageHost::rebuild() const {
     if (!rebuild_.page || rebuild_.page != root_.page()) return {};
     return rebuild_.build;

@@ -26,6 +26,9 @@ public:
     void set_page(QWidget* page);
     QWidget* page() const { return page_; }
     QString page_name() const;
+    // How many pages (and frames) have been put in place so far: a flow
+    // tells by it that another page was opened since it began.
+    quint64 pages_shown() const { return pages_shown_; }
 
     void add_transient(QWidget* layer) override;
     void add_kept(QWidget* layer);
@@ -50,6 +53,7 @@ private:
     QPointer<QWidget> body_;
     QPointer<QWidget> bar_;
     QPointer<QWidget> page_;
+    quint64 pages_shown_ = 0;
     QList<QPointer<QWidget>> transients_;
     QList<QPointer<QWidget>> kept_;
 };

@@ -8,6 +8,7 @@
 #include "logic/records.h"
 #include "logic/run_config.h"
 #include "platform/platform.h"
+#include "shell/flow.h"
 #include "shell/root.h"
 #include "ui/access.h"
 #include "ui/builders.h"
@@ -255,13 +256,13 @@ QCoro::Task<> Updater::upd_start(QJsonObject u) {
     upd_info_ = u;
     if (upd_busy_) co_return;
     upd_busy_ = true;
-    QPointer<Updater> self(this);
+    // The update is the run's: it goes on past any sign-out.
+    Flow flow = p_.flows.of_run(this);
     const Package pkg = Package::of(u);
     bool verified = false;
     for (int n = 0; n < UPD_ATTEMPTS && !verified; ++n) {
-        auto one = attempt(pkg.apk, pkg.sha256, pkg.size);
-        const Attempt outcome = co_await one;
-        if (outcome == Attempt::Gone || !self) co_return;
+        const Attempt outcome = co_await flow.wait(attempt(pkg.apk, pkg.sha256, pkg.size));
+        if (outcome == Attempt::Gone || !flow.session()) co_return;
         if (outcome == Attempt::Verified) {
             verified = true;
         } else if (outcome == Attempt::Damaged) {
@@ -269,8 +270,7 @@ QCoro::Task<> Updater::upd_start(QJsonObject u) {
             upd_show(s_damaged(), 0);
         } else {
             upd_show(s_failed(), 0);
-            co_await p_.clock.sleep(UPD_RETRY_PAUSE_MS);
-            if (!self) co_return;
+            if (!co_await flow.sleep(UPD_RETRY_PAUSE_MS) || !flow.session()) co_return;
         }
     }
     upd_busy_ = false;
@@ -281,7 +281,7 @@ QCoro::Task<> Updater::upd_start(QJsonObject u) {
 }
 
 QCoro::Task<Updater::Attempt> Updater::attempt(QString apk, QString sha256, qint64 size) {
-    QPointer<Updater> self(this);
+    Flow flow = p_.flows.of_run(this);
     upd_show(s_downloading(), 0);
     QFile::remove(p_.package_path);
     QPointer<FileDownload> dl =
@@ -291,8 +291,10 @@ QCoro::Task<Updater::Attempt> Updater::attempt(QString apk, QString sha256, qint
         co_return Attempt::Failed;
     }
     while (dl && dl->running()) {
-        co_await p_.clock.sleep(UPD_POLL_MS);
-        if (!self) co_return Attempt::Gone;
+        if (!co_await flow.sleep(UPD_POLL_MS) || !flow.session()) {
+            delete dl;
+            co_return Attempt::Gone;
+        }
         if (dl) show_progress(dl->received(), dl->reported_length(), size);
     }
     const bool downloaded = dl && dl->succeeded();
@@ -301,14 +303,10 @@ QCoro::Task<Updater::Attempt> Updater::attempt(QString apk, QString sha256, qint
     upd_show(s_checking(), 1);
     // Two turns of the event loop: the checking text is drawn before the hash
     // of a large file takes its time.
-    for (int frame = 0; frame < 2; ++frame) {
-        auto turn = next_turn();
-        co_await turn;
-        if (!self) co_return Attempt::Gone;
-    }
-    auto hashing = sha256_file(p_.package_path);
-    const QString digest = co_await hashing;
-    if (!self) co_return Attempt::Gone;
+    for (int frame = 0; frame < 2; ++frame)
+        if (!co_await flow.next_turn() || !flow.session()) co_return Attempt::Gone;
+    const QString digest = co_await flow.wait(sha256_file(p_.package_path, this));
+    if (!flow.session()) co_return Attempt::Gone;
     if (digest.isEmpty() || digest != sha256) {
         // Never left where the install button could hand it over.
         QFile::remove(p_.package_path);
@@ -335,11 +333,10 @@ QCoro::Task<> Updater::upd_install_again() {
     if (upd_busy_) co_return;
     const QString wanted = Package::of(upd_info_).sha256;
     if (!wanted.isEmpty() && QFile::exists(p_.package_path)) {
-        QPointer<Updater> self(this);
+        Flow flow = p_.flows.of_run(this);
         upd_busy_ = true;
-        auto hashing = sha256_file(p_.package_path);
-        const QString digest = co_await hashing;
-        if (!self) co_return;
+        const QString digest = co_await flow.wait(sha256_file(p_.package_path, this));
+        if (!flow.session()) co_return;
         upd_busy_ = false;
         if (digest == wanted) {
             upd_open_installer();

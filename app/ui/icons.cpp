@@ -26,7 +26,7 @@ constexpr double DIMMED = 0.55;
 QJsonObject brand_map(const Kit& kit, const char* key) {
     const ImageStore* store = kit.images();
     if (!store) return {};
-    return store->session().brand.value(QLatin1String(key)).toObject();
+    return store->session().brand().value(QLatin1String(key)).toObject();
 }
 
 // The kit whose brand an icon follows; none until the icon has been shown

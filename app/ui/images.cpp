@@ -5,6 +5,7 @@
 #include "logic/net.h"
 #include "logic/session.h"
 #include "logic/settings.h"
+#include "logic/wait.h"
 #include "ui/access.h"
 #include "ui/box.h"
 #include "ui/builders.h"
@@ -20,7 +21,6 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QVBoxLayout>
-#include <qcoro/qcorosignal.h>
 
 namespace zarnel::ui {
 
@@ -236,7 +236,8 @@ QCoro::Task<QImage> ImageStore::download(QString full_url) {
         if (reply) reply->abort();
     });
     cap_download(reply);
-    if (!reply->isFinished()) co_await qCoro(reply.data(), &QNetworkReply::finished);
+    if (!reply->isFinished() && !co_await until(reply.data(), &QNetworkReply::finished))
+        co_return QImage();
     if (!reply) co_return QImage();
     const bool counts = !*gave_up && answered_200(reply);
     const QByteArray body = counts ? reply->readAll() : QByteArray();

@@ -393,7 +393,7 @@ private:
     void check() {
         faults_ += watch_.faults;
         watch_.faults.clear();
-        const bool signed_in = !r_.app->session().token.isEmpty();
+        const bool signed_in = !!r_.app->session().signed_in();
         // Between the sign-in tap and its answer the member is still signed out.
         if (signing_in_) {
             if (!signed_in || r_.app->session().member().email != other_) return;
@@ -672,7 +672,7 @@ private:
         if (!build || !page) return;
         // A session the server has ended answers the rebuild with "auth": it
         // signs out, which says nothing of the page shown.
-        if (ended_ && !r_.app->session().token.isEmpty()) return;
+        if (ended_ && !!r_.app->session().signed_in()) return;
         // With the app waiting for nothing, every answer it did not get is one
         // it gave up on; the end of that connection reaches the gate from Qt's
         // network thread a moment later, so wait for it before asking.
@@ -837,7 +837,7 @@ private slots:
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         AppRun& r = s.app();
         QCOMPARE(r.page(), page);
-        QCOMPARE(r.app->session().token.isEmpty(), member.isEmpty());
+        QCOMPARE(!r.app->session().signed_in(), member.isEmpty());
         if (!member.isEmpty()) QCOMPARE(r.app->session().member().email, member);
         // Only the page the offset was saved for is scrolled.
         if (page != QLatin1String("task")) QCOMPARE(r.app->pages().scroll_offset(), 0);

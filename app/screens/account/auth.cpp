@@ -12,6 +12,7 @@
 #include "logic/session.h"
 #include "screens/account/invite_fill.h"
 #include "screens/account/lang_choice.h"
+#include "shell/flow.h"
 #include "shell/launch.h"
 #include "shell/navigator.h"
 #include "shell/page_host.h"
@@ -21,7 +22,6 @@
 #include "ui/code_entry.h"
 #include "ui/draw.h"
 #include "ui/fade.h"
-#include "ui/guard.h"
 #include "ui/icons.h"
 #include "ui/page_state.h"
 #include "ui/shots.h"
@@ -181,6 +181,7 @@ void Auth::login_ui() {
         if (e && pw) detach(do_login(e->text(), pw->text()));
     });
     login->setObjectName(QStringLiteral("login_btn"));
+    p_.flows.sent_by(Intent::of(QStringLiteral("login")), login);
     ui::chain_fields({email, password}, login);
     ui::Box* row = ui::hb(nullptr, 10);
     ui::tl(row, QStringLiteral("অ্যাকাউন্ট নেই?"), 27, ui::MUT);
@@ -193,16 +194,19 @@ void Auth::login_ui() {
 }
 
 QCoro::Task<> Auth::do_login(QString email, QString password) {
-    const PageGuard page(p_.root.page());
-    const proto::TokenReply r = co_await proto::login(p_.net, email, password);
-    if (page.gone()) co_return;
+    Flow flow = p_.flows.on_page(this, p_.root.page());
+    if (!flow.sends(Intent::of(QStringLiteral("login")))) co_return;
+    const proto::TokenReply r = co_await flow.wait(proto::login(p_.net, email, password));
+    if (!flow.session()) co_return;
+    // Signed in on the server whatever page shows now: the session is this
+    // member's from here on.
     if (r.outcome.ok && !r.token.isEmpty()) {
-        p_.session.save_token(r.token);
-        co_await p_.launch.start();
+        flow.sign_in(r.token);
+        co_await flow.wait(p_.launch.start());
         co_return;
     }
     if (!r.outcome.ok && r.outcome.kind == proto::ReplyError::TwoFactor) {
-        login_2fa(email, password);
+        if (flow.opens()) login_2fa(email, password);
         co_return;
     }
     ui::toast(&p_.root, r.outcome.error_text());
@@ -254,18 +258,19 @@ void Auth::login_2fa(const QString& email, const QString& password) {
 }
 
 QCoro::Task<> Auth::login_code(QString email, QString password, QString code, ui::Otp otp) {
+    Flow flow = p_.flows.on_page(this, otp.wrap.data());
+    if (!flow.sends(Intent::of(QStringLiteral("login")))) co_return;
     if (otp.st) otp.st->busy = true;
-    const PageGuard<QWidget> page(otp.wrap.data());
-    const proto::TokenReply r = co_await proto::login(p_.net, email, password, code);
-    if (page.gone()) co_return;
+    const proto::TokenReply r = co_await flow.wait(proto::login(p_.net, email, password, code));
+    if (!flow.session()) co_return;
     if (r.outcome.ok && !r.token.isEmpty()) {
-        detach(ui::otp_set(otp, QStringLiteral("ok")));
-        p_.session.save_token(r.token);
-        co_await p_.launch.start();
+        if (flow.page()) detach(ui::otp_set(otp, QStringLiteral("ok")));
+        flow.sign_in(r.token);
+        co_await flow.wait(p_.launch.start());
         co_return;
     }
     ui::toast(&p_.root, r.outcome.error_text());
-    co_await ui::otp_set(otp, QStringLiteral("bad"));
+    if (flow.page()) co_await flow.wait(ui::otp_set(otp, QStringLiteral("bad")));
 }
 
 void Auth::register_ui() {
@@ -295,7 +300,7 @@ void Auth::register_ui() {
     });
     if (s.st.ref_code.isEmpty() && !p_.invite.ref_reg_tried) {
         p_.invite.ref_reg_tried = true;
-        detach(ref_fill(p_.invite, p_.session, invite, invited_by));
+        detach(ref_fill(p_.flows, p_.invite, p_.session, invite, invited_by));
     }
     QLineEdit* password =
         named(ui::field(col, QStringLiteral("পাসওয়ার্ড"), QStringLiteral("পাসওয়ার্ড লিখুন"), true),
@@ -309,6 +314,7 @@ void Auth::register_ui() {
             detach(do_register(e->text(), code->text(), pw->text(), pw2->text()));
     });
     sign_up->setObjectName(QStringLiteral("register_btn"));
+    p_.flows.sent_by(Intent::of(QStringLiteral("register")), sign_up);
     ui::chain_fields({email, invite, password, password2}, sign_up);
 
     auto* note = new ui::Panel(nullptr, ui::sb(ui::RDL, 24, 24));
@@ -328,18 +334,24 @@ QCoro::Task<> Auth::do_register(QString email, QString invite, QString password,
         ui::toast(&p_.root, QStringLiteral("পাসওয়ার্ড মিলছে না"));
         co_return;
     }
-    const PageGuard page(p_.root.page());
-    const proto::TokenReply r = co_await proto::register_member(p_.net, email, invite, password);
-    if (page.gone()) co_return;
+    Flow flow = p_.flows.on_page(this, p_.root.page());
+    if (!flow.sends(Intent::of(QStringLiteral("register")))) co_return;
+    const proto::TokenReply r =
+        co_await flow.wait(proto::register_member(p_.net, email, invite, password));
+    if (!flow.session()) co_return;
     if (!r.outcome.ok || r.token.isEmpty()) {
+        // The form keeps its contents.
         ui::toast(&p_.root, r.outcome.error_text());
         co_return;
     }
+    // Registered on the server whatever page shows now: the session begins.
     Session& s = p_.session;
     s.st.ref_code.clear();
     s.st.ref_by.clear();
-    s.save_token(r.token);
-    co_await p_.launch.start();
+    flow.sign_in(r.token);
+    co_await flow.wait(p_.launch.start());
+    if (!flow.session()) co_return;
+    // Whatever page the start ended on.
     const double bonus = s.signup_bonus();
     if (bonus > 0)
         ui::celebrate(&p_.root, QStringLiteral("স্বাগতম বোনাস!"),

@@ -5,10 +5,10 @@
 #include "logic/format.h"
 #include "logic/net.h"
 #include "logic/session.h"
+#include "shell/flow.h"
 #include "shell/page_host.h"
 #include "shell/root.h"
 #include "ui/builders.h"
-#include "ui/guard.h"
 #include "ui/icons.h"
 #include "ui/shots.h"
 #include "ui/style.h"
@@ -72,10 +72,11 @@ void Devices::devices_ui() {
         26, ui::MUT)
         ->setObjectName(QStringLiteral("devices_note"));
     // No confirmation: this device stays signed in, so nothing is lost.
-    ui::cbtn(
+    ui::Button* logout_all = ui::cbtn(
         col, QStringLiteral("অন্য সব ডিভাইস থেকে লগআউট"), [this] { detach(do_logout_all()); },
-        ui::RDL, ui::RD, QStringLiteral("logout"))
-        ->setObjectName(QStringLiteral("logout_all_btn"));
+        ui::RDL, ui::RD, QStringLiteral("logout"));
+    logout_all->setObjectName(QStringLiteral("logout_all_btn"));
+    p_.flows.sent_by(Intent::of(QStringLiteral("logout_all")), logout_all);
     p_.pages.set_rebuild([this] { devices_ui(); });
     if (p_.session.member().is_admin)
         admin_devices_block(col); // pictured once its answer is shown
@@ -84,18 +85,18 @@ void Devices::devices_ui() {
 }
 
 QCoro::Task<> Devices::do_logout_all() {
-    const PageGuard page(p_.root.page());
-    const QString sent = p_.session.token;
-    const proto::LogoutAllReply r = co_await proto::logout_all(p_.net);
-    // The old token ended with the others: the new one is stored whatever
-    // page shows now, but only into the session it replaces (not into one
-    // signed out, or begun, meanwhile).
-    if (r.outcome.ok && !sent.isEmpty() && p_.session.token == sent) p_.session.save_token(r.token);
-    if (page.gone()) co_return;
+    Flow flow = p_.flows.stays(this, p_.root.page());
+    if (!flow.sends(Intent::of(QStringLiteral("logout_all")))) co_return;
+    const proto::LogoutAllReply r = co_await flow.wait(proto::logout_all(p_.net));
+    if (!flow.session()) co_return;
     if (!r.outcome.ok) {
         ui::toast(&p_.root, r.outcome.error_text());
         co_return;
     }
+    // The old token ended with the others: the session goes on with the new
+    // one, whatever page shows now. (An answer without one leaves the old,
+    // which the server's next answer ends.)
+    if (!r.token.isEmpty()) p_.session.renew_token(r.token);
     ui::toast(&p_.root, QStringLiteral("অন্য সব ডিভাইস থেকে লগআউট হয়েছে"), true);
 }
 
@@ -110,10 +111,10 @@ void Devices::admin_devices_block(ui::Box* col) {
 }
 
 QCoro::Task<> Devices::fill_admin(ui::Box* block) {
-    const PageGuard<ui::Box> guard(block);
-    const proto::AdminDevicesReply r = co_await proto::admin_devices(p_.net);
-    if (guard.gone()) co_return;
-    show_admin(guard.get(), r);
+    Flow flow = p_.flows.on_page(this, block);
+    const proto::AdminDevicesReply r = co_await flow.wait(proto::admin_devices(p_.net));
+    if (!flow.page()) co_return;
+    show_admin(block, r);
     ui::shot(p_.root.page(), ROUTE);
 }
 

@@ -107,7 +107,7 @@ void LangChoice::store(const QString& code) {
 }
 
 bool LangChoice::signed_in_frame() const {
-    return !p_.session.token.isEmpty() && p_.root.has_frame();
+    return p_.session.signed_in() && p_.root.has_frame();
 }
 
 void LangChoice::lang_pick(const QString& code) {

@@ -8,6 +8,7 @@
 #include "logic/net.h"
 #include "logic/run_config.h"
 #include "logic/session.h"
+#include "shell/flow.h"
 #include "shell/launch.h"
 #include "shell/navigator.h"
 #include "shell/page_host.h"
@@ -117,6 +118,7 @@ Profile::Profile(ScreenParts parts, Launch& launch, QObject* parent)
 void Profile::profile() {
     // A tab page: no title and no back button.
     ui::Box* col = p_.pages.screen({}, {}, kProfile);
+    p_.pages.shows_records();
     identity_card(col);
     balance_card(col);
     more_card(col);
@@ -254,7 +256,7 @@ void Profile::settings_card(ui::Box* col) {
     };
     QList<MenuItem> rows{
         {"lang", "bars", QStringLiteral("ভাষা"), go("lang"), i18n::native_name(i18n::lang())}};
-    if (p_.session.snd_pub) {
+    if (p_.session.snd_pub()) {
         const bool on = p_.session.st.snd_user;
         rows.append({"sound", "bell", QStringLiteral("শব্দ"), [this] { toggle_sound(); },
                      on ? QStringLiteral("চালু") : QStringLiteral("বন্ধ"), on ? ui::GR : ui::MUT,
@@ -269,7 +271,7 @@ void Profile::toggle_sound() {
     s.st.snd_user = !s.st.snd_user;
     s.save_cfg();
     // Heard only when the sound has just been turned on (and the server allows sounds).
-    if (s.st.snd_user && s.snd_pub) ui::kit_of(&p_.root).play(QStringLiteral("ok"));
+    if (s.st.snd_user && s.snd_pub()) ui::kit_of(&p_.root).play(QStringLiteral("ok"));
     p_.nav.go(kProfile);
 }
 
@@ -308,6 +310,8 @@ void Profile::avatar_grid(ui::Box* col) {
         const QString name = i18n::T(kPicture) + QStringLiteral(" ") + QString::number(i + 1);
         ui::Button* cell = flat_button(name, [this, id] { pick_avatar(id); });
         cell->setObjectName(QStringLiteral("avatar_cell"));
+        // One picture is chosen at a time: the member's picture is the record.
+        p_.flows.sent_by(Intent::of(QStringLiteral("avatar_set")), cell);
         cell->setProperty("avatar_id", id);
         cell->setProperty("current", is_current);
         ui::announce(cell, ui::Role::Choice, name);
@@ -338,26 +342,23 @@ void Profile::pick_avatar(const QString& id) {
 }
 
 QCoro::Task<> Profile::set_avatar(QString id) {
-    const QPointer<Profile> self(this);
-    const proto::Outcome r = co_await proto::avatar_set(p_.net, id);
-    if (!self) co_return;
-    if (r.ok) {
-        // The toast and the page follow whatever the re-read gives.
-        const bool refreshed = co_await p_.net.refresh();
-        Q_UNUSED(refreshed);
-        if (!self || p_.session.token.isEmpty()) co_return;
-        ui::toast(&p_.root, QStringLiteral("প্রোফাইল ছবি পরিবর্তন হয়েছে"), true);
-        p_.nav.go(kProfile);
+    Flow flow = p_.flows.on_page(this, p_.root.page());
+    if (!flow.sends(Intent::of(QStringLiteral("avatar_set")))) co_return;
+    const proto::Outcome r = co_await flow.wait(proto::avatar_set(p_.net, id));
+    if (!flow.session()) co_return;
+    if (!r.ok) ui::toast(&p_.root, r.error_text());
+    // Either way the member's records are read back: a refused choice shows
+    // the server's current one. The toast and the page follow whatever the
+    // re-read gives.
+    const bool fresh = co_await flow.reread();
+    if (!flow.session()) co_return;
+    Q_UNUSED(fresh);
+    if (!r.ok) {
+        if (flow.opens()) avatar_ui();
         co_return;
     }
-    ui::toast(&p_.root, r.error_text());
-    // An "auth" answer has signed the member out: nothing to read back.
-    if (p_.session.token.isEmpty()) co_return;
-    // The chooser then shows the server's current choice.
-    const bool refreshed = co_await p_.net.refresh();
-    Q_UNUSED(refreshed);
-    if (!self || p_.session.token.isEmpty()) co_return;
-    if (p_.nav.current() == QLatin1String("avatar")) avatar_ui();
+    ui::toast(&p_.root, QStringLiteral("প্রোফাইল ছবি পরিবর্তন হয়েছে"), true);
+    if (flow.opens()) p_.nav.go(kProfile);
 }
 
 // ---------------------------------------------------------------- personal details
@@ -394,24 +395,29 @@ void Profile::detail_page(const QString& route, const QString& title, const QStr
         },
         ui::GR, Qt::white, QStringLiteral("check"));
     save->setObjectName(QStringLiteral("save_btn"));
+    p_.flows.sent_by(Intent::of(QStringLiteral("profile_update"), route), save);
     ui::chain_fields({entry}, save);
     ui::shot(p_.root.page(), route);
 }
 
 QCoro::Task<> Profile::save_profile(proto::ProfileChange change) {
-    const QPointer<Profile> self(this);
-    const proto::Outcome r = co_await proto::profile_update(p_.net, change);
-    if (!self) co_return;
+    const bool phone = change.field == proto::ProfileChange::Field::Phone;
+    Flow flow = p_.flows.on_page(this, p_.root.page());
+    const Intent intent = Intent::of(QStringLiteral("profile_update"),
+                                     phone ? QStringLiteral("phone") : QStringLiteral("tg"));
+    if (!flow.sends(intent)) co_return;
+    const proto::Outcome r = co_await flow.wait(proto::profile_update(p_.net, change));
+    if (!flow.session()) co_return;
     if (!r.ok) {
         // The page stays, with what was typed.
         ui::toast(&p_.root, r.error_text());
         co_return;
     }
-    const bool refreshed = co_await p_.net.refresh();
-    Q_UNUSED(refreshed);
-    if (!self || p_.session.token.isEmpty()) co_return;
+    const bool fresh = co_await flow.reread();
+    if (!flow.session()) co_return;
+    Q_UNUSED(fresh);
     ui::toast(&p_.root, QStringLiteral("সেভ হয়েছে"), true);
-    p_.nav.go(kProfile);
+    if (flow.opens()) p_.nav.go(kProfile);
 }
 
 } // namespace zarnel

@@ -6,6 +6,7 @@
 #include "logic/clock.h"
 #include "logic/net.h"
 #include "logic/session.h"
+#include "shell/flow.h"
 #include "shell/navigator.h"
 #include "shell/page_host.h"
 #include "shell/root.h"
@@ -228,14 +229,17 @@ void TotpPage::off_state(ui::Box* col) {
         [this, s2, s3, generate, otp] { detach(totp_start(s2, *generate, s3, *otp)); }, ui::Y,
         ui::DK, QStringLiteral("shield"));
     gen->setObjectName(QStringLiteral("totp_generate"));
+    p_.flows.sent_by(Intent::of(QStringLiteral("totp_setup")), gen);
     *generate = gen;
 }
 
 QCoro::Task<> TotpPage::totp_start(QPointer<ui::Box> step2, QPointer<QWidget> generate,
                                    QPointer<QWidget> step3, ui::Otp otp) {
-    const PageGuard<ui::Box> page(step2.data());
-    const proto::TotpSetupReply r = co_await proto::totp_setup(p_.net);
-    if (page.gone()) co_return;
+    // The key goes into its step card while that stands; no page opens.
+    Flow flow = p_.flows.stays(this, step2.data());
+    if (!flow.sends(Intent::of(QStringLiteral("totp_setup")))) co_return;
+    const proto::TotpSetupReply r = co_await flow.wait(proto::totp_setup(p_.net));
+    if (!flow.page()) co_return;
     if (!r.outcome.ok) {
         ui::toast(&p_.root, r.outcome.error_text());
         co_return;
@@ -291,32 +295,35 @@ QCoro::Task<> TotpPage::totp_start(QPointer<ui::Box> step2, QPointer<QWidget> ge
     ui::shot(p_.root.page(), QStringLiteral("totp_key"));
 }
 
-// The code entry shows the server's answer: a refusal toasts and marks the
-// entry wrong (false), an acceptance marks it right.
-QCoro::Task<bool> TotpPage::marked(ui::Otp otp, proto::Outcome r) {
+// The code entry shows the server's answer while its page stands: a refusal
+// toasts and marks the entry wrong, an acceptance marks it right. True when
+// the server accepted the code.
+QCoro::Task<bool> TotpPage::marked(Flow& flow, ui::Otp otp, proto::Outcome r) {
     if (!r.ok) {
         ui::toast(&p_.root, r.error_text());
-        co_await ui::otp_set(otp, QStringLiteral("bad"));
+        if (flow.page()) co_await flow.wait(ui::otp_set(otp, QStringLiteral("bad")));
         co_return false;
     }
-    detach(ui::otp_set(otp, QStringLiteral("ok")));
+    if (flow.page()) detach(ui::otp_set(otp, QStringLiteral("ok")));
     co_return true;
 }
 
 QCoro::Task<> TotpPage::totp_on_code(ui::Otp otp, QString code) {
+    Flow flow = p_.flows.on_page(this, otp.wrap.data());
+    if (!flow.sends(Intent::of(QStringLiteral("totp_enable")))) co_return;
     if (otp.st) otp.st->busy = true;
-    const PageGuard<QWidget> page(otp.wrap.data());
-    const proto::Outcome r = co_await proto::totp_enable(p_.net, code);
-    if (page.gone() || !co_await marked(otp, r)) co_return;
-    // A failed re-read leaves the old state on the rebuilt page until the next one.
-    const bool refreshed = co_await p_.net.refresh();
-    Q_UNUSED(refreshed);
-    if (page.gone()) co_return;
-    co_await ui::kit_of(otp.wrap).clock().sleep(CELEBRATE_AFTER_MS);
-    if (page.gone()) co_return;
+    const proto::Outcome r = co_await flow.wait(proto::totp_enable(p_.net, code));
+    if (!flow.session()) co_return;
+    const bool accepted = co_await flow.wait(marked(flow, otp, r));
+    if (!accepted || !flow.session()) co_return;
+    // Codes are on whatever page shows now: the member's records follow. A
+    // failed re-read leaves the old state on the rebuilt page until the next one.
+    const bool fresh = co_await flow.reread();
+    Q_UNUSED(fresh);
+    if (!co_await flow.sleep(CELEBRATE_AFTER_MS) || !flow.session()) co_return;
     ui::celebrate(&p_.root, QStringLiteral("সুরক্ষা চালু হয়েছে"),
                   QStringLiteral("এখন থেকে লগইনের সময় অথেনটিকেটরের কোড লাগবে।"));
-    p_.nav.go(QStringLiteral("totp"));
+    if (flow.opens()) p_.nav.go(QStringLiteral("totp"));
 }
 
 void TotpPage::on_state(ui::Box* col) {
@@ -362,21 +369,25 @@ void TotpPage::on_state(ui::Box* col) {
 }
 
 QCoro::Task<> TotpPage::totp_off_code(ui::Otp otp, QString password, QString code) {
+    // Not locked: the member may change the digits meanwhile, but six new
+    // ones send nothing while this request is out.
+    Flow flow = p_.flows.on_page(this, otp.wrap.data());
+    if (!flow.sends(Intent::of(QStringLiteral("totp_disable")))) co_return;
     if (password.isEmpty()) {
         ui::toast(&p_.root, QStringLiteral("আগে পাসওয়ার্ড দিন"));
-        co_await ui::otp_set(otp, QStringLiteral("bad"));
+        co_await flow.wait(ui::otp_set(otp, QStringLiteral("bad")));
         co_return;
     }
-    // Not locked: the member may change the digits meanwhile, and six new
-    // ones send another request.
-    const PageGuard<QWidget> page(otp.wrap.data());
-    const proto::Outcome r = co_await proto::totp_disable(p_.net, password, code);
-    if (page.gone() || !co_await marked(otp, r)) co_return;
-    const bool refreshed = co_await p_.net.refresh();
-    Q_UNUSED(refreshed);
-    if (page.gone()) co_return;
+    const proto::Outcome r = co_await flow.wait(proto::totp_disable(p_.net, password, code));
+    if (!flow.session()) co_return;
+    const bool accepted = co_await flow.wait(marked(flow, otp, r));
+    if (!accepted || !flow.session()) co_return;
+    // Codes are off whatever page shows now: the member's records follow.
+    const bool fresh = co_await flow.reread();
+    if (!flow.session()) co_return;
+    Q_UNUSED(fresh);
     ui::toast(&p_.root, QStringLiteral("গুগল অথেনটিকেটর বন্ধ করা হয়েছে"), true);
-    p_.nav.go(QStringLiteral("totp"));
+    if (flow.opens()) p_.nav.go(QStringLiteral("totp"));
 }
 
 } // namespace zarnel

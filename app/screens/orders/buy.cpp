@@ -8,11 +8,11 @@
 #include "logic/methods.h"
 #include "logic/net.h"
 #include "logic/session.h"
+#include "shell/flow.h"
 #include "shell/navigator.h"
 #include "shell/page_host.h"
 #include "shell/root.h"
 #include "ui/builders.h"
-#include "ui/guard.h"
 #include "ui/icons.h"
 #include "ui/lazy_list.h"
 #include "ui/shots.h"
@@ -64,15 +64,15 @@ void Market::set_btab(int i) {
 }
 
 QCoro::Task<> Market::fill(ui::Box* col) {
-    const PageGuard<ui::Box> page(col);
-    const proto::TasksReply r = co_await proto::tasks(p_.net);
-    if (page.gone()) co_return;
-    ui::drop_skeleton(page.get());
+    Flow flow = p_.flows.on_page(this, col);
+    const proto::TasksReply r = co_await flow.wait(proto::tasks(p_.net));
+    if (!flow.page()) co_return;
+    ui::drop_skeleton(col);
     if (!r.outcome.ok) {
         ui::toast(&p_.root, r.outcome.error_text());
         co_return;
     }
-    show_tasks(page.get(), r);
+    show_tasks(col, r);
 }
 
 void Market::show_tasks(ui::Box* col, const proto::TasksReply& r) {
@@ -177,23 +177,28 @@ QWidget* Market::open_card(const proto::OpenOrder& order) {
                                          [this, id = order.id] { detach(take(id)); }, ui::GR,
                                          Qt::white, {}, 84, 27, 26),
                                      QStringLiteral("take_btn"));
+    p_.flows.sent_by(take_intent(order.id), take_btn);
     take_btn->setMinimumWidth(take_btn->sizeHint().width() + ui::px(TAKE_BTN_PAD));
     row->lay()->addWidget(take_btn, 0, Qt::AlignVCenter);
     return c->parentWidget();
 }
 
+Intent take_intent(const QJsonValue& id) {
+    return Intent::of(QStringLiteral("task_take"), id);
+}
+
 QCoro::Task<> Market::take(QJsonValue id) {
-    const proto::TaskTakeReply r = co_await proto::task_take(p_.net, id);
-    // No stale-page guard: whatever the member did meanwhile, the answer
-    // decides the page.
+    // Whatever the member did meanwhile, the answer decides the page.
+    Flow flow = p_.flows.unguarded(this);
+    if (!flow.sends(take_intent(id))) co_return;
+    const proto::TaskTakeReply r = co_await flow.wait(proto::task_take(p_.net, id));
+    if (!flow.session()) co_return;
     if (r.outcome.ok && r.task) {
-        p_.nav.go(QStringLiteral("task"), r.task->as_received);
+        if (flow.opens()) p_.nav.go(QStringLiteral("task"), r.task->as_received);
         co_return;
     }
-    // A session that ended meanwhile already shows the sign-in page.
-    if (p_.session.token.isEmpty()) co_return;
     ui::toast(&p_.root, r.outcome.error_text());
-    buy();
+    if (flow.opens()) buy();
 }
 
 } // namespace zarnel

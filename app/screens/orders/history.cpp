@@ -8,12 +8,12 @@
 #include "logic/methods.h"
 #include "logic/net.h"
 #include "screens/orders/ledger_row.h"
+#include "shell/flow.h"
 #include "shell/navigator.h"
 #include "shell/page_host.h"
 #include "shell/root.h"
 #include "ui/access.h"
 #include "ui/builders.h"
-#include "ui/guard.h"
 #include "ui/icons.h"
 #include "ui/lazy_list.h"
 #include "ui/paint.h"
@@ -266,11 +266,11 @@ void History::set_otab(int i) {
 }
 
 QCoro::Task<> History::fill_orders(ui::Box* col, bool sell) {
-    const PageGuard<ui::Box> guard(col);
-    const proto::OrdersReply r = co_await proto::orders(p_.net);
-    if (guard.gone()) co_return;
-    ui::drop_skeleton(guard.get());
-    show_orders(guard.get(), r, sell);
+    Flow flow = p_.flows.on_page(this, col);
+    const proto::OrdersReply r = co_await flow.wait(proto::orders(p_.net));
+    if (!flow.page()) co_return;
+    ui::drop_skeleton(col);
+    show_orders(col, r, sell);
     ui::shot(p_.root.page(), sell ? QStringLiteral("orders_sell") : QStringLiteral("orders"));
 }
 
@@ -354,10 +354,10 @@ void History::ledger() {
 }
 
 QCoro::Task<> History::fill_ledger(ui::Box* col) {
-    const PageGuard<ui::Box> guard(col);
-    const proto::LedgerReply r = co_await proto::ledger(p_.net);
-    if (guard.gone()) co_return;
-    show_ledger(guard.get(), r);
+    Flow flow = p_.flows.on_page(this, col);
+    const proto::LedgerReply r = co_await flow.wait(proto::ledger(p_.net));
+    if (!flow.page()) co_return;
+    show_ledger(col, r);
     ui::shot(p_.root.page(), QStringLiteral("ledger"));
 }
 

@@ -10,13 +10,13 @@
 #include "logic/net.h"
 #include "logic/session.h"
 #include "screens/orders/ledger_row.h"
+#include "shell/flow.h"
 #include "shell/navigator.h"
 #include "shell/page_host.h"
 #include "ui/access.h"
 #include "ui/box.h"
 #include "ui/builders.h"
 #include "ui/draw.h"
-#include "ui/guard.h"
 #include "ui/icons.h"
 #include "ui/images.h"
 #include "ui/shots.h"
@@ -371,16 +371,16 @@ void Home::mission_slot(ui::Box* col) {
 }
 
 QCoro::Task<> Home::fill_mission_card(QWidget* slot) {
-    const PageGuard<QWidget> guard(slot);
-    const proto::MissionsReply r = co_await proto::missions(p_.net);
-    if (guard.gone() || !r.outcome.ok) co_return;
+    Flow flow = p_.flows.on_page(this, slot);
+    const proto::MissionsReply r = co_await flow.wait(proto::missions(p_.net));
+    if (!flow.page() || !r.outcome.ok) co_return;
     const proto::CardChoice choice = proto::card_choice(r.missions);
     if (!choice.any()) {
-        guard->hide();
+        slot->hide();
         co_return;
     }
-    ui::attach(guard.get(), mission_card(r.missions.at(choice.best), choice.ready > 0));
-    guard->show();
+    ui::attach(slot, mission_card(r.missions.at(choice.best), choice.ready > 0));
+    slot->show();
 }
 
 QWidget* Home::mission_card(const proto::Mission& m, bool any_ready) {
@@ -478,20 +478,19 @@ void Home::recent(ui::Box* col) {
 }
 
 QCoro::Task<> Home::fill_recent(ui::Box* list) {
-    const PageGuard<ui::Box> guard(list);
-    const proto::LedgerReply r = co_await proto::ledger(p_.net);
-    if (guard.gone()) co_return;
-    ui::drop_skeleton(guard.get());
+    Flow flow = p_.flows.on_page(this, list);
+    const proto::LedgerReply r = co_await flow.wait(proto::ledger(p_.net));
+    if (!flow.page()) co_return;
+    ui::drop_skeleton(list);
     const proto::LazyRecords<proto::LedgerEntry>& entries = r.entries;
     if (entries.isEmpty()) {
-        ui::lbl(guard.get(), QStringLiteral("এখনো কোনো লেনদেন নেই"), 26, ui::MUT, false,
-                Qt::AlignHCenter)
+        ui::lbl(list, QStringLiteral("এখনো কোনো লেনদেন নেই"), 26, ui::MUT, false, Qt::AlignHCenter)
             ->setObjectName(QStringLiteral("recent_empty"));
     }
     const int shown = std::min<int>(RECENT_ROWS, int(entries.size()));
     for (int i = 0; i < shown; ++i)
-        ledger_row(guard.get(), entries.at(i), i == shown - 1);
-    ui::shot(guard.get(), QStringLiteral("home"));
+        ledger_row(list, entries.at(i), i == shown - 1);
+    ui::shot(list, QStringLiteral("home"));
 }
 
 } // namespace zarnel

@@ -9,11 +9,11 @@
 #include "logic/methods.h"
 #include "logic/net.h"
 #include "logic/session.h"
+#include "shell/flow.h"
 #include "shell/navigator.h"
 #include "shell/page_host.h"
 #include "shell/root.h"
 #include "ui/builders.h"
-#include "ui/guard.h"
 #include "ui/icons.h"
 #include "ui/shots.h"
 #include "ui/style.h"
@@ -146,13 +146,12 @@ void TaskPage::task_detail(const proto::TaskRecord& t) {
 QCoro::Task<bool> TaskPage::reopen(QString id) {
     // While the list loads the frame can be used: a page the member opened
     // meanwhile stays, and a member who signed out is not shown the order.
-    const QPointer<QWidget> shown(p_.root.page());
-    const QString asked_for = p_.session.token;
-    const proto::TasksReply r = co_await proto::tasks(p_.net);
-    if (p_.root.page() != shown.data() || p_.session.token != asked_for) co_return false;
-    if (!r.outcome.ok) co_return false;
+    Flow flow = p_.flows.on_page(this);
+    const proto::TasksReply r = co_await flow.wait(proto::tasks(p_.net));
+    if (!flow.page() || !r.outcome.ok) co_return false;
     for (const proto::TaskRecord& t : r.mine) {
         if (t.id_text() != id) continue;
+        if (!flow.opens()) co_return false;
         p_.nav.go(QStringLiteral("task"), t.as_received);
         co_return true;
     }
@@ -210,10 +209,11 @@ void TaskPage::pay(ui::Box* col, const proto::TaskRecord& t) {
     const QJsonValue id = t.id;
     pay_step(col, t);
     hash_step(col, id);
-    ui::named(ui::cbtn(
-                  col, QStringLiteral("অর্ডার বাতিল করুন"), [this, id] { detach(cancel_task(id)); },
-                  ui::RDL, ui::RD),
-              QStringLiteral("cancel_btn"));
+    p_.flows.sent_by(Intent::of(QStringLiteral("task_cancel"), id),
+                     ui::named(ui::cbtn(
+                                   col, QStringLiteral("অর্ডার বাতিল করুন"),
+                                   [this, id] { detach(cancel_task(id)); }, ui::RDL, ui::RD),
+                               QStringLiteral("cancel_btn")));
 }
 
 void TaskPage::pay_step(ui::Box* col, const proto::TaskRecord& t) {
@@ -284,13 +284,14 @@ void TaskPage::hash_step(ui::Box* col, const QJsonValue& id) {
         ui::named(ui::field(c, QString(), QStringLiteral("Transaction Hash বা এক্সপ্লোরার লিংক")),
                   QStringLiteral("hash"));
     const QPointer<QLineEdit> hash_p(hash);
-    ui::named(ui::cbtn(
-                  c, QStringLiteral("পাঠিয়েছি, কনফার্ম করুন"),
-                  [this, id, hash_p] {
-                      if (hash_p) detach(confirm_task(id, hash_p->text()));
-                  },
-                  ui::GR, Qt::white, QStringLiteral("check")),
-              QStringLiteral("confirm_btn"));
+    p_.flows.sent_by(Intent::of(QStringLiteral("task_confirm"), id),
+                     ui::named(ui::cbtn(
+                                   c, QStringLiteral("পাঠিয়েছি, কনফার্ম করুন"),
+                                   [this, id, hash_p] {
+                                       if (hash_p) detach(confirm_task(id, hash_p->text()));
+                                   },
+                                   ui::GR, Qt::white, QStringLiteral("check")),
+                               QStringLiteral("confirm_btn")));
 }
 
 void upd_count(QLabel* count, double end, const Clock& clock) {
@@ -305,23 +306,23 @@ void upd_count(QLabel* count, double end, const Clock& clock) {
 
 QCoro::Task<> TaskPage::poll_task(QJsonValue id, QLabel* wait_msg, QLabel* chk_msg,
                                   RepeatTimer* timer) {
-    const PageGuard<QLabel> wait(wait_msg);
-    const QPointer<QLabel> chk(chk_msg);
+    Flow flow = p_.flows.on_page(this, wait_msg);
+    const QPointer<QLabel> wait(wait_msg), chk(chk_msg);
     const QPointer<RepeatTimer> tick(timer);
-    if (wait.gone() || !tick) co_return;
+    if (!flow.page() || !tick) co_return;
     // On a slow network the previous answer may still be on its way; asking
     // again would only pile up requests.
     if (tick->waiting) co_return;
     tick->waiting = true;
-    const proto::TaskStatusReply r = co_await proto::task_status(p_.net, id);
+    const proto::TaskStatusReply r = co_await flow.wait(proto::task_status(p_.net, id));
     if (tick) tick->waiting = false;
-    if (wait.gone() || !r.outcome.ok) co_return;
+    if (!flow.page() || !r.outcome.ok) co_return;
     const QString& status = r.status;
     const QString& msg = r.msg;
     if (status == QLatin1String("done")) {
         if (tick) tick->stop();
         ui::toast(&p_.root, QStringLiteral("নিশ্চিত হয়েছে! ব্যালেন্সে যোগ হয়েছে"), true);
-        co_await refresh_and_go_home();
+        co_await flow.wait(refresh_and_go_home(flow));
     } else if (status == QLatin1String("review")) {
         if (tick) tick->stop();
         wait->setText(i18n::T(kReviewText));
@@ -331,31 +332,33 @@ QCoro::Task<> TaskPage::poll_task(QJsonValue id, QLabel* wait_msg, QLabel* chk_m
     }
 }
 
-QCoro::Task<> TaskPage::refresh_and_go_home() {
-    const bool refreshed = co_await p_.net.refresh();
-    Q_UNUSED(refreshed);
-    // A session that ended meanwhile already shows the sign-in page.
-    if (p_.session.token.isEmpty()) co_return;
-    p_.nav.go(QStringLiteral("home"));
+// The member's records follow the order done, whatever page shows now; home
+// opens only from the flow's own page.
+QCoro::Task<> TaskPage::refresh_and_go_home(Flow& flow) {
+    const bool fresh = co_await flow.reread();
+    Q_UNUSED(fresh);
+    if (flow.opens()) p_.nav.go(QStringLiteral("home"));
 }
 
-// No stale-page guard: the answer decides the next page, whatever the member
-// opened meanwhile.
 QCoro::Task<> TaskPage::confirm_task(QJsonValue id, QString hash) {
-    const proto::TaskConfirmReply r = co_await proto::task_confirm(p_.net, id, hash);
-    if (p_.session.token.isEmpty()) co_return;
+    // Whatever the member opened meanwhile, the answer decides the next page.
+    Flow flow = p_.flows.unguarded(this);
+    if (!flow.sends(Intent::of(QStringLiteral("task_confirm"), id))) co_return;
+    const proto::TaskConfirmReply r = co_await flow.wait(proto::task_confirm(p_.net, id, hash));
+    if (!flow.session()) co_return;
     if (!r.outcome.ok) {
+        // Stays on the page, the hash as typed.
         ui::toast(&p_.root, r.outcome.error_text());
         co_return;
     }
     if (r.state == QLatin1String("done")) {
         ui::toast(&p_.root, r.msg, true);
-        co_await refresh_and_go_home();
+        co_await flow.wait(refresh_and_go_home(flow));
         co_return;
     }
     ui::toast(&p_.root, r.msg);
-    const proto::TasksReply list = co_await proto::tasks(p_.net);
-    if (p_.session.token.isEmpty()) co_return;
+    const proto::TasksReply list = co_await flow.wait(proto::tasks(p_.net));
+    if (!flow.opens()) co_return;
     if (list.outcome.ok) {
         for (const proto::TaskRecord& t : list.mine) {
             if (t.id_text() != json::id_text(id)) continue;
@@ -366,12 +369,14 @@ QCoro::Task<> TaskPage::confirm_task(QJsonValue id, QString hash) {
     p_.nav.go(QStringLiteral("orders"));
 }
 
-// No stale-page guard: a cancelled order always ends on the marketplace.
 QCoro::Task<> TaskPage::cancel_task(QJsonValue id) {
-    const proto::Outcome r = co_await proto::task_cancel(p_.net, id);
-    Q_UNUSED(r); // the marketplace follows whatever the server said
-    if (p_.session.token.isEmpty()) co_return;
-    p_.nav.go(QStringLiteral("buy"));
+    // A cancelled order always ends on the marketplace, whatever the member
+    // opened meanwhile and whatever the server said.
+    Flow flow = p_.flows.unguarded(this);
+    if (!flow.sends(Intent::of(QStringLiteral("task_cancel"), id))) co_return;
+    const proto::Outcome r = co_await flow.wait(proto::task_cancel(p_.net, id));
+    Q_UNUSED(r);
+    if (flow.opens()) p_.nav.go(QStringLiteral("buy"));
 }
 
 } // namespace zarnel

@@ -16,6 +16,7 @@ namespace ui {
 class Box;
 }
 class Clock;
+class Flow;
 class RepeatTimer;
 namespace proto {
 struct TaskRecord;
@@ -56,7 +57,7 @@ private:
     void hash_step(ui::Box* col, const QJsonValue& id);
     // One tick of the status poll of the waiting state; `timer` is the poll's.
     QCoro::Task<> poll_task(QJsonValue id, QLabel* wait_msg, QLabel* chk_msg, RepeatTimer* timer);
-    QCoro::Task<> refresh_and_go_home();
+    QCoro::Task<> refresh_and_go_home(Flow& flow);
 
     ScreenParts p_;
 };

@@ -7,12 +7,12 @@
 #include "logic/json.h"
 #include "logic/net.h"
 #include "logic/session.h"
+#include "shell/flow.h"
 #include "shell/navigator.h"
 #include "shell/page_host.h"
 #include "shell/root.h"
 #include "ui/accordion.h"
 #include "ui/builders.h"
-#include "ui/guard.h"
 #include "ui/icons.h"
 #include "ui/lazy_list.h"
 #include "ui/shots.h"
@@ -27,15 +27,6 @@ namespace zarnel {
 namespace {
 
 const QString kProfile = QStringLiteral("profile");
-
-// The records of the `cfg` list `key`: a value that is no list reads as
-// empty, and entries that are not records are left out.
-QList<QJsonObject> cfg_records(const QJsonObject& cfg, const QString& key) {
-    QList<QJsonObject> out;
-    for (const QJsonValue& v : json::list(cfg, key))
-        if (v.isObject()) out.append(v.toObject());
-    return out;
-}
 
 ui::Panel* bell_tile() {
     constexpr int SIZE = 84;
@@ -69,7 +60,9 @@ void Help::cards_page(const QString& route, const QString& title, const QString&
                       const QString& none) {
     // Both pages lead back to the profile, where their rows are.
     ui::Box* col = p_.pages.screen(i18n::T(title), kProfile, route);
-    const QList<QJsonObject> items = cfg_records(p_.session.cfg, key);
+    const MemberConfig cfg = p_.session.config();
+    const QList<QJsonObject> items =
+        key == QLatin1String("faq") ? cfg.faq_items : cfg.article_items;
     if (items.isEmpty())
         ui::empty(col, icon, none)->setObjectName(QStringLiteral("no_") + key);
     else
@@ -92,14 +85,14 @@ void Help::notifs() {
 }
 
 QCoro::Task<> Help::fill_inbox(ui::Box* col) {
-    const PageGuard<ui::Box> guard(col);
-    const proto::NotifsReply r = co_await proto::notifs(p_.net);
+    Flow flow = p_.flows.on_page(this, col);
+    const proto::NotifsReply r = co_await flow.wait(proto::notifs(p_.net));
     // Left before the answer: the member has not seen the list, so the count stays.
-    if (guard.gone()) co_return;
-    ui::drop_skeleton(guard.get());
+    if (!flow.page()) co_return;
+    ui::drop_skeleton(col);
     // Seen, whatever the answer: the next live-notice poll sets it again.
-    p_.session.me[QStringLiteral("unread")] = 0;
-    show_inbox(guard.get(), r);
+    p_.session.clear_unread();
+    show_inbox(col, r);
     ui::shot(p_.root.page(), QStringLiteral("notifs"));
 }
 

@@ -8,11 +8,11 @@
 #include "logic/nav.h"
 #include "logic/session.h"
 #include "platform/platform.h"
+#include "shell/flow.h"
 #include "shell/navigator.h"
 #include "shell/page_host.h"
 #include "shell/root.h"
 #include "ui/builders.h"
-#include "ui/guard.h"
 #include "ui/icons.h"
 #include "ui/lazy_list.h"
 #include "ui/shots.h"
@@ -86,8 +86,9 @@ void Support::support_ui() {
     // Reached from the profile page, and back there.
     ui::Box* col = p_.pages.screen(QStringLiteral("গ্রাহক সেবা"), QStringLiteral("profile"),
                                    QStringLiteral("support"));
-    const QString text = json::text_of(p_.session.cfg.value(QStringLiteral("support_text")));
-    const QString live = json::text_of(p_.session.cfg.value(QStringLiteral("support")));
+    const MemberConfig cfg = p_.session.config();
+    const QString& text = cfg.support_text;
+    const QString& live = cfg.support;
 
     ui::Box* c = ui::card(col);
     c->parentWidget()->setObjectName(QStringLiteral("support_card"));
@@ -121,10 +122,10 @@ void Support::tickets_ui() {
 }
 
 QCoro::Task<> Support::fill_tickets(ui::Box* col) {
-    const PageGuard<ui::Box> guard(col);
-    const proto::TicketsReply r = co_await proto::tickets(p_.net);
-    if (guard.gone()) co_return;
-    show_tickets(guard.get(), r);
+    Flow flow = p_.flows.on_page(this, col);
+    const proto::TicketsReply r = co_await flow.wait(proto::tickets(p_.net));
+    if (!flow.page()) co_return;
+    show_tickets(col, r);
     ui::shot(p_.root.page(), QStringLiteral("tickets"));
 }
 
@@ -149,7 +150,8 @@ QWidget* Support::ticket_card(const proto::TicketSummary& t) {
     b->setProperty("ticket_id", t.id.toVariant());
     const QString state = t.open() ? QStringLiteral("খোলা") : QStringLiteral("বন্ধ");
     b->setAccessibleName(t.subject + QStringLiteral(", ") + i18n::T(state));
-    ui::Box* body = panel_body(nullptr, ui::CARD_SPACING);
+    // The card is the button itself: its column goes straight into it.
+    ui::Box* body = ui::vb(nullptr, ui::CARD_SPACING);
     auto* l = new QVBoxLayout(b);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(ui::ig(body));
@@ -192,20 +194,25 @@ void Support::tnew_ui() {
             if (s && d) detach(do_ticket(s->text(), d->toPlainText()));
         },
         QStringLiteral("send_btn"));
+    p_.flows.sent_by(Intent::of(QStringLiteral("ticket_create")), send);
     ui::chain_fields({subject}, send);
     ui::shot(p_.root.page(), QStringLiteral("tnew"));
 }
 
 QCoro::Task<> Support::do_ticket(QString subject, QString message) {
-    const PageGuard page(p_.root.page());
-    const proto::TicketCreateReply r = co_await proto::ticket_create(p_.net, subject, message);
-    if (page.gone()) co_return;
+    Flow flow = p_.flows.on_page(this, p_.root.page());
+    if (!flow.sends(Intent::of(QStringLiteral("ticket_create")))) co_return;
+    const proto::TicketCreateReply r =
+        co_await flow.wait(proto::ticket_create(p_.net, subject, message));
+    if (!flow.session()) co_return;
     if (!r.outcome.ok) {
+        // The form keeps its text.
         ui::toast(&p_.root, r.outcome.error_text());
         co_return;
     }
+    // The complaint is on the server whatever page shows now.
     ui::toast(&p_.root, QStringLiteral("অভিযোগ পাঠানো হয়েছে"), true);
-    ticket_view(r.id);
+    if (flow.opens()) ticket_view(r.id);
 }
 
 // ---------------------------------------------------------------- thread
@@ -230,16 +237,16 @@ void Support::thread_page(const QJsonValue& id) {
 }
 
 QCoro::Task<> Support::fill_thread(ui::Box* col, QJsonValue id) {
-    const PageGuard<ui::Box> guard(col);
-    const proto::TicketViewReply r = co_await proto::ticket_view(p_.net, id);
-    if (guard.gone()) co_return;
-    ui::drop_skeleton(guard.get());
+    Flow flow = p_.flows.on_page(this, col);
+    const proto::TicketViewReply r = co_await flow.wait(proto::ticket_view(p_.net, id));
+    if (!flow.page()) co_return;
+    ui::drop_skeleton(col);
     if (!r.shown()) {
         ui::toast(&p_.root, r.outcome.error_text());
         ui::shot(p_.root.page(), QStringLiteral("ticket_failed"));
         co_return;
     }
-    show_thread(guard.get(), id, *r.ticket);
+    show_thread(col, id, *r.ticket);
     ui::shot(p_.root.page(),
              r.ticket->open() ? QStringLiteral("ticket") : QStringLiteral("ticket_closed"));
 }
@@ -263,23 +270,26 @@ void Support::show_thread(ui::Box* col, const QJsonValue& id, const proto::Ticke
     QTextEdit* box = ui::named(ui::area(c, QString(), QStringLiteral("আপনার উত্তর লিখুন..."), 140),
                                QStringLiteral("reply_box"));
     const QPointer<QTextEdit> entry(box);
-    wide_button(
-        c, QStringLiteral("পাঠান"), ui::GR, Qt::white, QStringLiteral("check"),
-        [this, entry, id] {
-            if (entry) detach(do_reply(id, entry->toPlainText()));
-        },
-        QStringLiteral("reply_btn"));
+    p_.flows.sent_by(Intent::of(QStringLiteral("ticket_reply"), id),
+                     wide_button(
+                         c, QStringLiteral("পাঠান"), ui::GR, Qt::white, QStringLiteral("check"),
+                         [this, entry, id] {
+                             if (entry) detach(do_reply(id, entry->toPlainText()));
+                         },
+                         QStringLiteral("reply_btn")));
 }
 
 QCoro::Task<> Support::do_reply(QJsonValue id, QString text) {
-    const PageGuard page(p_.root.page());
-    const proto::Outcome r = co_await proto::ticket_reply(p_.net, id, text);
-    if (page.gone()) co_return;
+    Flow flow = p_.flows.on_page(this, p_.root.page());
+    if (!flow.sends(Intent::of(QStringLiteral("ticket_reply"), id))) co_return;
+    const proto::Outcome r = co_await flow.wait(proto::ticket_reply(p_.net, id, text));
+    if (!flow.session()) co_return;
     if (!r.ok) {
+        // The typed reply stays.
         ui::toast(&p_.root, r.error_text());
         co_return;
     }
-    ticket_view(id);
+    if (flow.opens()) ticket_view(id);
 }
 
 } // namespace zarnel

@@ -7,12 +7,12 @@
 #include "logic/net.h"
 #include "logic/session.h"
 #include "platform/platform.h"
+#include "shell/flow.h"
 #include "shell/navigator.h"
 #include "shell/page_host.h"
 #include "shell/root.h"
 #include "ui/builders.h"
 #include "ui/draw.h"
-#include "ui/guard.h"
 #include "ui/icons.h"
 #include "ui/logo.h"
 #include "ui/shots.h"
@@ -101,6 +101,7 @@ void InviteScreens::share(const QByteArray& url) {
 
 void InviteScreens::referrer_ui() {
     ui::Box* col = p_.pages.route_page(QStringLiteral("referrer"));
+    p_.pages.shows_records();
     const QString referrer = p_.session.member().referrer;
     if (!referrer.isEmpty()) {
         // Named once, for good: there is nothing to change here.
@@ -132,24 +133,28 @@ void InviteScreens::referrer_ui() {
         },
         ui::GR, Qt::white, QStringLiteral("check"));
     set->setObjectName(QStringLiteral("set_btn"));
+    p_.flows.sent_by(Intent::of(QStringLiteral("set_referrer")), set);
     ui::chain_fields({code}, set);
     ui::shot(p_.root.page(), QStringLiteral("referrer"));
 }
 
 QCoro::Task<> InviteScreens::do_referrer(QString code) {
-    const PageGuard page(p_.root.page());
-    const proto::Outcome r = co_await proto::set_referrer(p_.net, code);
-    if (page.gone()) co_return;
+    Flow flow = p_.flows.on_page(this, p_.root.page());
+    if (!flow.sends(Intent::of(QStringLiteral("set_referrer")))) co_return;
+    const proto::Outcome r = co_await flow.wait(proto::set_referrer(p_.net, code));
+    if (!flow.session()) co_return;
     if (!r.ok) {
+        // The form stays as typed.
         ui::toast(&p_.root, r.error_text());
         co_return;
     }
-    // The page shows the member record: it is re-read before it opens again.
-    const bool refreshed = co_await p_.net.refresh();
-    Q_UNUSED(refreshed);
-    if (page.gone()) co_return;
+    // The referrer is set whatever page shows now: the member's records
+    // follow, and the referrer page opens again from them.
+    const bool fresh = co_await flow.reread();
+    if (!flow.session()) co_return;
+    Q_UNUSED(fresh);
     ui::toast(&p_.root, QStringLiteral("রেফারকারী সেট হয়েছে"), true);
-    p_.nav.go(QStringLiteral("referrer"));
+    if (flow.opens()) p_.nav.go(QStringLiteral("referrer"));
 }
 
 } // namespace zarnel

@@ -7,10 +7,10 @@
 #include "logic/format.h"
 #include "logic/json.h"
 #include "logic/net.h"
+#include "shell/flow.h"
 #include "shell/page_host.h"
 #include "shell/root.h"
 #include "ui/builders.h"
-#include "ui/guard.h"
 #include "ui/icons.h"
 #include "ui/shots.h"
 #include "ui/style.h"
@@ -59,11 +59,11 @@ void Missions::missions_ui() {
 }
 
 QCoro::Task<> Missions::fill(ui::Box* col) {
-    const PageGuard<ui::Box> guard(col);
-    const proto::MissionsReply r = co_await proto::missions(p_.net);
-    if (guard.gone()) co_return;
-    ui::drop_skeleton(guard.get());
-    show_list(guard.get(), r);
+    Flow flow = p_.flows.on_page(this, col);
+    const proto::MissionsReply r = co_await flow.wait(proto::missions(p_.net));
+    if (!flow.page()) co_return;
+    ui::drop_skeleton(col);
+    show_list(col, r);
     ui::shot(p_.root.page(), QStringLiteral("missions"));
 }
 
@@ -133,6 +133,7 @@ QWidget* Missions::mission_card(const proto::Mission& m) {
             c, QStringLiteral("রিওয়ার্ড ক্লেইম করুন"), [this, id] { detach(claim_mission(id)); },
             ui::GR, Qt::white, QStringLiteral("gift"), 88, 28);
         claim->setObjectName(QStringLiteral("claim_btn"));
+        p_.flows.sent_by(Intent::of(QStringLiteral("mission_claim"), id), claim);
         break;
     }
     case proto::Mission::State::InProgress:
@@ -142,19 +143,23 @@ QWidget* Missions::mission_card(const proto::Mission& m) {
 }
 
 QCoro::Task<> Missions::claim_mission(QJsonValue id) {
-    // The busy overlay holds every touch while the claim is out; whatever
-    // page shows when it is paid, the list is built again from the server.
-    const proto::MissionClaimReply r = co_await proto::mission_claim(p_.net, id);
+    // Whatever page shows when the reward is paid, the list is built again
+    // from the server.
+    Flow flow = p_.flows.unguarded(this);
+    if (!flow.sends(Intent::of(QStringLiteral("mission_claim"), id))) co_return;
+    const proto::MissionClaimReply r = co_await flow.wait(proto::mission_claim(p_.net, id));
+    if (!flow.session()) co_return;
     if (!r.outcome.ok) {
         ui::toast(&p_.root, r.outcome.error_text());
         co_return;
     }
     // The balance on the next pages shows the reward.
-    const bool refreshed = co_await p_.net.refresh();
-    Q_UNUSED(refreshed);
+    const bool fresh = co_await flow.reread();
+    if (!flow.session()) co_return;
+    Q_UNUSED(fresh);
     ui::celebrate(&p_.root, QStringLiteral("অভিনন্দন!"),
                   i18n::Tf(QStringLiteral("$%s আপনার ব্যালেন্সে যোগ হয়েছে।"), {fmt(r.reward)}));
-    missions_ui();
+    if (flow.opens()) missions_ui();
 }
 
 } // namespace zarnel

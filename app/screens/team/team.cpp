@@ -5,12 +5,12 @@
 #include "logic/async.h"
 #include "logic/format.h"
 #include "logic/session.h"
+#include "shell/flow.h"
 #include "shell/navigator.h"
 #include "shell/page_host.h"
 #include "shell/root.h"
 #include "ui/builders.h"
 #include "ui/draw.h"
-#include "ui/guard.h"
 #include "ui/icons.h"
 #include "ui/lazy_list.h"
 #include "ui/shots.h"
@@ -151,14 +151,14 @@ void Team::team() {
 }
 
 QCoro::Task<> Team::fill_team(ui::Box* col) {
-    const PageGuard<ui::Box> guard(col);
-    const proto::TeamReply t = co_await proto::team(p_.net);
-    if (guard.gone()) co_return;
-    ui::drop_skeleton(guard.get());
+    Flow flow = p_.flows.on_page(this, col);
+    const proto::TeamReply t = co_await flow.wait(proto::team(p_.net));
+    if (!flow.page()) co_return;
+    ui::drop_skeleton(col);
     if (t.complete)
-        show_team(guard.get(), t);
+        show_team(col, t);
     else
-        show_failure(guard.get(), t);
+        show_failure(col, t);
     ui::shot(p_.root.page(), t.complete ? QStringLiteral("team") : QStringLiteral("team_failed"));
 }
 
@@ -244,10 +244,10 @@ void Team::members_ui() {
 }
 
 QCoro::Task<> Team::fill_members(ui::Box* col) {
-    const PageGuard<ui::Box> guard(col);
-    const proto::TeamListReply r = co_await proto::team_list(p_.net);
-    if (guard.gone()) co_return;
-    show_members(guard.get(), r);
+    Flow flow = p_.flows.on_page(this, col);
+    const proto::TeamListReply r = co_await flow.wait(proto::team_list(p_.net));
+    if (!flow.page()) co_return;
+    show_members(col, r);
     ui::shot(p_.root.page(), QStringLiteral("members"));
 }
 

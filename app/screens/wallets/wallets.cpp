@@ -7,11 +7,11 @@
 #include "logic/methods.h"
 #include "logic/net.h"
 #include "logic/session.h"
+#include "shell/flow.h"
 #include "shell/navigator.h"
 #include "shell/page_host.h"
 #include "shell/root.h"
 #include "ui/builders.h"
-#include "ui/guard.h"
 #include "ui/icons.h"
 #include "ui/lazy_list.h"
 #include "ui/shots.h"
@@ -31,6 +31,16 @@ namespace zarnel {
 namespace {
 
 constexpr int GRID_COLUMNS = 2;
+
+Intent add_intent() {
+    return Intent::of(QStringLiteral("wallet_add"));
+}
+Intent delete_intent(const QJsonValue& id) {
+    return Intent::of(QStringLiteral("wallet_del"), id);
+}
+Intent default_intent(const QJsonValue& id) {
+    return Intent::of(QStringLiteral("wallet_default"), id);
+}
 
 // One button of the type grid: logo and display name, the selected one pale
 // yellow with a yellow border.
@@ -75,24 +85,19 @@ Wallets::Wallets(ScreenParts parts, QObject* parent) : QObject(parent), p_(parts
 
 void Wallets::wallets() {
     ui::Box* col = p_.pages.route_page(QStringLiteral("wallets"));
+    p_.pages.shows_records();
     ui::cbtn(
         col, QStringLiteral("ওয়ালেট যোগ করুন"), [this] { p_.nav.go(QStringLiteral("addw")); }, ui::Y,
         ui::DK, QStringLiteral("plus"))
         ->setObjectName(QStringLiteral("add_btn"));
-    // Each wallet is read from the member's record when its card is built, as
-    // the member record would read it (entries that are not records are left
-    // out): reading them all first would cost the page as many as there are.
-    const QJsonArray list = json::list(p_.session.me, QStringLiteral("wallets"));
-    auto wallets = std::make_shared<QList<QJsonObject>>();
-    wallets->reserve(list.size());
-    for (const QJsonValue& v : list)
-        if (v.isObject()) wallets->append(v.toObject());
-    const QString default_id = json::id_text(p_.session.me.value(QStringLiteral("default_wallet")));
+    // Each wallet is read from the member's record when its card is built:
+    // reading them all first would cost the page as many as there are.
+    const auto wallets = std::make_shared<const WalletList>(p_.session.wallets());
     if (!wallets->isEmpty())
         ui::attach_list(col, new ui::LazyList(
                                  int(wallets->size()),
-                                 [this, wallets, default_id](int i) {
-                                     return wallet_card(Wallet::of(wallets->at(i)), default_id);
+                                 [this, wallets](int i) {
+                                     return wallet_card(wallets->at(i), wallets->default_id);
                                  },
                                  PAGE_SPACING));
     else
@@ -138,12 +143,16 @@ QWidget* Wallets::wallet_card(const Wallet& w, const QString& default_id) {
         },
         QStringLiteral("copy_btn"));
     if (!is_default)
-        row_button(
-            buttons, QStringLiteral("ডিফল্ট"), QStringLiteral("check"), ui::GRL, ui::GR,
-            [this, id] { detach(set_default_wallet(id)); }, QStringLiteral("default_btn"));
-    row_button(
-        buttons, QStringLiteral("মুছুন"), QStringLiteral("trash"), ui::RDL, ui::RD,
-        [this, id] { del_wallet(id); }, QStringLiteral("delete_btn"));
+        p_.flows.sent_by(default_intent(id),
+                         row_button(
+                             buttons, QStringLiteral("ডিফল্ট"), QStringLiteral("check"), ui::GRL,
+                             ui::GR, [this, id] { detach(set_default_wallet(id)); },
+                             QStringLiteral("default_btn")));
+    // The PIN page it opens sends the deletion: not while it is out already.
+    p_.flows.sent_by(delete_intent(id),
+                     row_button(
+                         buttons, QStringLiteral("মুছুন"), QStringLiteral("trash"), ui::RDL, ui::RD,
+                         [this, id] { del_wallet(id); }, QStringLiteral("delete_btn")));
     return c->parentWidget();
 }
 
@@ -196,6 +205,7 @@ void Wallets::add_wallet(int sel) {
         },
         ui::GR, Qt::white, QStringLiteral("check"));
     save->setObjectName(QStringLiteral("save_btn"));
+    p_.flows.sent_by(add_intent(), save);
     ui::chain_fields({name, address, pin}, save);
     // Built again (a new scale) with the type the member selected.
     p_.pages.set_rebuild([this, f] { add_wallet(f ? f->sel : 0); });
@@ -241,27 +251,33 @@ QCoro::Task<> Wallets::do_add(QStringList keys, int sel, QString name, QString a
         ui::toast(&p_.root, QStringLiteral("ওয়ালেট টাইপ নির্বাচন করুন"));
         co_return;
     }
+    Flow flow = p_.flows.on_page(this, p_.root.page());
+    if (!flow.sends(add_intent())) co_return;
     // Named, not a temporary of the co_await statement (tests/test_coroutines.cpp).
     const proto::NewWallet wallet{keys[sel], name, address, pin};
-    co_await change(proto::wallet_add(p_.net, wallet), QStringLiteral("ওয়ালেট যোগ হয়েছে"));
+    co_await flow.wait(
+        change(flow, proto::wallet_add(p_.net, wallet), QStringLiteral("ওয়ালেট যোগ হয়েছে")));
 }
 
-QCoro::Task<> Wallets::change(QCoro::Task<proto::Outcome> sent, QString done_text) {
-    // The request is on its way already; its page is the one showing now.
-    const PageGuard page(p_.root.page());
-    const proto::Outcome r = co_await std::move(sent);
-    if (page.gone()) co_return;
+// The rest of a change, its request on its way already.
+QCoro::Task<> Wallets::change(Flow& flow, QCoro::Task<proto::Outcome> sent, QString done_text) {
+    const proto::Outcome r = co_await flow.wait(std::move(sent));
+    if (!flow.session()) co_return;
     if (!r.ok) {
+        // The form, or the PIN page, stays as it was.
         ui::toast(&p_.root, r.error_text());
         co_return;
     }
-    // The list shows the member's records: they are re-read before it opens.
-    const bool refreshed = co_await p_.net.refresh();
-    Q_UNUSED(refreshed);
-    if (page.gone()) co_return;
+    // The change is made whatever page shows now: the member's records are
+    // re-read, and the list opens from them.
+    const bool fresh = co_await flow.reread();
+    if (!flow.session()) co_return;
+    Q_UNUSED(fresh);
     if (!done_text.isEmpty()) ui::toast(&p_.root, done_text, true);
     // A change made on the list builds the list again where it was.
-    if (p_.root.page_name() == QLatin1String("wallets")) p_.pages.keep_scroll();
+    const bool on_list = p_.root.page_name() == QLatin1String("wallets");
+    if (!flow.opens()) co_return;
+    if (on_list) p_.pages.keep_scroll();
     p_.nav.go(QStringLiteral("wallets"));
 }
 
@@ -281,17 +297,22 @@ void Wallets::del_wallet(const QJsonValue& id) {
         },
         ui::RD, Qt::white, QStringLiteral("trash"));
     del->setObjectName(QStringLiteral("del_btn"));
+    p_.flows.sent_by(delete_intent(id), del);
     ui::chain_fields({pin}, del);
     p_.pages.set_rebuild([this, id] { del_wallet(id); });
     ui::shot(p_.root.page(), QStringLiteral("wallet_del"));
 }
 
 QCoro::Task<> Wallets::do_del(QJsonValue id, QString pin) {
-    co_await change(proto::wallet_del(p_.net, id, pin), QString());
+    Flow flow = p_.flows.on_page(this, p_.root.page());
+    if (!flow.sends(delete_intent(id))) co_return;
+    co_await flow.wait(change(flow, proto::wallet_del(p_.net, id, pin), QString()));
 }
 
 QCoro::Task<> Wallets::set_default_wallet(QJsonValue id) {
-    co_await change(proto::wallet_default(p_.net, id), QString());
+    Flow flow = p_.flows.on_page(this, p_.root.page());
+    if (!flow.sends(default_intent(id))) co_return;
+    co_await flow.wait(change(flow, proto::wallet_default(p_.net, id), QString()));
 }
 
 } // namespace zarnel
