@@ -240,7 +240,8 @@ QCoro::Task<QString> Intro::ensure_video(QString url) {
     // The request holder owns the download: it ends on its own when the
     // asker is gone.
     QPointer<FileDownload> guard(download);
-    if (download->running() && !co_await flow.until(download, &FileDownload::finished))
+    if (download->running() &&
+        (!co_await flow.until(download, &FileDownload::finished) || !flow.session()))
         co_return QString();
     const bool ok = guard && guard->succeeded();
     if (guard) guard->deleteLater();

@@ -135,7 +135,7 @@ QCoro::Task<> Launch::launch() {
         for (int i = 0; i < 3 && s.pubc().isEmpty(); ++i) {
             co_await flow.wait(p_.net.fetch_brand(8.0));
             if (!flow.session()) co_return;
-            if (s.pubc().isEmpty() && !co_await flow.sleep(800)) co_return;
+            if (s.pubc().isEmpty() && (!co_await flow.sleep(800) || !flow.session())) co_return;
         }
     } else if (!s.signed_in()) {
         co_await flow.wait(p_.net.fetch_brand(3.5));
@@ -151,14 +151,17 @@ QCoro::Task<> Launch::launch() {
         detach(run_check(p_.flows, this, check));
         if (!check->done) {
             check->wait_at_most(p_.clock, CHECK_WAIT_STEPS * CHECK_WAIT_STEP_MS);
-            if (!co_await flow.until(check.get(), &CheckResult::wait_over)) co_return;
+            if (!co_await flow.until(check.get(), &CheckResult::wait_over) || !flow.session())
+                co_return;
         }
     }
     if (p_.intro) {
         co_await flow.wait(p_.intro->maybe_intro());
         if (!flow.session()) co_return;
     }
-    if (!check->done && !co_await flow.until(check.get(), &CheckResult::finished)) co_return;
+    if (!check->done &&
+        (!co_await flow.until(check.get(), &CheckResult::finished) || !flow.session()))
+        co_return;
     co_await flow.wait(finish_launch(check->result));
 }
 

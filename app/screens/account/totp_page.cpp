@@ -319,6 +319,7 @@ QCoro::Task<> TotpPage::totp_on_code(ui::Otp otp, QString code) {
     // Codes are on whatever page shows now: the member's records follow. A
     // failed re-read leaves the old state on the rebuilt page until the next one.
     const bool fresh = co_await flow.reread();
+    if (!flow.session()) co_return;
     Q_UNUSED(fresh);
     if (!co_await flow.sleep(CELEBRATE_AFTER_MS) || !flow.session()) co_return;
     ui::celebrate(&p_.root, QStringLiteral("সুরক্ষা চালু হয়েছে"),

@@ -315,8 +315,10 @@ QCoro::Task<> TaskPage::poll_task(QJsonValue id, QLabel* wait_msg, QLabel* chk_m
     if (tick->waiting) co_return;
     tick->waiting = true;
     const proto::TaskStatusReply r = co_await flow.wait(proto::task_status(p_.net, id));
-    if (tick) tick->waiting = false;
-    if (!flow.page() || !r.outcome.ok) co_return;
+    // The timer goes with the page.
+    if (!flow.page() || !tick) co_return;
+    tick->waiting = false;
+    if (!r.outcome.ok) co_return;
     const QString& status = r.status;
     const QString& msg = r.msg;
     if (status == QLatin1String("done")) {
@@ -336,8 +338,9 @@ QCoro::Task<> TaskPage::poll_task(QJsonValue id, QLabel* wait_msg, QLabel* chk_m
 // opens only from the flow's own page.
 QCoro::Task<> TaskPage::refresh_and_go_home(Flow& flow) {
     const bool fresh = co_await flow.reread();
+    if (!flow.opens()) co_return;
     Q_UNUSED(fresh);
-    if (flow.opens()) p_.nav.go(QStringLiteral("home"));
+    p_.nav.go(QStringLiteral("home"));
 }
 
 QCoro::Task<> TaskPage::confirm_task(QJsonValue id, QString hash) {
@@ -374,8 +377,7 @@ QCoro::Task<> TaskPage::cancel_task(QJsonValue id) {
     // opened meanwhile and whatever the server said.
     Flow flow = p_.flows.unguarded(this);
     if (!flow.sends(Intent::of(QStringLiteral("task_cancel"), id))) co_return;
-    const proto::Outcome r = co_await flow.wait(proto::task_cancel(p_.net, id));
-    Q_UNUSED(r);
+    co_await flow.wait(proto::task_cancel(p_.net, id));
     if (flow.opens()) p_.nav.go(QStringLiteral("buy"));
 }
 
