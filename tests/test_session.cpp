@@ -308,6 +308,72 @@ private slots:
         QCOMPARE(s.appname(), QStringLiteral("Zarnel"));
     }
 
+    // The session moves on, for the flows that began in it, when one begins
+    // or ends; the same member going on with a new token, or new records,
+    // is the same session.
+    void generation_moves_on_data() {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<bool>("moves");
+        QTest::addColumn<bool>("signed_in");
+        QTest::newRow("sign-in") << "sign in" << true << true;
+        QTest::newRow("sign-out (and freeze, and an \"auth\" answer)")
+            << "sign out" << true << false;
+        QTest::newRow("a new token for the same session") << "renew" << false << true;
+        QTest::newRow("the records read again") << "me" << false << true;
+        QTest::newRow("the inbox seen") << "unread" << false << true;
+    }
+    void generation_moves_on() {
+        QFETCH(QString, step);
+        QFETCH(bool, moves);
+        QFETCH(bool, signed_in);
+        QTemporaryDir dir;
+        MemoryTokenStore store;
+        Session s(config_in(dir), store);
+        s.sign_in(QStringLiteral("first"));
+        const quint64 before = s.generation();
+        if (step == QLatin1String("sign in")) s.sign_in(QStringLiteral("second"));
+        if (step == QLatin1String("sign out")) s.sign_out();
+        if (step == QLatin1String("renew")) s.renew_token(QStringLiteral("renewed"));
+        if (step == QLatin1String("me")) s.apply_me(QJsonObject{{"user", QJsonObject{}}});
+        if (step == QLatin1String("unread")) s.clear_unread();
+        QCOMPARE(s.generation() != before, moves);
+        QCOMPARE(s.signed_in(), signed_in);
+        QCOMPARE(store.value, s.envelope_token()); // stored at once
+    }
+
+    // Answers to `me` overtake each other: what stays is the one asked last.
+    void the_me_asked_last_stays_data() {
+        QTest::addColumn<QList<int>>("answered"); // which of those asked, in the order answered
+        QTest::addColumn<QList<bool>>("applied");
+        QTest::addColumn<int>("stays");
+        QTest::newRow("in the order asked") << QList<int>{1, 2} << QList<bool>{true, true} << 2;
+        QTest::newRow("the later asked first: the earlier changes nothing")
+            << QList<int>{2, 1} << QList<bool>{true, false} << 2;
+        QTest::newRow("the last of three first")
+            << QList<int>{3, 1, 2} << QList<bool>{true, false, false} << 3;
+        QTest::newRow("the first of three last")
+            << QList<int>{2, 3, 1} << QList<bool>{true, true, false} << 3;
+    }
+    void the_me_asked_last_stays() {
+        QFETCH(QList<int>, answered);
+        QFETCH(QList<bool>, applied);
+        QFETCH(int, stays);
+        QTemporaryDir dir;
+        MemoryTokenStore store;
+        Session s(config_in(dir), store);
+        const auto email = [](int n) { return QStringLiteral("m%1@zarnel.test").arg(n); };
+        QList<quint64> ticket{0};
+        for (int n = 1; n <= int(answered.size()); ++n)
+            ticket << s.ask_me();
+        for (int k = 0; k < int(answered.size()); ++k) {
+            const int n = answered[k];
+            const QJsonObject me{{"user", QJsonObject{{"email", email(n)}}},
+                                 {"cfg", QJsonObject{}}};
+            QCOMPARE(s.apply_me(me, ticket[n]), applied[k]);
+        }
+        QCOMPARE(s.member().email, email(stays));
+    }
+
     void apply_me_makes_cfg_the_public_configuration() {
         QTemporaryDir dir;
         MemoryTokenStore store;

@@ -238,10 +238,10 @@ QCoro::Task<bool> Net::refresh() {
     // The records belong to the session they were asked for: after a
     // sign-out, or another member's sign-in, meanwhile they are nobody's.
     const quint64 asked_in = session_.generation();
+    const quint64 asked = session_.ask_me();
     const proto::MeReply r = co_await proto::me(*this);
     if (!r.outcome.ok || session_.generation() != asked_in) co_return false;
-    session_.apply_me(r.body);
-    co_return true;
+    co_return session_.apply_me(r.body, asked);
 }
 
 void Net::close() {

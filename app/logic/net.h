@@ -55,7 +55,8 @@ public:
     // reason to send again.
     QCoro::Task<QJsonObject> api(QString action, QJsonObject fields = {}, double timeout = -1);
     // Reloads the member's records; true when they were applied (never after
-    // the session changed while the answer was on its way).
+    // the session changed while the answer was on its way, nor over the
+    // answer to a `me` asked later).
     QCoro::Task<bool> refresh();
     // Fetches the public configuration and makes it current.
     QCoro::Task<> fetch_brand(double timeout = 8.0);

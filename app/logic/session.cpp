@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <algorithm>
 
 namespace zarnel {
 
@@ -55,12 +56,15 @@ void Session::renew_token(const QString& token) {
     set_token(token);
 }
 
-void Session::apply_me(const QJsonObject& reply) {
+bool Session::apply_me(const QJsonObject& reply, quint64 asked) {
+    if (asked != 0 && asked < me_applied_) return false;
+    me_applied_ = std::max(me_applied_, asked);
     me_ = json::rec(reply, QStringLiteral("user"));
     stats_ = json::rec(reply, QStringLiteral("stats"));
     set_pub(json::rec(reply, QStringLiteral("cfg")));
     cfg_ = pubc_;
     snd_pub_ = json::flag(cfg_, QStringLiteral("sounds"), true);
+    return true;
 }
 
 void Session::set_unread(qint64 unread) {

@@ -66,8 +66,13 @@ public:
     // The sign-up bonus in dollars, 0 for none.
     double signup_bonus() const;
 
-    // Every successful `me`: the member, the configuration and the figures, whole.
-    void apply_me(const QJsonObject& reply);
+    // A `me` is about to be asked: its place among the others.
+    quint64 ask_me() { return ++me_asked_; }
+    // Every successful `me`: the member, the configuration and the figures,
+    // whole. Answers overtake each other: one asked (`asked`, from `ask_me`)
+    // before an answer already applied is older than what is shown and
+    // changes nothing (false). Without `asked` it is applied as it is.
+    bool apply_me(const QJsonObject& reply, quint64 asked = 0);
     // A configuration record becomes current (anything else changes nothing).
     void set_pub(const QJsonValue& c);
     // The live-notice poll's unread count, and the inbox that was seen.
@@ -109,6 +114,8 @@ private:
     QString token_; // empty when signed out
     bool snd_pub_ = true;
     quint64 generation_ = 0;
+    quint64 me_asked_ = 0;   // `me` requests asked so far
+    quint64 me_applied_ = 0; // the latest asked of those applied
 };
 
 } // namespace zarnel

@@ -170,10 +170,11 @@ QCoro::Task<Launch::Result> Launch::boot_state() {
     // the next member's, and its answer would land in their frame.
     Flow flow = p_.flows.of_session(this);
     for (int attempt = 0; attempt < 3; ++attempt) {
+        const quint64 asked = p_.session.ask_me();
         const proto::MeReply r = co_await flow.wait(proto::me(p_.net, ME_CHECK_TIMEOUT_S));
         if (!flow.session()) co_return Result::Superseded;
         if (r.outcome.ok) {
-            p_.session.apply_me(r.body);
+            p_.session.apply_me(r.body, asked);
             co_return Result::Ok;
         }
         if (r.outcome.kind == proto::ReplyError::Auth) {
