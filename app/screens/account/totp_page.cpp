@@ -244,10 +244,8 @@ QCoro::Task<> TotpPage::totp_start(QPointer<ui::Box> step2, QPointer<QWidget> ge
         ui::toast(&p_.root, r.outcome.error_text());
         co_return;
     }
-    if (generate) {
-        generate->hide();
-        generate->deleteLater();
-    }
+    // The key takes the button's place.
+    if (generate) retire(generate);
 
     auto* panel = new ui::Panel(nullptr, ui::sb(ui::YL, 24, 26, ui::Y, 1));
     panel->setObjectName(QStringLiteral("totp_key_panel"));
@@ -296,15 +294,20 @@ QCoro::Task<> TotpPage::totp_start(QPointer<ui::Box> step2, QPointer<QWidget> ge
 }
 
 // The code entry shows the server's answer while its page stands: a refusal
-// toasts and marks the entry wrong, an acceptance marks it right. True when
-// the server accepted the code.
-QCoro::Task<bool> TotpPage::marked(Flow& flow, ui::Otp otp, proto::Outcome r) {
+// toasts and marks the entry wrong, an acceptance marks it right. Codes are
+// then on or off whatever page shows: the member's records follow (a failed
+// re-read leaves the old state until the next one). True when the server
+// accepted the code and the session still stands.
+QCoro::Task<bool> TotpPage::made(Flow& flow, ui::Otp otp, proto::Outcome r) {
     if (!r.ok) {
         ui::toast(&p_.root, r.error_text());
         if (flow.page()) co_await flow.wait(ui::otp_set(otp, QStringLiteral("bad")));
         co_return false;
     }
     if (flow.page()) detach(ui::otp_set(otp, QStringLiteral("ok")));
+    const bool fresh = co_await flow.reread();
+    if (!flow.session()) co_return false;
+    Q_UNUSED(fresh);
     co_return true;
 }
 
@@ -314,13 +317,8 @@ QCoro::Task<> TotpPage::totp_on_code(ui::Otp otp, QString code) {
     if (otp.st) otp.st->busy = true;
     const proto::Outcome r = co_await flow.wait(proto::totp_enable(p_.net, code));
     if (!flow.session()) co_return;
-    const bool accepted = co_await flow.wait(marked(flow, otp, r));
-    if (!accepted || !flow.session()) co_return;
-    // Codes are on whatever page shows now: the member's records follow. A
-    // failed re-read leaves the old state on the rebuilt page until the next one.
-    const bool fresh = co_await flow.reread();
-    if (!flow.session()) co_return;
-    Q_UNUSED(fresh);
+    const bool made_it = co_await flow.wait(made(flow, otp, r));
+    if (!made_it || !flow.session()) co_return;
     if (!co_await flow.sleep(CELEBRATE_AFTER_MS) || !flow.session()) co_return;
     ui::celebrate(&p_.root, QStringLiteral("সুরক্ষা চালু হয়েছে"),
                   QStringLiteral("এখন থেকে লগইনের সময় অথেনটিকেটরের কোড লাগবে।"));
@@ -381,12 +379,8 @@ QCoro::Task<> TotpPage::totp_off_code(ui::Otp otp, QString password, QString cod
     }
     const proto::Outcome r = co_await flow.wait(proto::totp_disable(p_.net, password, code));
     if (!flow.session()) co_return;
-    const bool accepted = co_await flow.wait(marked(flow, otp, r));
-    if (!accepted || !flow.session()) co_return;
-    // Codes are off whatever page shows now: the member's records follow.
-    const bool fresh = co_await flow.reread();
-    if (!flow.session()) co_return;
-    Q_UNUSED(fresh);
+    const bool made_it = co_await flow.wait(made(flow, otp, r));
+    if (!made_it || !flow.session()) co_return;
     ui::toast(&p_.root, QStringLiteral("গুগল অথেনটিকেটর বন্ধ করা হয়েছে"), true);
     if (flow.opens()) p_.nav.go(QStringLiteral("totp"));
 }

@@ -45,7 +45,7 @@ public:
     QCoro::Task<> totp_off_code(ui::Otp otp, QString password, QString code);
 
 private:
-    QCoro::Task<bool> marked(Flow& flow, ui::Otp otp, proto::Outcome r);
+    QCoro::Task<bool> made(Flow& flow, ui::Otp otp, proto::Outcome r);
     void header(ui::Box* col, bool on);
     void off_state(ui::Box* col);
     void on_state(ui::Box* col);
