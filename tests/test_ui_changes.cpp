@@ -327,11 +327,18 @@ private slots:
         QTest::newRow("a PIN set, back pressed while it is sent") << "pin"
                                                                   << "set_pin"
                                                                   << "PIN set";
+        QTest::newRow("a key for codes refused, back pressed while it is asked for")
+            << "totp"
+            << "totp_setup"
+            << "No more keys today";
     }
     void the_outcome_is_told_on_any_page() {
         QFETCH(QString, route);
         QFETCH(QString, action);
         QFETCH(QString, told);
+        if (action == QLatin1String("totp_setup"))
+            QVERIFY(server.fault(action, QStringLiteral("canned"),
+                                 {{"body", body({{"ok", false}, {"error", told}})}}));
         OnGate m(server);
         QVERIFY(m.start());
         QVERIFY(m.open(route));
@@ -340,6 +347,8 @@ private slots:
             QVERIFY(m.type(QStringLiteral("subject"), QStringLiteral("Late payout")));
             m.find<QTextEdit>(QStringLiteral("details"))->setPlainText(QStringLiteral("Order 7"));
             send = m.find(QStringLiteral("send_btn"));
+        } else if (route == QLatin1String("totp")) {
+            send = m.find(QStringLiteral("totp_generate"));
         } else {
             QVERIFY(m.type(QStringLiteral("new_pin"), QStringLiteral("4321")));
             send = m.find(QStringLiteral("save_btn"));

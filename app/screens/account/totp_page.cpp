@@ -239,11 +239,13 @@ QCoro::Task<> TotpPage::totp_start(QPointer<ui::Box> step2, QPointer<QWidget> ge
     Flow flow = p_.flows.stays(this, step2.data());
     if (!flow.sends(Intent::of(QStringLiteral("totp_setup")))) co_return;
     const proto::TotpSetupReply r = co_await flow.wait(proto::totp_setup(p_.net));
-    if (!flow.page()) co_return;
+    if (!flow.session()) co_return;
+    // A refusal is told on whatever page shows; a key only on its own.
     if (!r.outcome.ok) {
         ui::toast(&p_.root, r.outcome.error_text());
         co_return;
     }
+    if (!flow.page()) co_return;
     // The key takes the button's place.
     if (generate) retire(generate);
 
