@@ -769,13 +769,10 @@ private slots:
     void schedules() {
         QFETCH(int, change);
         const int rows = int(changes().size());
-        const int total = env_int("ZARNEL_RELIABILITY_SEEDS", CI_SEEDS);
-        const int count = std::max(1, total / rows);
-        const int first = env_int("ZARNEL_RELIABILITY_SEED", 1);
+        const auto [first, count] = row_seeds(rows, CI_SEEDS);
         Figures row;
         for (int seed = first; seed < first + count; ++seed) {
-            std::snprintf(crash_note, sizeof crash_note, "\ncrashed in schedule %d of \"%s\"\n",
-                          seed, QTest::currentDataTag());
+            running_schedule(seed);
             Schedule s(server, changes()[std::size_t(change)], quint32(seed), next_member,
                        referrer_code);
             const QString fault = s.run();

@@ -735,13 +735,10 @@ private slots:
     void schedules() {
         QFETCH(Mix, mix);
         const int rows = 5;
-        const int total = env_int("ZARNEL_RELIABILITY_SEEDS", CI_SEEDS);
-        const int count = std::max(1, total / rows);
-        const int first = env_int("ZARNEL_RELIABILITY_SEED", 1);
+        const auto [first, count] = row_seeds(rows, CI_SEEDS);
         Figures row;
         for (int seed = first; seed < first + count; ++seed) {
-            std::snprintf(crash_note, sizeof crash_note, "\ncrashed in schedule %d of \"%s\"\n",
-                          seed, QTest::currentDataTag());
+            running_schedule(seed);
             Schedule s(server, other, token, order, quint32(seed), mix);
             const QString fault = s.run();
             row.add(s.figures());

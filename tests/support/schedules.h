@@ -32,10 +32,25 @@ inline int env_int(const char* name, int fallback) {
     return ok && v > 0 ? v : fallback;
 }
 
+// The seeds of one of `rows` data rows: its share of ZARNEL_RELIABILITY_SEEDS
+// (`ci` when unset), from ZARNEL_RELIABILITY_SEED (default 1).
+struct RowSeeds {
+    int first;
+    int count;
+};
+inline RowSeeds row_seeds(int rows, int ci) {
+    return {env_int("ZARNEL_RELIABILITY_SEED", 1),
+            std::max(1, env_int("ZARNEL_RELIABILITY_SEEDS", ci) / rows)};
+}
+
 // The schedule running now, written out if the process dies in it.
 inline char crash_note[160] = "";
 inline void (*previous_abort)(int) = SIG_DFL;
 inline void (*previous_segv)(int) = SIG_DFL;
+inline void running_schedule(int seed) {
+    std::snprintf(crash_note, sizeof crash_note, "\ncrashed in schedule %d of \"%s\"\n", seed,
+                  QTest::currentDataTag());
+}
 extern "C" inline void note_crash(int sig) {
     if (::write(2, crash_note, std::strlen(crash_note)) < 0) {
     }
