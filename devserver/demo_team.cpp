@@ -48,9 +48,9 @@ bool add_done_order(Db& db, std::int64_t member_id, const DemoTeamOrder& d, std:
     o.address = platform_address(o.method, 2000 + seed);
     o.taken_at = now - d.ago;
     o.txid = "BK" + std::to_string(40000000 + seed);
-    const auto id = db.insert_order(o);
-    return id && db.credit(member_id, {o.amount + o.reward, "task", o.reward, o.taken_at + 600,
-                                       "order #" + std::to_string(*id)});
+    const auto id = db.orders.insert(o);
+    return id && db.ledger.credit(member_id, {o.amount + o.reward, "task", o.reward,
+                                              o.taken_at + 600, "order #" + std::to_string(*id)});
 }
 
 bool add_team(Db& db, std::int64_t demo_id, std::int64_t secure_id, std::int64_t now,
@@ -93,23 +93,23 @@ std::vector<Mission> demo_missions(std::int64_t now) {
 constexpr std::size_t kClaimedDemoMission = 2;
 
 bool add_missions(Db& db, std::int64_t demo_id, std::int64_t now) {
-    const auto ids = db.replace_missions(demo_id, demo_missions(now));
+    const auto ids = db.team.replace_missions(demo_id, demo_missions(now));
     if (!ids) return false;
     Micros reward = 0;
     // Claimed the regular way; its reward was sold again, so the demo balance stays as it is.
-    return db.claim_mission(demo_id, ids->at(kClaimedDemoMission), now - kDay, reward) ==
+    return db.team.claim_mission(demo_id, ids->at(kClaimedDemoMission), now - kDay, reward) ==
                MissionClaim::claimed &&
-           db.credit(demo_id, {-reward, "sell", 0, now - kDay + 60, "sell"});
+           db.ledger.credit(demo_id, {-reward, "sell", 0, now - kDay + 60, "sell"});
 }
 
 } // namespace
 
 bool seed_demo_team(Db& db, std::int64_t demo_id, std::int64_t secure_id, std::int64_t now,
                     std::string& error) {
-    if (!db.member_by_email(demo_team().front().email) &&
+    if (!db.members.by_email(demo_team().front().email) &&
         !add_team(db, demo_id, secure_id, now, error))
         return false;
-    if (db.missions(demo_id).empty() && !add_missions(db, demo_id, now)) {
+    if (db.team.missions(demo_id).empty() && !add_missions(db, demo_id, now)) {
         error = "demo missions could not be written";
         return false;
     }

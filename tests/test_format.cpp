@@ -11,6 +11,7 @@
 
 // <ctime> declares struct tm globally, so the formatting functions are named one by one.
 using zarnel::fmt;
+using zarnel::fmt_gain;
 using zarnel::fmt_n;
 using zarnel::mask_email;
 using zarnel::tm;
@@ -66,6 +67,8 @@ private slots:
     void money_data();
     void money();
     void money_non_finite();
+    void gain_data();
+    void gain();
     void count_data();
     void count();
     void count_non_finite();
@@ -128,6 +131,25 @@ void TestFormat::money_non_finite() {
     QCOMPARE(fmt(NaN), QStringLiteral("0.00"));
     QCOMPARE(fmt(INF), QStringLiteral("0.00"));
     QCOMPARE(fmt(-INF), QStringLiteral("0.00"));
+}
+
+// A gain carries "+", a loss only its own "-": never both.
+void TestFormat::gain_data() {
+    QTest::addColumn<QJsonValue>("in");
+    QTest::addColumn<QString>("out");
+    QTest::newRow("gain") << QJsonValue(12.5) << "+12.50";
+    QTest::newRow("zero") << QJsonValue(0) << "+0.00";
+    QTest::newRow("loss") << QJsonValue(-123456.789) << "-123,456.79";
+    QTest::newRow("loss under a cent") << QJsonValue(-0.001) << "-0.00";
+    QTest::newRow("loss as text") << text("-7") << "-7.00";
+    QTest::newRow("loss in the short form") << QJsonValue(-1e300) << "-1.0e300";
+    QTest::newRow("not a number") << text("x") << "+0.00";
+}
+
+void TestFormat::gain() {
+    QFETCH(QJsonValue, in);
+    QFETCH(QString, out);
+    QCOMPARE(fmt_gain(in), out);
 }
 
 void TestFormat::count_data() {

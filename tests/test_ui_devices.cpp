@@ -12,6 +12,7 @@
 #include "ui/kit.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QtTest>
@@ -299,6 +300,12 @@ private slots:
         SignedIn s(server);
         QVERIFY(s.ready());
         QVERIFY(s.can(QStringLiteral("admin_devices"), reply));
+        QStringList alerts; // what a screen reader was told as it came
+        QObject watch;
+        connect(&s.r.app->kit(), &ui::Kit::reader_told, &watch, [&](QWidget* node, bool alert) {
+            if (alert)
+                alerts << QAccessible::queryAccessibleInterface(node)->text(QAccessible::Name);
+        });
         s.open(true);
         QStringList texts;
         for (QLabel* l : s.find("admin_block")->findChildren<QLabel*>())
@@ -308,6 +315,11 @@ private slots:
         if (red) {
             auto* l = s.find<QLabel>("admin_error");
             QCOMPARE(l->palette().color(l->foregroundRole()), RED);
+            // The failure, shown after the page, is read out as it comes.
+            QCOMPARE(alerts, shown);
+            QCOMPARE(QAccessible::queryAccessibleInterface(l)->role(), QAccessible::Notification);
+        } else {
+            QVERIFY(alerts.isEmpty());
         }
         QVERIFY(s.find("logout_all_btn"));
     }
@@ -353,6 +365,11 @@ private slots:
         QTest::newRow("ok without a token") << QJsonObject{{"ok", true}} << ""
                                             << "Error"
                                             << "err";
+        // It would travel with every request after: no token at all.
+        QTest::newRow("a token of 1 MiB")
+            << QJsonObject{{"ok", true}, {"token", QString(1024 * 1024, QLatin1Char('t'))}} << ""
+            << "Error"
+            << "err";
     }
     void logout_all_keeps_this_device() {
         QFETCH(QJsonObject, reply);

@@ -12,6 +12,7 @@
 #include "ui/builders.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -314,7 +315,9 @@ private slots:
         QWidget* tap_area = s.find(QStringLiteral("mission_tap"), card);
         QVERIFY(tap_area);
         QVERIFY(tap_area->height() >= card->height() - 2);
-        QVERIFY(tap_area->accessibleName().contains(title));
+        QVERIFY(QAccessible::queryAccessibleInterface(tap_area)
+                    ->text(QAccessible::Name)
+                    .contains(title));
         QVERIFY(s.reach(tap_area));
         QVERIFY(s.r.settle([&] {
             return s.r.page() == QLatin1String("missions") && !s.find(QStringLiteral("skeleton"));

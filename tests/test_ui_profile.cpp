@@ -9,7 +9,7 @@
 #include "logic/records.h"
 #include "logic/session.h"
 #include "logic/settings.h"
-#include "logic/token_store.h"
+#include "platform/desktop/keychain_token_store.h"
 #include "shell/navigator.h"
 #include "shell/page_host.h"
 #include "support/access_check.h"
@@ -23,6 +23,7 @@
 #include "ui/style.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QBuffer>
 #include <QFile>
 #include <QJsonArray>
@@ -603,6 +604,29 @@ private slots:
         QCOMPARE(sounds.played.count(QStringLiteral("ok")), 1);
         QCOMPARE(s.r.app->pages().scroll_offset(), 0);
         ui::kit_of(&s.r.app->root()).set_sound(nullptr);
+    }
+
+    // A screen reader hears the sound row as a switch named for what it
+    // switches, with its state, not as a button followed by "On" or "Off".
+    void sound_row_is_a_switch_for_a_screen_reader() {
+        SignedIn s(server);
+        QVERIFY(s.ready());
+        s.go(QStringLiteral("profile"));
+        const auto heard = [&] {
+            QAccessibleInterface* ai = QAccessible::queryAccessibleInterface(s.row("sound"));
+            return QStringLiteral("%1|%2|%3")
+                .arg(ai->text(QAccessible::Name))
+                .arg(ai->role() == QAccessible::CheckBox ? QStringLiteral("switch")
+                                                         : QStringLiteral("other"))
+                .arg(ai->state().checkable
+                         ? (ai->state().checked ? QStringLiteral("on") : QStringLiteral("off"))
+                         : QStringLiteral("no state"));
+        };
+        QCOMPARE(heard(), QStringLiteral("Sound|switch|on"));
+        s.r.app->pages().scroll_area()->ensureWidgetVisible(s.row("sound"));
+        QVERIFY(s.press(s.row("sound")));
+        QCoreApplication::processEvents();
+        QCOMPARE(heard(), QStringLiteral("Sound|switch|off"));
     }
 
     void sign_out_from_the_profile() {

@@ -267,6 +267,27 @@ private slots:
         QCOMPARE(s.text(s.child(QStringLiteral("figure_orders")), v), QStringLiteral("17"));
     }
 
+    // A commission the server counts negative (a reversal) shows its own
+    // sign only, on the overview and on a member's card.
+    void a_negative_commission_shows_one_sign() {
+        SignedIn s(server);
+        QVERIFY(s.ready());
+        QJsonObject team = team_reply();
+        team.insert("today", -123456.789);
+        QVERIFY(s.canned(QStringLiteral("team"), team));
+        QVERIFY(s.open(QStringLiteral("team")));
+        QCOMPARE(s.text(s.child(QStringLiteral("figure_today")), QStringLiteral("figure_value")),
+                 QStringLiteral("-123,456.79"));
+        const QJsonArray members{
+            QJsonObject{{"name", "A"}, {"level", 1}, {"joined", 0}, {"commission", -0.5}}};
+        QVERIFY(
+            s.canned(QStringLiteral("team_list"), QJsonObject{{"ok", true}, {"members", members}}));
+        QVERIFY(s.open(QStringLiteral("members")));
+        const QList<QWidget*> cards = s.page()->findChildren<QWidget*>("member_card");
+        QCOMPARE(cards.size(), 1);
+        QCOMPARE(s.text(cards[0], "member_commission"), QStringLiteral("-0.50"));
+    }
+
     void failed_overview_data() {
         QTest::addColumn<QString>("reply");
         QTest::addColumn<QString>("shown");

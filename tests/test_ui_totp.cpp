@@ -277,6 +277,30 @@ private slots:
         QCOMPARE(s.r.platform.opened, QStringList{QUrl(reply.value("uri").toString()).toString()});
     }
 
+    // The enrolment link goes only to an authenticator: any other link the
+    // server sends is not opened, and the page says it failed.
+    void an_enrolment_link_of_another_kind_is_not_opened_data() {
+        QTest::addColumn<QString>("uri");
+        QTest::newRow("web page") << "https://x.test/enrol";
+        QTest::newRow("script") << "javascript:alert(document.cookie)";
+        QTest::newRow("local file") << "file:///data/data/app/files/s.cfg";
+        QTest::newRow("android intent") << "intent://scan/#Intent;scheme=zxing;package=x;end";
+        QTest::newRow("content provider") << "content://com.android.contacts/contacts";
+        QTest::newRow("ussd code") << "tel:*21*0123%23";
+    }
+    void an_enrolment_link_of_another_kind_is_not_opened() {
+        QFETCH(QString, uri);
+        OnTotp s(server, QStringLiteral("en"));
+        QVERIFY(s.ready());
+        QJsonObject reply = setup_reply(QStringLiteral("JBSWY3DPEHPK3PXP"));
+        reply.insert("uri", uri);
+        QVERIFY(can(QStringLiteral("totp_setup"), reply));
+        QVERIFY(s.generate());
+        QVERIFY(s.reach(s.find(QStringLiteral("totp_open"))));
+        QCOMPARE(s.r.platform.opened, QStringList{});
+        QCOMPARE(s.toasts(), QStringList{QStringLiteral("Error")});
+    }
+
     void enabling_shows_the_celebration_over_the_on_state() {
         OnTotp s(server, QStringLiteral("en"));
         QVERIFY(s.ready());

@@ -37,7 +37,7 @@ QCoro::Task<Outcome> account_freeze(Net& net, QString password) {
 }
 
 LogoutAllReply read_logout_all(const QJsonObject& reply) {
-    LogoutAllReply r{Outcome::of(reply), json::str(reply, QStringLiteral("token"))};
+    LogoutAllReply r{Outcome::of(reply), token_of(reply)};
     if (r.outcome.ok && r.token.isEmpty()) r.outcome.ok = false;
     if (!r.outcome.ok) r.token.clear();
     return r;
@@ -115,7 +115,7 @@ AdminDevicesReply read_admin_devices(const QJsonObject& reply) {
 }
 
 QCoro::Task<AdminDevicesReply> admin_devices(Net& net) {
-    co_return read_admin_devices(co_await net.api(QStringLiteral("admin_devices")));
+    co_return co_await net.api(QStringLiteral("admin_devices"), QJsonObject(), read_admin_devices);
 }
 
 } // namespace zarnel::proto

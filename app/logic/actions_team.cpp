@@ -95,7 +95,7 @@ TeamListReply read_team_list(const QJsonObject& reply) {
 }
 
 QCoro::Task<TeamListReply> team_list(Net& net) {
-    co_return read_team_list(co_await net.api(s("team_list")));
+    co_return co_await net.api(s("team_list"), QJsonObject(), read_team_list);
 }
 
 // ---------------------------------------------------------------- referrer

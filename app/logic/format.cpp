@@ -128,6 +128,15 @@ QString mask_email(const QString& email) {
     return masked;
 }
 
+QString fmt_gain(const QJsonValue& v) {
+    return fmt_gain(json::number_of(v));
+}
+
+QString fmt_gain(double x) {
+    const QString amount = fmt(x);
+    return amount.startsWith(QLatin1Char('-')) ? amount : QStringLiteral("+") + amount;
+}
+
 QString dollars(const QJsonValue& v) {
     return QStringLiteral("$") + fmt(v);
 }

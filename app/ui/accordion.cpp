@@ -88,6 +88,8 @@ QWidget* one_card(QWidget* col, const QJsonObject& item, const QString& head_key
     row->lay()->addWidget(chevron, 0, Qt::AlignTop);
     Label* body = lbl(content, hidden, 26, MUT);
     body->setObjectName(QStringLiteral("accordion_body"));
+    // Its own node while shown, so that the reader can be put on it.
+    set_role(body, Role::Text);
     body->hide();
     grid->addWidget(ig(content), 0, 0);
 
@@ -104,8 +106,15 @@ QWidget* one_card(QWidget* col, const QJsonObject& item, const QString& head_key
         // Through the setter, so that an icon the server supplies replaces ours.
         set_ico(arrow, open ? QStringLiteral("up") : QStringLiteral("down"));
         tap->set_expanded(open);
+        // A screen reader hears the answer as it opens, and the heading again
+        // (now collapsed) as it folds: a change of state alone is not passed
+        // on to every reader.
+        move_reader(open ? static_cast<QWidget*>(shown.data()) : tap);
     });
     grid->addWidget(tap, 0, 0);
+    // The heading's button first and the answer after, as they are read; the
+    // texts lie over the button (touches go through them to it).
+    content->raise();
     attach(c, host);
     heads.append(tap);
     return panel;
@@ -129,6 +138,7 @@ void AccordionHead::set_expanded(bool on) {
     changed.collapsed = true;
     QAccessibleStateChangeEvent ev(this, changed);
     QAccessible::updateAccessibility(&ev);
+    reread_states(this);
 }
 
 QList<AccordionHead*> accordion(QWidget* col, const QList<QJsonObject>& items,

@@ -8,6 +8,7 @@
 #include "shell/flow.h"
 #include "shell/page_host.h"
 #include "shell/root.h"
+#include "ui/access.h"
 #include "ui/builders.h"
 #include "ui/icons.h"
 #include "ui/shots.h"
@@ -128,7 +129,8 @@ void Devices::show_admin(ui::Box* block, const proto::AdminDevicesReply& r) {
     if (!r.outcome.ok) {
         ui::Box* c = ui::card(block);
         const QString error = r.outcome.error.isEmpty() ? QStringLiteral("error") : r.outcome.error;
-        ui::named(ui::lbl(c, error, 26, ui::RD), QStringLiteral("admin_error"));
+        // Shown in place of the block, after the page: read out as it comes.
+        ui::alert(ui::named(ui::lbl(c, error, 26, ui::RD), QStringLiteral("admin_error")));
         return;
     }
     ui::Box* summary = ui::card(block);

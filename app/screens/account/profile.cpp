@@ -264,6 +264,11 @@ void Profile::settings_card(ui::Box* col) {
     }
     rows.append({"freeze", "alert", QStringLiteral("আমার অ্যাকাউন্ট ব্লক করুন"), go("freeze")});
     menu_card(col, QStringLiteral("সেটিংস"), QStringLiteral("settings"), rows);
+    // The sound row switches the sound: its "On" or "Off" is its state.
+    if (auto* sound = col->findChild<ui::Button*>(QStringLiteral("row_sound"))) {
+        ui::announce(sound, ui::Role::Toggle, i18n::T(QStringLiteral("শব্দ")));
+        ui::set_checked_state(sound, p_.session.st.snd_user);
+    }
 }
 
 void Profile::toggle_sound() {

@@ -272,7 +272,8 @@ QCoro::Task<> TotpPage::totp_start(QPointer<ui::Box> step2, QPointer<QWidget> ge
     ui::cbtn(
         step2, QStringLiteral("অথেনটিকেটর অ্যাপে খুলুন"),
         [this, uri] {
-            if (open_url_) open_url_(uri);
+            // A link no authenticator takes is a failure like any other.
+            if (open_url_ && !open_url_(uri)) ui::toast(&p_.root, error_text({}));
         },
         ui::GR, Qt::white, QStringLiteral("link"))
         ->setObjectName(QStringLiteral("totp_open"));

@@ -11,6 +11,7 @@
 #include "shell/navigator.h"
 #include "shell/page_host.h"
 #include "shell/root.h"
+#include "ui/access.h"
 #include "ui/accordion.h"
 #include "ui/builders.h"
 #include "ui/icons.h"
@@ -121,6 +122,8 @@ QWidget* Help::notif_card(const proto::Notif& n) {
     ui::named(ui::lbl(text, n.body, 25, ui::MUT), QStringLiteral("notif_body"));
     ui::named(ui::tl(text, tm(n.t), 21, ui::SLM), QStringLiteral("notif_time"));
     row->lay()->addWidget(text, 1);
+    if (n.read)
+        ui::also_said(panel, i18n::T(*n.read ? QStringLiteral("পঠিত") : QStringLiteral("অপঠিত")));
     return panel;
 }
 

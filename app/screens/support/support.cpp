@@ -5,7 +5,9 @@
 #include "logic/async.h"
 #include "logic/format.h"
 #include "logic/json.h"
+#include "logic/links.h"
 #include "logic/nav.h"
+#include "logic/net.h"
 #include "logic/session.h"
 #include "platform/platform.h"
 #include "shell/flow.h"
@@ -100,7 +102,11 @@ void Support::support_ui() {
     if (!live.isEmpty())
         wide_button(
             col, QStringLiteral("লাইভ সাপোর্টে যোগাযোগ"), ui::GR, Qt::white, QStringLiteral("link"),
-            [this, live] { p_.platform.open_url(QUrl(live)); }, QStringLiteral("live_btn"));
+            [this, live] {
+                if (!links::open(p_.platform, links::Place::LiveSupport, QUrl(live)))
+                    ui::toast(&p_.root, error_text({}));
+            },
+            QStringLiteral("live_btn"));
     wide_button(
         col, QStringLiteral("নতুন অভিযোগ জানান"), ui::Y, ui::DK, QStringLiteral("plus"),
         [this] { p_.nav.go(QStringLiteral("tnew")); }, QStringLiteral("tnew_btn"));
@@ -149,7 +155,6 @@ QWidget* Support::ticket_card(const proto::TicketSummary& t) {
     b->setObjectName(QStringLiteral("ticket_card"));
     b->setProperty("ticket_id", t.id.toVariant());
     const QString state = t.open() ? QStringLiteral("খোলা") : QStringLiteral("বন্ধ");
-    b->setAccessibleName(t.subject + QStringLiteral(", ") + i18n::T(state));
     // The card is the button itself: its column goes straight into it.
     ui::Box* body = ui::vb(nullptr, ui::CARD_SPACING);
     auto* l = new QVBoxLayout(b);

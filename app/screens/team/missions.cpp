@@ -105,7 +105,8 @@ QWidget* Missions::mission_card(const proto::Mission& m) {
     ui::named(ui::chip(head, QStringLiteral("+$") + fmt(m.reward), claimed ? ui::GR : ui::AM),
               QStringLiteral("mission_reward"));
 
-    ui::named(ui::thin_bar(c, m.shown_progress(), m.target, ui::GR), QStringLiteral("mission_bar"));
+    ui::named(ui::thin_bar(c, m.shown_progress(), m.target, ui::GR), QStringLiteral("mission_bar"))
+        ->setAccessibleName(m.progress_text());
 
     ui::Box* line = ui::hb(c, 12);
     ui::named(ui::tl(line, m.progress_text(), 24, ui::MUT), QStringLiteral("mission_progress"));
