@@ -261,6 +261,7 @@ void Net::close() {
         out.append(r);
     for (const QPointer<QNetworkReply>& r : out)
         delete r.data();
+    reader_.close();
 }
 
 Net::~Net() {
