@@ -3,6 +3,7 @@
 #include "accounts.h"
 #include "order_pool.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace zarnel::devserver {
@@ -37,6 +38,15 @@ const std::vector<DemoTeamMember>& demo_team() {
 
 constexpr const char* kTeamPassword = "Team1234";
 
+// When an order `ago` seconds back was taken, kept on the calendar day (UTC)
+// that `ago` names counted from today: just after midnight an order two hours
+// back would fall on yesterday, and today's figures would have none.
+std::int64_t taken_on_its_day(std::int64_t now, std::int64_t ago) {
+    const std::int64_t day = now - now % kDay - ago / kDay * kDay;
+    const std::int64_t last = std::min(day + kDay - 1, now);
+    return std::clamp(now - ago, day, last);
+}
+
 bool add_done_order(Db& db, std::int64_t member_id, const DemoTeamOrder& d, std::int64_t now,
                     int seed) {
     BuyOrder o;
@@ -46,11 +56,12 @@ bool add_done_order(Db& db, std::int64_t member_id, const DemoTeamOrder& d, std:
     o.reward = reward_for(o.amount, 20);
     o.status = "done";
     o.address = platform_address(o.method, 2000 + seed);
-    o.taken_at = now - d.ago;
+    o.taken_at = taken_on_its_day(now, d.ago);
     o.txid = "BK" + std::to_string(40000000 + seed);
     const auto id = db.orders.insert(o);
     return id && db.ledger.credit(member_id, {o.amount + o.reward, "task", o.reward,
-                                              o.taken_at + 600, "order #" + std::to_string(*id)});
+                                              std::min(o.taken_at + 600, now),
+                                              "order #" + std::to_string(*id)});
 }
 
 bool add_team(Db& db, std::int64_t demo_id, std::int64_t secure_id, std::int64_t now,
