@@ -1,8 +1,9 @@
 // The long lists, built by the screens' own code from a reply's text: the
 // ledger, both tabs of the order history, the marketplace's open orders, the
-// wallets, the team's members, the complaints, one complaint's thread and the
-// notification inbox, each with 10, 1 000 and 10 000 entries (the first four
-// also with 100 000, as before).
+// wallets, the team's members, the complaints, one complaint's thread, the
+// notification inbox, the picture chooser, the articles, the questions, the
+// administrator's devices and the missions, each with 10, 1 000 and 10 000
+// entries (all but four also with 100 000).
 //
 // Per list and size: the time from the reply's text to the first screen drawn
 // (read into records the way the app reads a reply, built, laid out and
@@ -17,18 +18,25 @@
 // test. Offscreen.
 //
 // `bench_list_pages ledger` (or any key of the table) runs one list alone.
+#include "fling.h"
+#include "logic/actions_missions.h"
 #include "logic/actions_notifs.h"
 #include "logic/actions_orders.h"
+#include "logic/actions_security.h"
 #include "logic/actions_support.h"
 #include "logic/actions_team.h"
 #include "logic/json_reply.h"
 #include "logic/net.h"
+#include "screens/account/devices.h"
+#include "screens/account/profile.h"
 #include "screens/orders/buy.h"
 #include "screens/orders/history.h"
 #include "screens/support/help.h"
 #include "screens/support/support.h"
+#include "screens/team/missions.h"
 #include "screens/team/team.h"
 #include "screens/wallets/wallets.h"
+#include "shell/launch.h"
 #include "shell_rig.h"
 #include "ui/builders.h"
 #include "ui/lazy_list.h"
@@ -238,6 +246,57 @@ QByteArray notifs_reply(int n) {
     return text_of({{"ok", true}, {"notifs", notifs}});
 }
 
+// The member's configuration with `n` entries in its list `key`, each made by `entry`.
+QByteArray cfg_list_reply(const char* key, int n, QJsonObject (*entry)(int i)) {
+    QJsonArray list;
+    for (int i = 0; i < n; ++i)
+        list.append(entry(i));
+    return text_of({{"cfg", QJsonObject{{key, list}}}});
+}
+
+QByteArray avatars_reply(int n) {
+    return cfg_list_reply("avatars", n, [](int i) {
+        return QJsonObject{{"id", QString::number(i + 1)}, {"url", ""}};
+    });
+}
+
+QByteArray articles_reply(int n) {
+    return cfg_list_reply("articles", n, [](int i) {
+        return QJsonObject{{"title", QStringLiteral("Article %1").arg(i + 1)},
+                           {"body", "Pay only to the address the order shows."}};
+    });
+}
+
+QByteArray faq_reply(int n) {
+    return cfg_list_reply("faq", n, [](int i) {
+        return QJsonObject{{"q", QStringLiteral("Question %1?").arg(i + 1)},
+                           {"a", "Tap Buy and follow the steps."}};
+    });
+}
+
+// One account an address, kept small: 100 000 of them stay under the 8 MiB cap.
+QByteArray devices_reply(int n) {
+    QJsonArray ips;
+    for (int i = 0; i < n; ++i)
+        ips.append(QJsonObject{
+            {"ip", QStringLiteral("10.%1.%2.%3").arg(i >> 16).arg((i >> 8) & 255).arg(i & 255)},
+            {"count", 1},
+            {"accounts",
+             QJsonArray{QJsonObject{{"id", i + 1}, {"email", QStringLiteral("m%1@z.t").arg(i)}}}}});
+    return text_of({{"ok", true}, {"tracked", n}, {"total", n}, {"self", 1}, {"ips", ips}});
+}
+
+QByteArray missions_reply(int n) {
+    QJsonArray missions;
+    for (int i = 0; i < n; ++i)
+        missions.append(QJsonObject{{"id", i + 1},
+                                    {"title", QStringLiteral("Mission %1").arg(i + 1)},
+                                    {"reward", 1},
+                                    {"target", 10},
+                                    {"progress", i % 12}});
+    return text_of({{"ok", true}, {"missions", missions}});
+}
+
 // A reply's text read as Net::api reads it, with `then` as the action's reader: on this thread,
 // or on the reader's worker and handed back, while this thread waits in its event loop as the
 // app's interface thread would.
@@ -316,7 +375,10 @@ class Bench {
 public:
     Bench()
         : history(rig.parts()), market(rig.parts()), wallets(rig.parts()), team(rig.parts()),
-          support(rig.parts()), help(rig.parts()) {}
+          support(rig.parts()), help(rig.parts()),
+          launch(LaunchParts{rig.session, rig.net, rig.busy, rig.clock, rig.root, rig.updater,
+                             rig.nav, rig.pages}),
+          profile(rig.parts(), launch), devices(rig.parts()), missions(rig.parts()) {}
 
     // A list's page: `read` turns the reply's text into what `show` puts on a page.
     struct Page {
@@ -387,6 +449,24 @@ public:
                        reader(proto::read_notifs, [this](const proto::NotifsReply& r) {
                            help.show_inbox(route_page("notifs"), r);
                        })});
+        out.push_back({"avatars", "picture chooser", avatars_reply,
+                       from_cfg([this] { profile.avatar_ui(); }), true});
+        out.push_back({"articles", "articles", articles_reply,
+                       from_cfg([this] { help.articles_ui(); }), true});
+        out.push_back({"faq", "questions", faq_reply, from_cfg([this] { help.faq_ui(); }), true});
+        out.push_back({"devices", "devices, administrator", devices_reply,
+                       reader(proto::read_admin_devices,
+                              [this](const proto::AdminDevicesReply& r) {
+                                  ui::Box* col = route_page("devices");
+                                  devices.show_admin(ui::vb(col, PAGE_SPACING), r);
+                              }),
+                       true});
+        out.push_back({"missions", "missions", missions_reply,
+                       reader(proto::read_missions,
+                              [this](const proto::MissionsReply& r) {
+                                  missions.show_list(route_page("missions"), r);
+                              }),
+                       true});
         return out;
     }
 
@@ -432,10 +512,7 @@ public:
                 median(scroll), median(heap),    rows};
     }
 
-    // The page of `n` entries on screen, then flung at full speed from its top to its end:
-    // each frame moves the page as far as a fling at its top speed moves it in one frame, then
-    // runs what the event loop runs before the next frame: the layouts and the paint of what
-    // changed, into the window's backing store.
+    // The page of `n` entries on screen, then flung at full speed from its top to its end.
     Fling fling(const Page& page, int n) {
         drop_page();
         read_reply(page, page.reply(n))();
@@ -446,26 +523,12 @@ public:
         Fling f;
         QScrollBar* bar = page_bar();
         if (!bar) return f;
-        const int step = std::max(1, int(ui::FLING_MAX * ui::canvas_scale() / 60));
-        std::vector<double> frames;
-        for (int guard = 0; guard < 10'000'000; ++guard) {
-            const int before = bar->value();
-            QElapsedTimer t;
-            t.start();
-            bar->setValue(before + step);
-            QCoreApplication::sendPostedEvents();
-            frames.push_back(ms_since(t));
-            // The page grows while rows below the view are measured: the end is where a
-            // frame no longer moves it.
-            if (bar->value() == before) break;
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-        f.frames = int(frames.size());
-        f.worst_ms = frames.empty() ? 0 : *std::max_element(frames.begin(), frames.end());
-        f.median_ms = median(frames);
-        f.over_budget = int(
-            std::count_if(frames.begin(), frames.end(), [](double ms) { return ms > FRAME_MS; }));
-        f.reached_end = bar->value() == bar->maximum();
+        const bench::FlingFrames frames = bench::fling_to_end(bar);
+        f.frames = int(frames.ms.size());
+        f.worst_ms = frames.worst();
+        f.median_ms = median(frames.ms);
+        f.over_budget = frames.over(FRAME_MS);
+        f.reached_end = frames.reached_end;
         drop_page();
         return f;
     }
@@ -484,6 +547,19 @@ public:
     }
 
 private:
+    // A page drawn from the member's configuration, which the reply replaces. The session is the
+    // interface thread's: the reply becomes the member's records there.
+    std::function<std::function<void()>(const QJsonObject&)> from_cfg(std::function<void()> show) {
+        return [this, show](const QJsonObject& reply) {
+            const QJsonObject cfg = reply.value(QStringLiteral("cfg")).toObject();
+            return std::function<void()>([this, show, cfg] {
+                rig.session.cfg = cfg;
+                rig.session.me = QJsonObject{{"id", 7}, {"email", "m@zarnel.test"}};
+                show();
+            });
+        };
+    }
+
     ui::Box* route_page(const char* route) {
         return rig.pages.route_page(QString::fromLatin1(route));
     }
@@ -524,7 +600,10 @@ private:
     }
 
     void drop_page() {
-        rig.session.me = QJsonObject(); // the wallets' records
+        // The records a page put in the session (the wallets, the configuration's lists), freed
+        // here rather than while the next page is measured.
+        rig.session.me = QJsonObject();
+        rig.session.cfg = QJsonObject();
         rig.pages.screen();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -539,6 +618,10 @@ private:
     Team team;
     Support support;
     Help help;
+    Launch launch; // the profile's sign-out
+    Profile profile;
+    Devices devices;
+    Missions missions;
 };
 
 struct Row {

@@ -306,6 +306,7 @@ json support_ticket(Services& s, const json& body) {
         return error_reply("no such ticket");
     case TicketChange::closed:
         return error_reply("the ticket is closed");
+    case TicketChange::too_many: // a limit of members' own messages, never of support's
     case TicketChange::failed:
         break;
     }

@@ -38,13 +38,11 @@ const std::vector<DemoTeamMember>& demo_team() {
 
 constexpr const char* kTeamPassword = "Team1234";
 
-// When an order `ago` seconds back was taken, kept on the calendar day (UTC)
-// that `ago` names counted from today: just after midnight an order two hours
-// back would fall on yesterday, and today's figures would have none.
+// An order of `ago` back, kept on the day it was meant for: one of a few hours ago is still
+// today's when the demo starts just after midnight (UTC days, as the team's figures count).
 std::int64_t taken_on_its_day(std::int64_t now, std::int64_t ago) {
-    const std::int64_t day = now - now % kDay - ago / kDay * kDay;
-    const std::int64_t last = std::min(day + kDay - 1, now);
-    return std::clamp(now - ago, day, last);
+    const std::int64_t its_day = now - now % kDay - ago / kDay * kDay;
+    return std::max(now - ago, its_day);
 }
 
 bool add_done_order(Db& db, std::int64_t member_id, const DemoTeamOrder& d, std::int64_t now,

@@ -83,13 +83,16 @@ struct SignedIn {
     QList<QWidget*> cards() {
         return page()->findChildren<QWidget*>(QStringLiteral("mission_card"));
     }
-    // Opens the missions page and waits for its list.
+    // Opens the missions page and waits for its list, drawn as the member
+    // sees it (the list builds the cards near the view once it is drawn).
     bool open() {
         r.app->nav().go(QStringLiteral("missions"));
-        return r.settle([this] {
+        const bool shown = r.settle([this] {
             return r.app->net().in_flight() == 0 && r.page() == QLatin1String("missions") &&
                    !find(QStringLiteral("skeleton"));
         });
+        r.linger();
+        return shown;
     }
     bool reach(QWidget* w) {
         if (!w) return false;

@@ -749,6 +749,27 @@ private slots:
         }
     }
 
+    // Three columns, in list order: a short last row keeps the columns of
+    // the rows above it.
+    void chooser_grid_keeps_its_columns() {
+        QJsonArray avatars;
+        for (int id = 1; id <= 5; ++id)
+            avatars.append(QJsonObject{{"id", id}});
+        QVERIFY(set_cfg({{"avatars", avatars}}));
+        SignedIn s(server);
+        QVERIFY(s.ready());
+        s.go(QStringLiteral("avatar"));
+        const QList<QAbstractButton*> cells = s.cells();
+        QCOMPARE(cells.size(), 5);
+        const auto at = [&](int i) { return cells[i]->mapTo(s.page(), QPoint(0, 0)); };
+        QCOMPARE(at(1).y(), at(0).y());
+        QCOMPARE(at(2).y(), at(0).y());
+        QVERIFY(at(3).y() > at(0).y());
+        QCOMPARE(at(3).x(), at(0).x());
+        QCOMPARE(at(4).x(), at(1).x());
+        QVERIFY(at(0).x() < at(1).x() && at(1).x() < at(2).x());
+    }
+
     void choosing_the_current_avatar_sends_nothing() {
         QVERIFY(set_cfg({{"avatars", QJsonArray{parsed(R"({"id":1})"), parsed(R"({"id":2})")}}}));
         QVERIFY(canned("avatar_set", parsed(R"({"ok":true})")));

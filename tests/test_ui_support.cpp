@@ -10,6 +10,7 @@
 #include "support/app_run.h"
 #include "support/tap.h"
 #include "ui/builders.h"
+#include "ui/lazy_list.h"
 
 #include <QAbstractButton>
 #include <QDateTime>
@@ -96,11 +97,19 @@ struct SignedIn {
         QCoreApplication::processEvents();
         return tap(w);
     }
-    // The texts of every label under `name`'s widgets.
+    // The texts of every label named `name`; a long text (a list of labels,
+    // one per piece) reads as its pieces in order.
     QStringList labels(const QString& name) {
         QStringList out;
-        for (QLabel* l : page()->findChildren<QLabel*>(name))
-            out << l->text();
+        for (QWidget* w : page()->findChildren<QWidget*>(name)) {
+            if (auto* l = qobject_cast<QLabel*>(w)) out << l->text();
+            auto* list = qobject_cast<ui::LazyList*>(w);
+            if (!list) continue;
+            QString whole;
+            for (int i = 0; i < list->count(); ++i)
+                if (auto* piece = qobject_cast<QLabel*>(list->row(i))) whole += piece->text();
+            out << whole;
+        }
         return out;
     }
     QString chip_text(QWidget* in, const QString& name) {

@@ -216,6 +216,30 @@ private slots:
         QCOMPARE(s.r.page(), QStringLiteral("bizcard"));
     }
 
+    // The rates as the server wrote them, in their shortest exact form: no
+    // digits a double's binary form adds, no exponent a member cannot read.
+    void rates_read_exactly_data() {
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("2.3") << 2.3 << "2.3%";
+        QTest::newRow("0.1") << 0.1 << "0.1%";
+        QTest::newRow("5") << 5.0 << "5%";
+        QTest::newRow("2.5") << 2.5 << "2.5%";
+        QTest::newRow("1e-7") << 1e-7 << "0.0000001%";
+    }
+    void rates_read_exactly() {
+        QFETCH(double, rate);
+        QFETCH(QString, shown);
+        SignedIn s(server);
+        QVERIFY(s.ready());
+        QJsonObject reply = team_reply();
+        reply[QStringLiteral("rates")] = QJsonObject{{"l1", rate}, {"l2", rate}};
+        QVERIFY(s.canned(QStringLiteral("team"), reply));
+        QVERIFY(s.open(QStringLiteral("team")));
+        for (const char* level : {"rate_l1", "rate_l2"})
+            QCOMPARE(s.text(s.child(QStringLiteral("rates_card")), QLatin1String(level)), shown);
+    }
+
     void active_card_data() {
         QTest::addColumn<QJsonValue>("active"); // undefined: left out
         QTest::addColumn<QStringList>("shown"); // total, levels, minimum; empty: no card

@@ -10,6 +10,7 @@
 #include "ui/builders.h"
 #include "ui/guard.h"
 #include "ui/images.h"
+#include "ui/long_text.h"
 #include "ui/shots.h"
 #include "ui/style.h"
 #include "ui/touch.h"
@@ -145,7 +146,7 @@ QScrollArea* text_area(QWidget* col, const QString& text) {
     ui::Box* content = ui::vb(nullptr, 0);
     content->setObjectName(QStringLiteral("ann_content"));
     content->setAttribute(Qt::WA_TransparentForMouseEvents);
-    ui::lbl(content, text, 28, ui::SL)->setObjectName(QStringLiteral("ann_text"));
+    ui::long_text(content, text, 28, ui::SL)->setObjectName(QStringLiteral("ann_text"));
     area->setWidget(content);
     // The card's white shows through: the area paints no background of its own.
     content->setAutoFillBackground(false);

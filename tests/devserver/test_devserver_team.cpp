@@ -2,6 +2,7 @@
 // clock run in-process with a chosen time; racing claims and the demo go through the real binary.
 #include "accounts.h"
 #include "api.h"
+#include "demo.h"
 #include "in_process.h"
 #include "support/devserver_process.h"
 
@@ -481,6 +482,29 @@ private slots:
             if (e.toObject().value("amount").toDouble() == 4) ++entries;
         QCOMPARE(entries, 1);
         server_.resetBetweenTests();
+    }
+
+    // Whenever the demo starts, its team has figures for today and yesterday (UTC days).
+    void demo_team_has_today_and_yesterday_data() {
+        QTest::addColumn<std::int64_t>("seconds_into_day");
+        QTest::newRow("just after midnight") << std::int64_t(7 * 60);
+        QTest::newRow("noon") << kDay / 2;
+        QTest::newRow("just before midnight") << kDay - 60;
+    }
+    void demo_team_has_today_and_yesterday() {
+        QFETCH(std::int64_t, seconds_into_day);
+        const std::int64_t now = kNow - kNow % kDay + seconds_into_day;
+        LocalServer local;
+        std::string error;
+        QVERIFY2(zarnel::devserver::seed_demo(local.services.db, now, error), error.c_str());
+        const std::string token =
+            zarnel::devserver::api_reply(local.services, "login",
+                                         {{"email", "demo@zarnel.test"}, {"password", "Demo1234"}},
+                                         now)
+                .value("token", "");
+        const json team = local.call("team", json::object(), token, now);
+        QVERIFY2(team.value("today", 0.0) > 0, team.dump().c_str());
+        QVERIFY2(team.value("yesterday", 0.0) > 0, team.dump().c_str());
     }
 
     void demo_has_a_team_and_missions_in_every_state() {

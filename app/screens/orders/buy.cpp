@@ -89,8 +89,9 @@ void Market::show_tasks(ui::Box* col, const proto::TasksReply& r) {
     // The reply's records, shared, and where those of the chosen size are:
     // a copy of each would double a long list.
     const auto all = std::make_shared<const QList<proto::OpenOrder>>(r.open);
-    auto shown = std::make_shared<QList<qsizetype>>();
-    for (qsizetype i = 0; i < all->size(); ++i)
+    // Four bytes an entry: a reply under its size cap holds far fewer than 2^31.
+    auto shown = std::make_shared<QList<int>>();
+    for (int i = 0; i < int(all->size()); ++i)
         if (size_class(all->at(i).amount) == btab) shown->append(i);
     if (!shown->isEmpty())
         ui::attach_list(col,

@@ -279,10 +279,9 @@ void Home::home() {
 void Home::greeting(ui::Box* col) {
     const Member me = p_.session.member();
     const QString uname = me.display_name();
-    const QString initial = uname.left(1).toUpper();
     ui::Box* row = ui::hb(col, 20);
     row->setObjectName(QStringLiteral("greeting"));
-    ui::Panel* avatar = ui::avatar_box(88, 44, me.avatar, initial, 36, ui::Y, ui::DK);
+    ui::Panel* avatar = ui::avatar_box(88, 44, me.avatar, me.initial(), 36, ui::Y, ui::DK);
     avatar->setObjectName(QStringLiteral("avatar"));
     row->lay()->addWidget(avatar, 0, Qt::AlignVCenter);
     ui::Box* names = ui::vb(nullptr, 2);

@@ -17,6 +17,7 @@
 #include "ui/builders.h"
 #include "ui/icons.h"
 #include "ui/lazy_list.h"
+#include "ui/long_text.h"
 #include "ui/shots.h"
 #include "ui/style.h"
 
@@ -70,7 +71,7 @@ QWidget* bubble(const proto::TicketMessage& m) {
     ui::named(ui::tl(body, m.from_member ? QStringLiteral("আপনি") : QStringLiteral("সাপোর্ট"), 22,
                      ui::MUT, true),
               QStringLiteral("bubble_caption"));
-    ui::named(ui::lbl(body, m.text, 27, ui::DK), QStringLiteral("bubble_text"));
+    ui::named(ui::long_text(body, m.text, 27, ui::DK), QStringLiteral("bubble_text"));
     ui::named(ui::tl(body, tm(m.t), 21, ui::SLM), QStringLiteral("bubble_time"));
     if (m.from_member) l->addSpacing(ui::px(BUBBLE_INDENT));
     l->addWidget(panel, 1);
@@ -97,7 +98,7 @@ void Support::support_ui() {
     ui::Box* row = ui::hb(c, 22);
     row->lay()->addWidget(ui::ico(QStringLiteral("headset"), 56, ui::PU), 0, Qt::AlignTop);
     row->lay()->addWidget(
-        ui::named(ui::lbl(nullptr, text, 26, ui::SL), QStringLiteral("support_text")), 1,
+        ui::named(ui::long_text(nullptr, text, 26, ui::SL), QStringLiteral("support_text")), 1,
         Qt::AlignVCenter);
     if (!live.isEmpty())
         wide_button(
@@ -166,7 +167,7 @@ QWidget* Support::ticket_card(const proto::TicketSummary& t) {
         ui::named(ui::lbl(nullptr, t.subject, 29, ui::DK, true), QStringLiteral("ticket_subject")),
         1, Qt::AlignVCenter);
     ui::named(ui::chip(head, state, t.open() ? ui::AM : ui::GR), QStringLiteral("status_chip"));
-    ui::named(ui::lbl(body, t.last, 25, ui::MUT), QStringLiteral("ticket_last"));
+    ui::named(ui::long_text(body, t.last, 25, ui::MUT), QStringLiteral("ticket_last"));
     ui::Box* foot = ui::hb(body, 16);
     foot->lay()->addWidget(
         ui::named(ui::tl(nullptr, tm(t.updated), 22, ui::SLM), QStringLiteral("ticket_time")), 1,

@@ -4,6 +4,7 @@
 #include "logic/actions_wallets.h"
 #include "logic/async.h"
 #include "logic/json.h"
+#include "logic/lazy_records.h"
 #include "logic/methods.h"
 #include "logic/net.h"
 #include "logic/session.h"
