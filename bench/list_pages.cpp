@@ -377,7 +377,7 @@ public:
         : history(rig.parts()), market(rig.parts()), wallets(rig.parts()), team(rig.parts()),
           support(rig.parts()), help(rig.parts()),
           launch(LaunchParts{rig.session, rig.net, rig.busy, rig.clock, rig.root, rig.updater,
-                             rig.nav, rig.pages}),
+                             rig.nav, rig.pages, rig.flows}),
           profile(rig.parts(), launch), devices(rig.parts()), missions(rig.parts()) {}
 
     // A list's page: `read` turns the reply's text into what `show` puts on a page.
@@ -553,8 +553,8 @@ private:
         return [this, show](const QJsonObject& reply) {
             const QJsonObject cfg = reply.value(QStringLiteral("cfg")).toObject();
             return std::function<void()>([this, show, cfg] {
-                rig.session.cfg = cfg;
-                rig.session.me = QJsonObject{{"id", 7}, {"email", "m@zarnel.test"}};
+                rig.session.apply_me(QJsonObject{
+                    {"user", QJsonObject{{"id", 7}, {"email", "m@zarnel.test"}}}, {"cfg", cfg}});
                 show();
             });
         };
@@ -602,8 +602,7 @@ private:
     void drop_page() {
         // The records a page put in the session (the wallets, the configuration's lists), freed
         // here rather than while the next page is measured.
-        rig.session.me = QJsonObject();
-        rig.session.cfg = QJsonObject();
+        rig.session.apply_me(QJsonObject{{"user", QJsonObject()}, {"cfg", QJsonObject()}});
         rig.pages.screen();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
