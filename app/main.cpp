@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     // launch's home with its recent transactions).
     const QString exit_page = option_value(args, QStringLiteral("--exit-on-page"));
     if (!exit_page.isEmpty())
-        QObject::connect(&app.kit(), &zarnel::ui::Kit::page_complete, &qapp,
+        QObject::connect(&app.root(), &zarnel::Root::page_complete, &qapp,
                          [exit_page](QWidget*, const QString& name) {
                              if (name == exit_page)
                                  QTimer::singleShot(0, qApp, &QCoreApplication::quit);

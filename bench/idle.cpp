@@ -224,7 +224,7 @@ int main(int argc, char** argv) {
              &platform, &tokens});
     bool home_shown = false;
     auto launch = app.startup();
-    QObject::connect(&app.kit(), &ui::Kit::page_complete, &qapp,
+    QObject::connect(&app.root(), &Root::page_complete, &qapp,
                      [&](QWidget*, const QString& name) { home_shown |= name == "home"; });
     app.root().resize(450, 800);
     app.root().show();

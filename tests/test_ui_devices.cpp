@@ -320,7 +320,7 @@ private slots:
         QVERIFY(
             server.fault(QStringLiteral("admin_devices"), QStringLiteral("delay"), {{"ms", 400}}));
         QStringList completed;
-        QObject::connect(&s.r.app->kit(), &ui::Kit::page_complete, &s.r.app->root(),
+        QObject::connect(&s.r.app->root(), &Root::page_complete, &s.r.app->root(),
                          [&](QWidget*, const QString& name) { completed << name; });
         edit_records(s.session(), [&](QJsonObject& me) { me[QStringLiteral("is_admin")] = true; });
         s.r.app->nav().go(QStringLiteral("devices"));

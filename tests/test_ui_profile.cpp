@@ -936,7 +936,7 @@ private slots:
             me["balance"] = 1284.5;
         });
         // What a screen reader meets on each, the full chooser included.
-        AccessWatch watch(ui::kit_of(&s.r.app->root()), &s.r.app->root());
+        AccessWatch watch(s.r.app->root());
         s.go(QStringLiteral("profile"));
         QVERIFY(s.idle());
         s.r.linger();

@@ -10,7 +10,6 @@
 #include "support/access_check.h"
 #include "support/app_run.h"
 #include "ui/builders.h"
-#include "ui/shots.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -438,11 +437,11 @@ private slots:
         r.platform.set_facts(phone());
         r.write_file(QStringLiteral("s.cfg"), member_cfg(lang));
         r.start();
-        AccessWatch watch(r.app->kit(), &r.app->root());
+        AccessWatch watch(r.app->root());
         QVERIFY(r.rested());
         if (state == "download") {
             QVERIFY(received(r, 100000));
-            ui::shot(shown(r).layer, QStringLiteral("update_download"));
+            r.app->root().complete(shown(r).layer, QStringLiteral("update_download"));
         }
         if (state == "installing") QVERIFY(rests_in(r, kInstallHint));
         if (state == "manual") QVERIFY(rests_in(r, kManual));

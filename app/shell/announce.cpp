@@ -10,7 +10,6 @@
 #include "ui/builders.h"
 #include "ui/guard.h"
 #include "ui/images.h"
-#include "ui/shots.h"
 #include "ui/style.h"
 #include "ui/touch.h"
 
@@ -71,7 +70,8 @@ QCoro::Task<> ann_fit(Flows& flows, QObject* owner, QScrollArea* area, QWidget* 
 
 // Loads the picture into its hidden box and shows the box at the picture's
 // aspect; a picture that does not come leaves the card without one.
-QCoro::Task<> ann_img(Flows& flows, QObject* owner, ui::Picture* box, QString url, double max_h) {
+QCoro::Task<> ann_img(Flows& flows, Root& root, QObject* owner, ui::Picture* box, QString url,
+                      double max_h) {
     Flow flow = flows.on_page(owner, box);
     co_await flow.wait(ui::rimg(box, url));
     if (!flow.page()) co_return;
@@ -85,7 +85,7 @@ QCoro::Task<> ann_img(Flows& flows, QObject* owner, ui::Picture* box, QString ur
             replace_card(box);
         }
     }
-    if (layer && !layer->closing()) ui::shot(layer, kLayerName);
+    if (layer && !layer->closing()) root.complete(layer, kLayerName);
 }
 
 // A long text is dragged inside the card by the finger (the page beneath
@@ -202,9 +202,9 @@ void Announcer::show_announce(const proto::Announcement& a) {
     p_.root.add_transient(layer);
     ui::fade(layer, 0.0, 1.0, FADE_IN_MS);
     if (picture)
-        detach(ann_img(p_.flows, this, picture, a.image, max_h));
+        detach(ann_img(p_.flows, p_.root, this, picture, a.image, max_h));
     else
-        ui::shot(layer, kLayerName);
+        p_.root.complete(layer, kLayerName);
 }
 
 void Announcer::close_announce() {

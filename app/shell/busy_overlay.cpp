@@ -2,7 +2,6 @@
 
 #include "shell/root.h"
 #include "ui/builders.h"
-#include "ui/shots.h"
 #include "ui/spinner.h"
 #include "ui/style.h"
 
@@ -30,7 +29,7 @@ void BusyOverlay::show(const QString& message) {
     root_.add_kept(layer);
     fade(layer, 0.0, 1.0, FADE_IN_MS);
     layer->grow_sheet(0.96, GROW_MS);
-    shot(layer, QStringLiteral("busy"));
+    root_.complete(layer, QStringLiteral("busy"));
     current_ = layer;
 }
 

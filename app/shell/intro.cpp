@@ -12,7 +12,6 @@
 #include "ui/builders.h"
 #include "ui/images.h"
 #include "ui/kit.h"
-#include "ui/shots.h"
 #include "ui/style.h"
 
 #include <QDir>
@@ -67,7 +66,7 @@ signals:
 // aspect ratio and fits the window.
 class IntroLayer final : public QWidget {
 public:
-    IntroLayer() : holder_(new QWidget(this)) {
+    explicit IntroLayer(Root& root) : root_(root), holder_(new QWidget(this)) {
         setObjectName(QStringLiteral("intro"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         auto* fx = new QGraphicsOpacityEffect(this);
@@ -101,7 +100,7 @@ public:
     void came_in() {
         in_ = true;
         // Without a skip button the layer is complete once it is in.
-        if (!skip_) ui::shot(this, QStringLiteral("intro"));
+        if (!skip_) root_.complete(this, QStringLiteral("intro"));
         reveal_skip();
     }
     // The layer fades out as one picture, the button with it.
@@ -121,7 +120,7 @@ private:
         if (!skip_ || !skip_due_ || !in_ || skip_->isVisible()) return;
         skip_->show();
         ui::fade(skip_, 0.0, 1.0, SKIP_FADE_MS);
-        ui::shot(this, QStringLiteral("intro"));
+        root_.complete(this, QStringLiteral("intro"));
     }
     void place() {
         const QSize fitted =
@@ -139,6 +138,7 @@ private:
                            height() - ui::px(bottom_units) - s.height(), s.width(), s.height());
     }
 
+    Root& root_;
     QWidget* holder_;
     QPointer<QWidget> skip_;
     bool skip_due_ = false;
@@ -279,7 +279,7 @@ QCoro::Task<bool> Intro::play_intro(QString path, bool can_skip) {
         co_return false;
     }
     Flow flow = p_.flows.of_run(this);
-    auto* layer = new IntroLayer;
+    auto* layer = new IntroLayer(p_.root);
     IntroVideo* video = p_.video(layer);
     layer->hold(video->view());
     layer_ = layer;

@@ -18,7 +18,6 @@
 #include "shell/update.h"
 #include "ui/builders.h"
 #include "ui/logo.h"
-#include "ui/shots.h"
 #include "ui/spinner.h"
 #include "ui/style.h"
 #include "ui/touch.h"
@@ -123,7 +122,7 @@ void Launch::offline_ui() {
     connect(retry, &QAbstractButton::clicked, this, [this] { detach(boot()); });
     col->addWidget(retry);
     p_.pages.set_rebuild([this] { offline_ui(); });
-    ui::shot(page, QStringLiteral("offline"));
+    p_.pages.complete(QStringLiteral("offline"));
 }
 
 QCoro::Task<> Launch::launch() {

@@ -18,7 +18,6 @@
 #include "ui/guard.h"
 #include "ui/icons.h"
 #include "ui/kit.h"
-#include "ui/shots.h"
 #include "ui/style.h"
 
 #include <QDateTime>
@@ -212,7 +211,7 @@ void LiveNotices::live_banner(const QString& title, const QString& body) {
     p_.clock.after(BANNER_MS, layer, [guard] {
         if (guard) retire(guard);
     });
-    ui::shot(layer, QStringLiteral("live_banner"));
+    p_.root.complete(layer, QStringLiteral("live_banner"));
 }
 
 void LiveNotices::open_notifs() {

@@ -113,6 +113,10 @@ void PageHost::show_plain(QWidget* page) {
     ui::fade_in(page);
 }
 
+void PageHost::complete(const QString& name, QWidget* part) {
+    root_.complete(part ? part : root_.page(), name);
+}
+
 ui::Box* PageHost::screen(const QString& title, const QString& back, const QString& name) {
     auto* holder = new QWidget;
     auto* hold = new QVBoxLayout(holder);

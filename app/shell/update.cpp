@@ -15,7 +15,6 @@
 #include "ui/fade.h"
 #include "ui/guard.h"
 #include "ui/layers.h"
-#include "ui/shots.h"
 #include "ui/style.h"
 
 #include <QFile>
@@ -187,12 +186,12 @@ void Updater::rescale() {
     if (!upd_ov_ || built_scale_ == ui::canvas_scale()) return;
     retire(upd_ov_);
     QWidget* layer = build_overlay(notice_);
-    if (!view_.shot.isEmpty()) ui::shot(layer, view_.shot);
+    if (!view_.shot.isEmpty()) p_.root.complete(layer, view_.shot);
 }
 
 void Updater::rest_in(const QString& shot) {
     view_.shot = shot;
-    if (upd_ov_) ui::shot(upd_ov_, shot);
+    if (upd_ov_) p_.root.complete(upd_ov_, shot);
 }
 
 QWidget* Updater::build_overlay(const QJsonObject& u) {

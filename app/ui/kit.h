@@ -73,11 +73,6 @@ public:
     double safe_bottom() const { return safe_bottom_; }
     void set_safe_bottom(double units);
 
-signals:
-    // A page or overlay of the window is complete: built, its reply shown
-    // (ui::shot). The visual tour and the screen-reader check listen.
-    void page_complete(QWidget* page, const QString& name);
-
 private:
     Clock& clock_;
     Clipboard* clipboard_;

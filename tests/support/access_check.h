@@ -3,6 +3,7 @@
 // interfaces (the tree a phone's reader walks): every control that can be
 // operated has a human name that is not an icon's file name, every text field
 // is named, and nothing is read twice in a row.
+#include "shell/root.h"
 #include "ui/kit.h"
 
 #include <QAccessible>
@@ -97,8 +98,8 @@ private:
 // on any problem and prints how many elements each page had.
 class AccessWatch : public QObject {
 public:
-    AccessWatch(ui::Kit& kit, QWidget* window) : window_(window) {
-        connect(&kit, &ui::Kit::page_complete, this, [this](QWidget*, const QString& name) {
+    explicit AccessWatch(Root& root) : window_(&root) {
+        connect(&root, &Root::page_complete, this, [this](QWidget*, const QString& name) {
             const AccessReport r = AccessWalk(window_).run();
             counts_ << QStringLiteral("%1: %2 elements").arg(name).arg(r.checked);
             for (const QString& p : r.problems)

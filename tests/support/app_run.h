@@ -13,6 +13,7 @@
 #include "shell/navigator.h"
 #include "shell/page_host.h"
 #include "shell/root.h"
+#include "support/complete_pages.h"
 #include "support/devserver_process.h"
 #include "ui/kit.h"
 
@@ -75,7 +76,8 @@ struct AppRun {
     void start() {
         app =
             std::make_unique<App>(AppOptions{run, &clock, &platform, tokens, nullptr, &clipboard});
-        task.emplace(app->startup());
+        task.emplace(app->startup()); // makes the root, and starts the launch
+        pages.emplace(app->root());
         app->root().resize(450, 800);
         app->root().show();
     }
@@ -124,6 +126,7 @@ struct AppRun {
     RecordingPlatform platform;
     RecordingClipboard clipboard;
     std::unique_ptr<App> app;
+    std::optional<CompletePages> pages; // goes before the app it listens to
     std::optional<QCoro::Task<>> task;
 };
 

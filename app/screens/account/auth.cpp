@@ -24,7 +24,6 @@
 #include "ui/fade.h"
 #include "ui/icons.h"
 #include "ui/page_state.h"
-#include "ui/shots.h"
 #include "ui/style.h"
 #include "ui/touch.h"
 
@@ -190,7 +189,7 @@ void Auth::login_ui() {
     })->setObjectName(QStringLiteral("register_link"));
     ui::attach(col, row, Qt::AlignHCenter);
     footer(col);
-    ui::shot(p_.root.page(), QStringLiteral("login"));
+    p_.pages.complete(QStringLiteral("login"));
 }
 
 QCoro::Task<> Auth::do_login(QString email, QString password) {
@@ -254,7 +253,7 @@ void Auth::login_2fa(const QString& email, const QString& password) {
     const ui::Otp entry = *otp;
     p_.clock.after(CODE_FOCUS_MS, page, [entry] { ui::otp_focus(entry); });
     p_.pages.set_rebuild([this, email, password] { login_2fa(email, password); });
-    ui::shot(page, QStringLiteral("login_2fa"));
+    p_.pages.complete(QStringLiteral("login_2fa"));
 }
 
 QCoro::Task<> Auth::login_code(QString email, QString password, QString code, ui::Otp otp) {
@@ -325,7 +324,7 @@ void Auth::register_ui() {
     note_l->addWidget(ui::lbl(nullptr, kPasswordRule, 24, ui::RD), 1);
     ui::attach(col, ui::ig(note));
     footer(col);
-    ui::shot(p_.root.page(), QStringLiteral("register"));
+    p_.pages.complete(QStringLiteral("register"));
 }
 
 QCoro::Task<> Auth::do_register(QString email, QString invite, QString password,

@@ -10,7 +10,6 @@
 #include "shell/root.h"
 #include "ui/builders.h"
 #include "ui/icons.h"
-#include "ui/shots.h"
 #include "ui/style.h"
 
 #include <QPointer>
@@ -81,7 +80,7 @@ void Devices::devices_ui() {
     if (p_.session.member().is_admin)
         admin_devices_block(col); // pictured once its answer is shown
     else
-        ui::shot(p_.root.page(), ROUTE);
+        p_.pages.complete(ROUTE);
 }
 
 QCoro::Task<> Devices::do_logout_all() {
@@ -115,7 +114,7 @@ QCoro::Task<> Devices::fill_admin(ui::Box* block) {
     const proto::AdminDevicesReply r = co_await flow.wait(proto::admin_devices(p_.net));
     if (!flow.page()) co_return;
     show_admin(block, r);
-    ui::shot(p_.root.page(), ROUTE);
+    p_.pages.complete(ROUTE);
 }
 
 void Devices::show_admin(ui::Box* block, const proto::AdminDevicesReply& r) {

@@ -7,7 +7,6 @@
 #include "shell/root.h"
 #include "ui/access.h"
 #include "ui/builders.h"
-#include "ui/shots.h"
 #include "ui/style.h"
 
 #include <QHBoxLayout>
@@ -96,7 +95,7 @@ QWidget* LangChoice::lang_sheet() {
         lang_pick(code);
     });
     p_.root.add_transient(layer);
-    ui::shot(layer, QStringLiteral("lang_sheet"));
+    p_.root.complete(layer, QStringLiteral("lang_sheet"));
     return layer;
 }
 
@@ -121,7 +120,7 @@ void LangChoice::lang_ui() {
     ui::Box* col = p_.pages.route_page(QStringLiteral("lang"));
     ui::Box* rows = ui::card(col, Qt::white, 16);
     language_rows(rows, [this](const QString& code) { set_lang(code); });
-    ui::shot(p_.pages.scroll_area(), QStringLiteral("lang"));
+    p_.pages.complete(QStringLiteral("lang"));
 }
 
 void LangChoice::set_lang(const QString& code) {

@@ -19,7 +19,6 @@
 #include "ui/icons.h"
 #include "ui/images.h"
 #include "ui/kit.h"
-#include "ui/shots.h"
 #include "ui/style.h"
 
 #include <QGridLayout>
@@ -132,7 +131,7 @@ void Profile::profile() {
     const QString footer =
         p_.session.appname() + QStringLiteral(" · v") + QString::fromLatin1(APPV);
     ui::named(ui::lbl(col, footer, 22, ui::MUT, false, Qt::AlignHCenter), QStringLiteral("footer"));
-    ui::shot(p_.root.page(), kProfile);
+    p_.pages.complete(kProfile);
 }
 
 void Profile::identity_card(ui::Box* col) {
@@ -289,7 +288,7 @@ void Profile::avatar_ui() {
         ui::lbl(c, QStringLiteral("পছন্দের ছবিটি বেছে নিন"), 26, ui::MUT, false, Qt::AlignHCenter);
         avatar_grid(col);
     }
-    ui::shot(p_.root.page(), QStringLiteral("avatar"));
+    p_.pages.complete(QStringLiteral("avatar"));
 }
 
 void Profile::avatar_grid(ui::Box* col) {
@@ -397,7 +396,7 @@ void Profile::detail_page(const QString& route, const QString& title, const QStr
     save->setObjectName(QStringLiteral("save_btn"));
     p_.flows.sent_by(Intent::of(QStringLiteral("profile_update"), route), save);
     ui::chain_fields({entry}, save);
-    ui::shot(p_.root.page(), route);
+    p_.pages.complete(route);
 }
 
 QCoro::Task<> Profile::save_profile(proto::ProfileChange change) {

@@ -11,7 +11,6 @@
 #include "shell/root.h"
 #include "ui/builders.h"
 #include "ui/icons.h"
-#include "ui/shots.h"
 #include "ui/style.h"
 
 #include <QLineEdit>
@@ -64,7 +63,7 @@ void Security::set_pin() {
     else
         ui::chain_fields({new_pin}, save);
     p_.pages.set_rebuild([this] { set_pin(); });
-    ui::shot(p_.root.page(), QStringLiteral("pin"));
+    p_.pages.complete(QStringLiteral("pin"));
 }
 
 QCoro::Task<> Security::do_pin(QString old_pin, QString new_pin) {
@@ -106,7 +105,7 @@ void Security::change_pass() {
     p_.flows.sent_by(Intent::of(QStringLiteral("change_password")), save);
     ui::chain_fields({old_pw, new_pw}, save);
     p_.pages.set_rebuild([this] { change_pass(); });
-    ui::shot(p_.root.page(), QStringLiteral("pass"));
+    p_.pages.complete(QStringLiteral("pass"));
 }
 
 QCoro::Task<> Security::do_pass(QString old_password, QString new_password) {
@@ -152,7 +151,7 @@ void Security::freeze_ui() {
     p_.flows.sent_by(Intent::of(QStringLiteral("account_freeze")), block);
     ui::chain_fields({password}, block);
     p_.pages.set_rebuild([this] { freeze_ui(); });
-    ui::shot(p_.root.page(), QStringLiteral("freeze"));
+    p_.pages.complete(QStringLiteral("freeze"));
 }
 
 QCoro::Task<> Security::do_freeze(QString password) {

@@ -16,7 +16,6 @@
 #include "ui/guard.h"
 #include "ui/icons.h"
 #include "ui/kit.h"
-#include "ui/shots.h"
 #include "ui/style.h"
 
 #include <QEvent>
@@ -174,7 +173,7 @@ void TotpPage::totp_ui() {
     else
         off_state(col);
     p_.pages.set_rebuild([this] { totp_ui(); });
-    ui::shot(p_.root.page(), on ? QStringLiteral("totp_on") : QStringLiteral("totp"));
+    p_.pages.complete(on ? QStringLiteral("totp_on") : QStringLiteral("totp"));
 }
 
 void TotpPage::header(ui::Box* col, bool on) {
@@ -292,7 +291,7 @@ QCoro::Task<> TotpPage::totp_start(QPointer<ui::Box> step2, QPointer<QWidget> ge
                                                                      Qt::FindDirectChildrenOnly))
             veil->clear_in(STEP_FADE_MS);
     if (otp.le) kit.clock().after(FOCUS_AFTER_MS, otp.le, [otp] { ui::otp_focus(otp); });
-    ui::shot(p_.root.page(), QStringLiteral("totp_key"));
+    p_.pages.complete(QStringLiteral("totp_key"));
 }
 
 // The code entry shows the server's answer while its page stands: a refusal

@@ -15,7 +15,6 @@
 #include "ui/builders.h"
 #include "ui/icons.h"
 #include "ui/lazy_list.h"
-#include "ui/shots.h"
 #include "ui/style.h"
 
 #include <QJsonArray>
@@ -100,7 +99,7 @@ void Market::show_tasks(ui::Box* col, const proto::TasksReply& r) {
                             PAGE_SPACING));
     else
         ui::empty(col, QStringLiteral("inbox"), QStringLiteral("এই ক্যাটাগরিতে এখন কোনো অর্ডার নেই"));
-    ui::shot(p_.root.page(), QStringLiteral("buy"));
+    p_.pages.complete(QStringLiteral("buy"));
 }
 
 void Market::limits_card(ui::Box* col, const proto::DayLimits& lim) {

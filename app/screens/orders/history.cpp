@@ -17,7 +17,6 @@
 #include "ui/icons.h"
 #include "ui/lazy_list.h"
 #include "ui/paint.h"
-#include "ui/shots.h"
 #include "ui/style.h"
 
 #include <QHBoxLayout>
@@ -271,7 +270,7 @@ QCoro::Task<> History::fill_orders(ui::Box* col, bool sell) {
     if (!flow.page()) co_return;
     ui::drop_skeleton(col);
     show_orders(col, r, sell);
-    ui::shot(p_.root.page(), sell ? QStringLiteral("orders_sell") : QStringLiteral("orders"));
+    p_.pages.complete(sell ? QStringLiteral("orders_sell") : QStringLiteral("orders"));
 }
 
 void History::show_orders(ui::Box* col, const proto::OrdersReply& reply, bool sell) {
@@ -342,7 +341,7 @@ void History::order_detail(const proto::OrderRecord& o, bool buy) {
     }
     if (!o.reason.isEmpty()) failure_card(col, o.reason, o.detail);
     p_.pages.set_rebuild([this, o, buy] { order_detail(o, buy); });
-    ui::shot(p_.root.page(), QStringLiteral("order_detail"));
+    p_.pages.complete(QStringLiteral("order_detail"));
 }
 
 // ---------------------------------------------------------------- ledger
@@ -358,7 +357,7 @@ QCoro::Task<> History::fill_ledger(ui::Box* col) {
     const proto::LedgerReply r = co_await flow.wait(proto::ledger(p_.net));
     if (!flow.page()) co_return;
     show_ledger(col, r);
-    ui::shot(p_.root.page(), QStringLiteral("ledger"));
+    p_.pages.complete(QStringLiteral("ledger"));
 }
 
 void History::show_ledger(ui::Box* col, const proto::LedgerReply& reply) {

@@ -19,7 +19,6 @@
 #include "ui/draw.h"
 #include "ui/icons.h"
 #include "ui/images.h"
-#include "ui/shots.h"
 #include "ui/style.h"
 
 #include <QGridLayout>
@@ -490,7 +489,7 @@ QCoro::Task<> Home::fill_recent(ui::Box* list) {
     const int shown = std::min<int>(RECENT_ROWS, int(entries.size()));
     for (int i = 0; i < shown; ++i)
         ledger_row(list, entries.at(i), i == shown - 1);
-    ui::shot(list, QStringLiteral("home"));
+    p_.pages.complete(QStringLiteral("home"), list);
 }
 
 } // namespace zarnel

@@ -15,7 +15,6 @@
 #include "shell/root.h"
 #include "ui/builders.h"
 #include "ui/icons.h"
-#include "ui/shots.h"
 #include "ui/style.h"
 
 #include <QHBoxLayout>
@@ -136,11 +135,11 @@ void TaskPage::task_detail(const proto::TaskRecord& t) {
     const TaskState state = task_state(t.status);
     if (state != TaskState::Pay) {
         waiting(col, t, state == TaskState::Review);
-        ui::shot(p_.root.page(), QStringLiteral("task_wait"));
+        p_.pages.complete(QStringLiteral("task_wait"));
         return;
     }
     pay(col, t);
-    ui::shot(p_.root.page(), QStringLiteral("task"));
+    p_.pages.complete(QStringLiteral("task"));
 }
 
 QCoro::Task<bool> TaskPage::reopen(QString id) {

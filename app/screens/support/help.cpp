@@ -15,7 +15,6 @@
 #include "ui/builders.h"
 #include "ui/icons.h"
 #include "ui/lazy_list.h"
-#include "ui/shots.h"
 #include "ui/style.h"
 
 #include <QHBoxLayout>
@@ -73,7 +72,7 @@ void Help::cards_page(const QString& route, const QString& title, const QString&
         else
             articles_ui();
     });
-    ui::shot(p_.root.page(), route);
+    p_.pages.complete(route);
 }
 
 void Help::notifs() {
@@ -93,7 +92,7 @@ QCoro::Task<> Help::fill_inbox(ui::Box* col) {
     // Seen, whatever the answer: the next live-notice poll sets it again.
     p_.session.clear_unread();
     show_inbox(col, r);
-    ui::shot(p_.root.page(), QStringLiteral("notifs"));
+    p_.pages.complete(QStringLiteral("notifs"));
 }
 
 void Help::show_inbox(ui::Box* col, const proto::NotifsReply& r) {

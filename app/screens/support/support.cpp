@@ -15,7 +15,6 @@
 #include "ui/builders.h"
 #include "ui/icons.h"
 #include "ui/lazy_list.h"
-#include "ui/shots.h"
 #include "ui/style.h"
 
 #include <QHBoxLayout>
@@ -107,7 +106,7 @@ void Support::support_ui() {
     wide_button(
         col, QStringLiteral("আমার অভিযোগ"), ui::FILL, ui::DK, QStringLiteral("inbox"),
         [this] { p_.nav.go(QStringLiteral("tickets")); }, QStringLiteral("tickets_btn"));
-    ui::shot(p_.root.page(), QStringLiteral("support"));
+    p_.pages.complete(QStringLiteral("support"));
 }
 
 // ---------------------------------------------------------------- list
@@ -126,7 +125,7 @@ QCoro::Task<> Support::fill_tickets(ui::Box* col) {
     const proto::TicketsReply r = co_await flow.wait(proto::tickets(p_.net));
     if (!flow.page()) co_return;
     show_tickets(col, r);
-    ui::shot(p_.root.page(), QStringLiteral("tickets"));
+    p_.pages.complete(QStringLiteral("tickets"));
 }
 
 void Support::show_tickets(ui::Box* col, const proto::TicketsReply& r) {
@@ -196,7 +195,7 @@ void Support::tnew_ui() {
         QStringLiteral("send_btn"));
     p_.flows.sent_by(Intent::of(QStringLiteral("ticket_create")), send);
     ui::chain_fields({subject}, send);
-    ui::shot(p_.root.page(), QStringLiteral("tnew"));
+    p_.pages.complete(QStringLiteral("tnew"));
 }
 
 QCoro::Task<> Support::do_ticket(QString subject, QString message) {
@@ -243,12 +242,12 @@ QCoro::Task<> Support::fill_thread(ui::Box* col, QJsonValue id) {
     ui::drop_skeleton(col);
     if (!r.shown()) {
         ui::toast(&p_.root, r.outcome.error_text());
-        ui::shot(p_.root.page(), QStringLiteral("ticket_failed"));
+        p_.pages.complete(QStringLiteral("ticket_failed"));
         co_return;
     }
     show_thread(col, id, *r.ticket);
-    ui::shot(p_.root.page(),
-             r.ticket->open() ? QStringLiteral("ticket") : QStringLiteral("ticket_closed"));
+    p_.pages.complete(r.ticket->open() ? QStringLiteral("ticket")
+                                       : QStringLiteral("ticket_closed"));
 }
 
 void Support::show_thread(ui::Box* col, const QJsonValue& id, const proto::TicketThread& t) {

@@ -15,7 +15,6 @@
 #include "ui/draw.h"
 #include "ui/icons.h"
 #include "ui/logo.h"
-#include "ui/shots.h"
 #include "ui/style.h"
 
 #include <QHBoxLayout>
@@ -89,7 +88,7 @@ void InviteScreens::bizcard_ui() {
         col, QStringLiteral("হোয়াটসঅ্যাপে শেয়ার"), [this, whatsapp] { share(whatsapp); }, ui::GR,
         Qt::white, QStringLiteral("link"))
         ->setObjectName(QStringLiteral("share_whatsapp"));
-    ui::shot(p_.root.page(), QStringLiteral("bizcard"));
+    p_.pages.complete(QStringLiteral("bizcard"));
 }
 
 void InviteScreens::share(const QByteArray& url) {
@@ -113,7 +112,7 @@ void InviteScreens::referrer_ui() {
         ui::tl(text, QStringLiteral("আপনাকে আমন্ত্রণ জানিয়েছেন"), 23, ui::MUT);
         ui::named(ui::lbl(text, referrer, 32, ui::DK, true), QStringLiteral("referrer_name"));
         row->lay()->addWidget(text, 1, Qt::AlignVCenter);
-        ui::shot(p_.root.page(), QStringLiteral("referrer"));
+        p_.pages.complete(QStringLiteral("referrer"));
         return;
     }
     ui::Box* c = ui::card(col);
@@ -135,7 +134,7 @@ void InviteScreens::referrer_ui() {
     set->setObjectName(QStringLiteral("set_btn"));
     p_.flows.sent_by(Intent::of(QStringLiteral("set_referrer")), set);
     ui::chain_fields({code}, set);
-    ui::shot(p_.root.page(), QStringLiteral("referrer"));
+    p_.pages.complete(QStringLiteral("referrer"));
 }
 
 QCoro::Task<> InviteScreens::do_referrer(QString code) {

@@ -12,7 +12,6 @@
 #include "shell/root.h"
 #include "ui/builders.h"
 #include "ui/icons.h"
-#include "ui/shots.h"
 #include "ui/style.h"
 
 #include <QHBoxLayout>
@@ -64,7 +63,7 @@ QCoro::Task<> Missions::fill(ui::Box* col) {
     if (!flow.page()) co_return;
     ui::drop_skeleton(col);
     show_list(col, r);
-    ui::shot(p_.root.page(), QStringLiteral("missions"));
+    p_.pages.complete(QStringLiteral("missions"));
 }
 
 void Missions::show_list(ui::Box* col, const proto::MissionsReply& r) {

@@ -13,7 +13,6 @@
 #include "ui/draw.h"
 #include "ui/icons.h"
 #include "ui/lazy_list.h"
-#include "ui/shots.h"
 #include "ui/style.h"
 
 #include <QGridLayout>
@@ -159,7 +158,7 @@ QCoro::Task<> Team::fill_team(ui::Box* col) {
         show_team(col, t);
     else
         show_failure(col, t);
-    ui::shot(p_.root.page(), t.complete ? QStringLiteral("team") : QStringLiteral("team_failed"));
+    p_.pages.complete(t.complete ? QStringLiteral("team") : QStringLiteral("team_failed"));
 }
 
 void Team::show_team(ui::Box* col, const proto::TeamReply& t) {
@@ -248,7 +247,7 @@ QCoro::Task<> Team::fill_members(ui::Box* col) {
     const proto::TeamListReply r = co_await flow.wait(proto::team_list(p_.net));
     if (!flow.page()) co_return;
     show_members(col, r);
-    ui::shot(p_.root.page(), QStringLiteral("members"));
+    p_.pages.complete(QStringLiteral("members"));
 }
 
 void Team::show_members(ui::Box* col, const proto::TeamListReply& r) {

@@ -14,7 +14,6 @@
 #include "ui/builders.h"
 #include "ui/icons.h"
 #include "ui/lazy_list.h"
-#include "ui/shots.h"
 #include "ui/style.h"
 
 #include <QGridLayout>
@@ -103,7 +102,7 @@ void Wallets::wallets() {
     else
         ui::empty(col, QStringLiteral("wallet"), QStringLiteral("কোনো ওয়ালেট যোগ করা হয়নি"))
             ->setObjectName(QStringLiteral("no_wallets"));
-    ui::shot(p_.root.page(), QStringLiteral("wallets"));
+    p_.pages.complete(QStringLiteral("wallets"));
 }
 
 QWidget* Wallets::wallet_card(const Wallet& w, const QString& default_id) {
@@ -209,7 +208,7 @@ void Wallets::add_wallet(int sel) {
     ui::chain_fields({name, address, pin}, save);
     // Built again (a new scale) with the type the member selected.
     p_.pages.set_rebuild([this, f] { add_wallet(f ? f->sel : 0); });
-    ui::shot(p_.root.page(), QStringLiteral("addw"));
+    p_.pages.complete(QStringLiteral("addw"));
 }
 
 void Wallets::fill_grid(AddWalletForm* form) {
@@ -300,7 +299,7 @@ void Wallets::del_wallet(const QJsonValue& id) {
     p_.flows.sent_by(delete_intent(id), del);
     ui::chain_fields({pin}, del);
     p_.pages.set_rebuild([this, id] { del_wallet(id); });
-    ui::shot(p_.root.page(), QStringLiteral("wallet_del"));
+    p_.pages.complete(QStringLiteral("wallet_del"));
 }
 
 QCoro::Task<> Wallets::do_del(QJsonValue id, QString pin) {
