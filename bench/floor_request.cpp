@@ -3,6 +3,7 @@
 // event-loop turn. By default one `pub` with the body {}; `--actions me,ledger --token T` is
 // the signed-in launch's floor: the member, then the ledger, each with the session token.
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -26,19 +27,27 @@ struct Args {
     QString token;
 };
 
-Args parse_args(const QStringList& args) {
-    Args out;
-    for (int i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] == QLatin1String("--base-url"))
-            out.base_url = args[++i];
-        else if (args[i] == QLatin1String("--ca-file"))
-            out.ca_file = args[++i];
-        else if (args[i] == QLatin1String("--actions"))
-            out.actions = args[++i].split(u',', Qt::SkipEmptyParts);
-        else if (args[i] == QLatin1String("--token"))
-            out.token = args[++i];
-    }
-    return out;
+// --help prints the options and stops; an unknown option is an error.
+Args parse_args(const QApplication& app) {
+    QCommandLineParser p;
+    p.setApplicationDescription(
+        QStringLiteral("The least a launch that waits for its replies can cost."));
+    p.addHelpOption();
+    const QCommandLineOption base({QStringLiteral("base-url")},
+                                  QStringLiteral("The service (ends in api/)."),
+                                  QStringLiteral("URL"));
+    const QCommandLineOption ca({QStringLiteral("ca-file")},
+                                QStringLiteral("Its root certificate (PEM)."),
+                                QStringLiteral("PEM"));
+    const QCommandLineOption actions({QStringLiteral("actions")},
+                                     QStringLiteral("The actions, one after the other (pub)."),
+                                     QStringLiteral("A,B,..."), QStringLiteral("pub"));
+    const QCommandLineOption token({QStringLiteral("token")}, QStringLiteral("The session token."),
+                                   QStringLiteral("T"));
+    p.addOptions({base, ca, actions, token});
+    p.process(app);
+    return {p.value(base), p.value(ca), p.value(actions).split(u',', Qt::SkipEmptyParts),
+            p.value(token)};
 }
 
 QNetworkRequest request_for(const Args& args, const QString& action) {
@@ -60,7 +69,7 @@ QByteArray body_for(const Args& args) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const Args args = parse_args(QApplication::arguments());
+    const Args args = parse_args(app);
     if (args.base_url.isEmpty() || args.ca_file.isEmpty() || args.actions.isEmpty()) {
         std::fprintf(stderr, "usage: bench_floor_request --base-url URL --ca-file PEM "
                              "[--actions A,B,...] [--token T]\n");

@@ -9,6 +9,7 @@
 #include "logic/token_store.h"
 #include "support/devserver_process.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -226,11 +227,19 @@ double minimum(const std::vector<double>& v) {
     return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
 }
 
-int parse_runs(const QStringList& args) {
-    const int at = args.indexOf(QStringLiteral("--runs"));
-    if (at < 0) return kDefaultRuns;
+// --runs N (15); --help prints the options and stops, an unknown option is an error. -1:
+// not a number of runs.
+int parse_runs(const QCoreApplication& app) {
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral("The app's start-up against its floors."));
+    p.addHelpOption();
+    const QCommandLineOption runs({QStringLiteral("runs")},
+                                  QStringLiteral("Runs of each program (%1).").arg(kDefaultRuns),
+                                  QStringLiteral("N"), QString::number(kDefaultRuns));
+    p.addOption(runs);
+    p.process(app);
     bool ok = false;
-    const int n = at + 1 < args.size() ? args[at + 1].toInt(&ok) : 0;
+    const int n = p.value(runs).toInt(&ok);
     return ok && n > 0 ? n : -1;
 }
 
@@ -324,7 +333,7 @@ bool prepare_signed_in(const QString& dir, const QString& signed_out_dir, const 
 
 int main(int argc, char** argv) {
     QCoreApplication qapp(argc, argv);
-    const int runs = parse_runs(QCoreApplication::arguments());
+    const int runs = parse_runs(qapp);
     if (runs < 0) {
         std::fprintf(stderr, "usage: bench_startup [--runs N]\n");
         return 2;
