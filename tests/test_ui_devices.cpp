@@ -375,7 +375,7 @@ private slots:
         QCOMPARE(s.session().envelope_token(), token);
         QCOMPARE(s.r.memory.value, token);
         QCOMPARE(s.page(), page);
-        QVERIFY(s.r.app->root().has_bar());
+        QVERIFY(s.r.app->root().bar());
         QStringList toasts;
         for (QWidget* layer : s.r.app->root().findChildren<QWidget*>(QStringLiteral("toast"))) {
             toasts << layer->findChild<QLabel*>(QStringLiteral("toast_text"))->text();

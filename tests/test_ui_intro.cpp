@@ -87,14 +87,12 @@ struct Launched {
     }
     // The launch at rest and no video being downloaded.
     bool rested() {
-        return settle([this] {
-            return r.app->launch().last_result().has_value() && intro().downloading().isEmpty();
-        });
+        return settle(
+            [this] { return r.last_result.has_value() && intro().downloading().isEmpty(); });
     }
     // Up to the intro's first picture (false when none came).
     bool picture() {
-        if (!settle([this] { return intro().playing() || r.app->launch().last_result(); }))
-            return false;
+        if (!settle([this] { return intro().playing() || r.last_result; })) return false;
         return wait_real([this] { return shown > 0 || !intro().playing(); }) && shown > 0;
     }
     QAbstractButton* skip() {
@@ -383,8 +381,7 @@ private slots:
         {
             Launched l(server, data_dir());
             l.start();
-            QVERIFY(
-                l.settle([&] { return l.intro().playing() || l.r.app->launch().last_result(); }));
+            QVERIFY(l.settle([&] { return l.intro().playing() || l.r.last_result; }));
             // Ends when the media stack gives up on it, or after its second of sound.
             QVERIFY(wait_real([&] { return !l.intro().playing(); }));
             QVERIFY(l.rested());

@@ -620,7 +620,7 @@ private slots:
         QCOMPARE(out.size(), 1);
         // Sent with the session being given up.
         QCOMPARE(out.at(0).toObject().value("envelope").toObject().value("_t").toString(), s.token);
-        QVERIFY(!s.r.app->root().has_bar());
+        QVERIFY(!s.r.app->root().bar());
     }
 
     // The same with the platform's key store (a Secret Service on the session

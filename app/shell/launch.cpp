@@ -94,7 +94,6 @@ Launch::Launch(LaunchParts parts, QObject* parent)
 Launch::~Launch() = default;
 
 void Launch::rest(Result result) {
-    last_result_ = result;
     emit resting(result);
 }
 

@@ -18,7 +18,6 @@ public:
     // transient layer; the kept layers stay on top.
     void set_frame(QWidget* frame, QWidget* body, QWidget* bar);
     bool has_frame() const { return frame_ != nullptr; }
-    bool has_bar() const { return bar_ != nullptr; }
     QWidget* body() const { return body_; }
     QWidget* bar() const { return bar_; }
 

@@ -76,10 +76,18 @@ struct AppRun {
     void start() {
         app =
             std::make_unique<App>(AppOptions{run, &clock, &platform, tokens, nullptr, &clipboard});
-        task.emplace(app->startup()); // makes the root, and starts the launch
-        pages.emplace(app->root());
+        task.emplace(app->startup()); // makes the root and the launch, and starts it
+        listen();
         app->root().resize(450, 800);
         app->root().show();
+    }
+
+    // What the tests hear from the app started: its pages' completion and the
+    // launch's resting states.
+    void listen() {
+        pages.emplace(app->root());
+        QObject::connect(&app->launch(), &Launch::resting, &app->root(),
+                         [this](Launch::Result result) { last_result = result; });
     }
 
     // Lets events run and, whenever nothing is on the wire, jumps the clock to
@@ -98,7 +106,7 @@ struct AppRun {
         return true;
     }
     bool rested() {
-        return settle([this] { return app->launch().last_result().has_value(); });
+        return settle([this] { return last_result.has_value(); });
     }
     // A moment on the page, as a member looks at it: its fade-in runs out on
     // the clock, and with ZARNEL_SHOTS set its picture is taken then (after
@@ -108,9 +116,7 @@ struct AppRun {
         clock.advance(400);
         QTest::qWait(10);
     }
-    Launch::Result result() const {
-        return app->launch().last_result().value_or(Launch::Result::Offline);
-    }
+    Launch::Result result() const { return last_result.value_or(Launch::Result::Offline); }
     QString page() const { return app->root().page_name(); }
 
     void write_file(const QString& name, const QByteArray& body) {
@@ -127,6 +133,8 @@ struct AppRun {
     RecordingClipboard clipboard;
     std::unique_ptr<App> app;
     std::optional<CompletePages> pages; // goes before the app it listens to
+    // The resting state the launch last reached (Launch::resting), none before.
+    std::optional<Launch::Result> last_result;
     std::optional<QCoro::Task<>> task;
 };
 
