@@ -22,6 +22,10 @@ namespace zarnel {
 
 namespace {
 
+namespace st {
+const ui::TextStyle ann_title{36, ui::DK, true};
+} // namespace st
+
 const QString kLayerName = QStringLiteral("announce");
 
 // The card's layer, which knows whose card it is so that back can close it.
@@ -144,7 +148,7 @@ QScrollArea* text_area(QWidget* col, const QString& text) {
     ui::Box* content = ui::vb(nullptr, 0);
     content->setObjectName(QStringLiteral("ann_content"));
     content->setAttribute(Qt::WA_TransparentForMouseEvents);
-    ui::lbl(content, text, 28, ui::SL)->setObjectName(QStringLiteral("ann_text"));
+    ui::lbl(content, text, ui::st::explanation_large)->setObjectName(QStringLiteral("ann_text"));
     area->setWidget(content);
     // The card's white shows through: the area paints no background of its own.
     content->setAutoFillBackground(false);
@@ -187,17 +191,16 @@ void Announcer::show_announce(const proto::Announcement& a) {
         col->lay()->addWidget(picture, 0, Qt::AlignHCenter);
     }
     if (!a.title.isEmpty())
-        ui::lbl(col, a.title, 36, ui::DK, true, Qt::AlignHCenter)
+        ui::lbl(col, a.title, st::ann_title, Qt::AlignHCenter)
             ->setObjectName(QStringLiteral("ann_title"));
     if (!a.text.isEmpty()) {
         QScrollArea* area = text_area(col, a.text);
         fit_text(area, area->widget(), max_h);
         detach(ann_fit(p_.flows, this, area, area->widget(), max_h));
     }
-    ui::cbtn(
-        col, a.btn.isEmpty() ? QStringLiteral("ঠিক আছে") : a.btn, [this] { close_announce(); },
-        ui::GR, Qt::white)
-        ->setObjectName(QStringLiteral("ann_btn"));
+    ui::cbtn(col, a.btn.isEmpty() ? QStringLiteral("ঠিক আছে") : a.btn, [this] {
+        close_announce();
+    })->setObjectName(QStringLiteral("ann_btn"));
     ann_ov_ = layer;
     p_.root.add_transient(layer);
     ui::fade(layer, 0.0, 1.0, FADE_IN_MS);

@@ -24,7 +24,7 @@ void BusyOverlay::show(const QString& message) {
     Box* col = layer->column();
     col->lay()->setSpacing(px(24));
     col->lay()->addWidget(spinner(col, 84, GR, 8), 0, Qt::AlignHCenter);
-    Label* text = lbl(col, message, 30, DK, true, Qt::AlignHCenter);
+    Label* text = lbl(col, message, ui::st::card_title, Qt::AlignHCenter);
     text->setObjectName(QStringLiteral("busy_msg"));
     root_.add_kept(layer);
     fade(layer, 0.0, 1.0, FADE_IN_MS);

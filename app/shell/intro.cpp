@@ -35,7 +35,8 @@ constexpr int SKIP_FADE_MS = 300;
 constexpr int FADE_OUT_MS = 300;
 constexpr int SKIP_SIDE_PAD = 34;
 // The skip button: white text on 18 % white.
-const QColor SKIP_BG(255, 255, 255, 46);
+// The skip button: a translucent white pill over the video.
+const ui::ButtonStyle SKIP{QColor(255, 255, 255, 46), Qt::white, {}, 76, 26, 38};
 
 const QString MODE_OFF = QStringLiteral("off");
 const QString MODE_ONCE = QStringLiteral("once");
@@ -154,7 +155,7 @@ void add_skip(IntroLayer* layer, Clock& clock, const std::shared_ptr<Playback>& 
             run->over = true;
             run->note();
         },
-        SKIP_BG, Qt::white, {}, 76, 26, 38);
+        SKIP);
     skip->setObjectName(QStringLiteral("intro_skip"));
     layer->set_skip(skip);
     clock.after(INTRO_SKIP_DELAY_MS, layer, [layer] { layer->skip_due(); });

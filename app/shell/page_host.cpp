@@ -132,7 +132,7 @@ ui::Box* PageHost::screen(const QString& title, const QString& back, const QStri
         if (!back.isEmpty())
             ui::sqbtn(row, QStringLiteral("left"), [this, back] { emit back_button(back); });
         if (!title.isEmpty())
-            row->lay()->addWidget(ui::tl(nullptr, title, 40, ui::DK, true), 1, Qt::AlignVCenter);
+            row->lay()->addWidget(ui::tl(nullptr, title, ui::st::page_title), 1, Qt::AlignVCenter);
     }
     show_page(sc, spacer, back);
     return column;

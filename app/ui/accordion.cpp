@@ -66,9 +66,8 @@ QWidget* one_card(QWidget* col, const QJsonObject& item, const QString& head_key
     const QString heading = json::str(item, head_key);
     const QString hidden = json::str(item, hidden_key);
     // No padding of the card's own: the button spans all of it, padding included.
-    Box* c = card(col, Qt::white, 0);
-    QWidget* panel = c->parentWidget();
-    panel->setObjectName(QStringLiteral("accordion_card"));
+    Card* c = card(col, {Qt::white, 0});
+    c->setObjectName(QStringLiteral("accordion_card"));
 
     auto* host = new QWidget;
     auto* grid = new QGridLayout(host);
@@ -78,7 +77,7 @@ QWidget* one_card(QWidget* col, const QJsonObject& item, const QString& head_key
     Box* content = vb(nullptr, CARD_SPACING);
     content->lay()->setContentsMargins(px(PAD), px(PAD), px(PAD), px(PAD));
     Box* row = hb(content, 20);
-    Label* head = lbl(row, heading, 29, DK, true);
+    Label* head = lbl(row, heading, st::list_title);
     head->setObjectName(QStringLiteral("accordion_head"));
     // The covering button carries the heading as its name: read once, as the button.
     decor(head);
@@ -86,7 +85,7 @@ QWidget* one_card(QWidget* col, const QJsonObject& item, const QString& head_key
     Icon* chevron = ico(QStringLiteral("down"), CHEVRON, MUT);
     chevron->setObjectName(QStringLiteral("accordion_chevron"));
     row->lay()->addWidget(chevron, 0, Qt::AlignTop);
-    Label* body = lbl(content, hidden, 26, MUT);
+    Label* body = lbl(content, hidden, st::note);
     body->setObjectName(QStringLiteral("accordion_body"));
     body->hide();
     grid->addWidget(ig(content), 0, 0);
@@ -108,7 +107,7 @@ QWidget* one_card(QWidget* col, const QJsonObject& item, const QString& head_key
     grid->addWidget(tap, 0, 0);
     attach(c, host);
     heads.append(tap);
-    return panel;
+    return c;
 }
 
 } // namespace

@@ -86,7 +86,7 @@ QWidget* LangChoice::lang_sheet() {
     auto* layer = new LangSheet;
     ui::Box* col = layer->column();
     col->setMinimumWidth(ui::px(520));
-    ui::tl(col, QStringLiteral("ভাষা নির্বাচন করুন"), 34, ui::DK, true)
+    ui::tl(col, QStringLiteral("ভাষা নির্বাচন করুন"), ui::st::heading)
         ->setObjectName(QStringLiteral("title"));
     ui::Box* rows = ui::vb(col, 0);
     QPointer<LangSheet> self(layer);
@@ -118,7 +118,7 @@ void LangChoice::lang_pick(const QString& code) {
 
 void LangChoice::lang_ui() {
     ui::Box* col = p_.pages.route_page(QStringLiteral("lang"));
-    ui::Box* rows = ui::card(col, Qt::white, 16);
+    ui::Card* rows = ui::card(col, ui::st::rows_card);
     language_rows(rows, [this](const QString& code) { set_lang(code); });
     p_.pages.complete(QStringLiteral("lang"));
 }

@@ -110,17 +110,16 @@ void Help::show_inbox(ui::Box* col, const proto::NotifsReply& r) {
 }
 
 QWidget* Help::notif_card(const proto::Notif& n) {
-    ui::Box* c = ui::card(nullptr, Qt::white, 28);
-    QWidget* panel = c->parentWidget();
-    panel->setObjectName(QStringLiteral("notif_card"));
+    ui::Card* c = ui::card(nullptr, ui::st::list_card);
+    c->setObjectName(QStringLiteral("notif_card"));
     ui::Box* row = ui::hb(c, 22);
     row->lay()->addWidget(bell_tile(), 0, Qt::AlignTop);
     ui::Box* text = ui::vb(nullptr, 6);
-    ui::named(ui::lbl(text, n.title, 28, ui::DK, true), QStringLiteral("notif_title"));
-    ui::named(ui::lbl(text, n.body, 25, ui::MUT), QStringLiteral("notif_body"));
-    ui::named(ui::tl(text, tm(n.t), 21, ui::SLM), QStringLiteral("notif_time"));
+    ui::named(ui::lbl(text, n.title, ui::st::item_title), QStringLiteral("notif_title"));
+    ui::named(ui::lbl(text, n.body, ui::st::detail), QStringLiteral("notif_body"));
+    ui::named(ui::tl(text, tm(n.t), ui::st::hint_fine), QStringLiteral("notif_time"));
     row->lay()->addWidget(text, 1);
-    return panel;
+    return c;
 }
 
 void add_help_routes(const ScreenParts& parts) {
