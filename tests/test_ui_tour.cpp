@@ -13,6 +13,7 @@
 #include "shell/update.h"
 #include "support/access_check.h"
 #include "support/app_run.h"
+#include "support/tap.h"
 
 #include <QAbstractButton>
 #include <QDateTime>
@@ -99,6 +100,11 @@ private slots:
         QVERIFY(r.rested());
         QCOMPARE(r.page(), QStringLiteral("login"));
         r.linger();
+        // A wrong password: its toast is read out.
+        page(r)->findChild<QLineEdit*>(QStringLiteral("email"))->setText(kDemo);
+        page(r)->findChild<QLineEdit*>(QStringLiteral("password"))->setText("Wrong1234");
+        QVERIFY(tap(page(r)->findChild<QAbstractButton*>(QStringLiteral("login_btn"))));
+        QVERIFY(r.settle([&] { return !toast_texts(r.app->root()).isEmpty(); }));
         r.app->nav().go(QStringLiteral("register"));
         QCOMPARE(r.page(), QStringLiteral("register"));
         r.linger();

@@ -87,7 +87,7 @@ void layout_text(QWidget* col) {
 
 void buttons(QWidget* col) {
     cbtn(col, S("সেভ করুন"), noop);
-    cbtn(col, S("অর্ডার নিন"), noop, st::main_action.with_icon(S("down")));
+    cbtn(col, S("অর্ডার নিন"), noop, look::continue_in_row);
     cbtn(col, S("ঠিকানা কপি করুন"), noop, look::copy_address_tall);
     Box* row = hb(col, 16);
     fill_h(cbtn(row, S("মুছুন"), noop, look::delete_in_row));

@@ -22,6 +22,7 @@ const ui::TextStyle tab_label{24, ui::MUT, true};
 
 TabBar::TabBar(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("bar"));
+    ui::set_role(this, ui::Role::TabList);
     auto* row = new QHBoxLayout(this);
     row->setSpacing(0);
     for (const Tab& t : TABS) {

@@ -48,6 +48,7 @@ Card* card(QWidget* parent, const CardStyle& st) {
     const bool white = st.col == QColor(Qt::white);
     auto* c = new Card(nullptr, sb(st.col, 34, st.pad, white ? LINE : CLR, 2, white));
     c->setObjectName(QStringLiteral("card"));
+    set_role(c, Role::Card);
     c->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     attach(parent, c);
     return c;
@@ -73,6 +74,7 @@ Box* kv(QWidget* parent, const QString& k, const QString& val, bool copyable, co
     row->lay()->addWidget(value, 1);
     if (copyable) {
         Button* c = sqbtn(row, QStringLiteral("copy"), {}, 64);
+        c->setAccessibleName(i18n::Tf(QStringLiteral("%s কপি করুন"), {i18n::T(k)}));
         row->lay()->setAlignment(c, Qt::AlignTop);
         QObject::connect(c, &QAbstractButton::clicked, c, [c, val] { copy(c, val); });
     }
@@ -99,8 +101,8 @@ Button* menu_row(QWidget* parent, const QString& icon, const QString& t, Action 
                  const QString& right, const QColor& rc, bool chev, bool last) {
     auto* b = new Button(nullptr, sb(CLR, 22), sb(FILL, 22));
     b->setObjectName(QStringLiteral("menu_row"));
-    b->setAccessibleName(i18n::T(t));
-    if (!right.isEmpty()) b->setAccessibleDescription(i18n::T(right));
+    b->setAccessibleName(right.isEmpty() ? i18n::T(t)
+                                         : i18n::T(t) + QStringLiteral(", ") + i18n::T(right));
     b->setMinimumHeight(px(116));
     b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* l = new QHBoxLayout(b);

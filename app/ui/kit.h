@@ -73,6 +73,16 @@ public:
     double safe_bottom() const { return safe_bottom_; }
     void set_safe_bottom(double units);
 
+signals:
+    // A screen reader was told of `node` (access.h): it was put there (a
+    // page's title, a dialog), or it is read out as an alert. Told to the
+    // accessibility bus as well, when one listens.
+    void reader_told(QWidget* node, bool alert);
+    // A screen reader that keeps what it has read of each node was told that
+    // `node` came into view or into the reader's tree (`shown`), or left it.
+    // Told to the accessibility bus as well, when one listens.
+    void reader_updated(QWidget* node, bool shown);
+
 private:
     Clock& clock_;
     Clipboard* clipboard_;
