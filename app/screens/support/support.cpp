@@ -105,7 +105,8 @@ void Support::support_ui() {
                           1, Qt::AlignVCenter);
     if (!live.isEmpty())
         wide_button(
-            col, QStringLiteral("লাইভ সাপোর্টে যোগাযোগ"), ui::st::confirm.with_icon(QStringLiteral("link")),
+            col, QStringLiteral("লাইভ সাপোর্টে যোগাযোগ"),
+            ui::st::confirm.with_icon(QStringLiteral("link")),
             [this, live] {
                 if (!links::open(p_.platform, links::Place::LiveSupport, QUrl(live)))
                     ui::toast(&p_.root, error_text({}));
