@@ -44,6 +44,7 @@
 #include "ui/touch.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -730,21 +731,26 @@ int main(int argc, char** argv) {
     ui::load_fonts();
     // A key of the table runs that list alone (for a profiler); "--no-fling" leaves the flings
     // out; "--only-size N" measures that size alone, once or "--runs R" times (for callgrind).
-    QString only;
-    bool flings = true;
-    int only_size = -1;
-    int only_runs = 1;
-    for (int i = 1; i < argc; ++i) {
-        const QString a = QString::fromLocal8Bit(argv[i]);
-        if (a == QLatin1String("--no-fling"))
-            flings = false;
-        else if (a == QLatin1String("--only-size") && i + 1 < argc)
-            only_size = QString::fromLocal8Bit(argv[++i]).toInt();
-        else if (a == QLatin1String("--runs") && i + 1 < argc)
-            only_runs = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
-        else
-            only = a;
-    }
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral("Long lists: reply to first screen, heap, fling."));
+    p.addHelpOption();
+    p.addPositionalArgument(QStringLiteral("list"), QStringLiteral("Only this list (its key)."),
+                            QStringLiteral("[list]"));
+    const QCommandLineOption no_fling({QStringLiteral("no-fling")},
+                                      QStringLiteral("Leave the flings out."));
+    const QCommandLineOption size_opt({QStringLiteral("only-size")},
+                                      QStringLiteral("Measure this size alone."),
+                                      QStringLiteral("N"));
+    const QCommandLineOption runs_opt({QStringLiteral("runs")},
+                                      QStringLiteral("Runs of that size (1)."), QStringLiteral("R"),
+                                      QStringLiteral("1"));
+    p.addOptions({no_fling, size_opt, runs_opt});
+    p.process(app);
+    if (p.positionalArguments().size() > 1) p.showHelp(2);
+    const QString only = p.positionalArguments().value(0);
+    const bool flings = !p.isSet(no_fling);
+    const int only_size = p.isSet(size_opt) ? p.value(size_opt).toInt() : -1;
+    const int only_runs = std::max(1, p.value(runs_opt).toInt());
     Bench bench;
     const std::vector<Bench::Page> pages = bench.pages();
     // Shown as the app's window is, so that a page on screen is also painted into the window's

@@ -81,7 +81,7 @@ struct Cost {
 class Walk {
 public:
     explicit Walk(AppRun& run) : run_(run) {
-        QObject::connect(&run_.app->kit(), &ui::Kit::page_complete, &loop_,
+        QObject::connect(&run_.app->root(), &Root::page_complete, &loop_,
                          [this](QWidget*, const QString&) { done(); });
     }
 
