@@ -16,6 +16,7 @@
 #include "screens/wallets/routes.h"
 #include "shell/announce.h"
 #include "shell/busy_overlay.h"
+#include "shell/flow.h"
 #include "shell/intro.h"
 #include "shell/navigator.h"
 #include "shell/page_host.h"
@@ -120,7 +121,14 @@ App::App(AppOptions o, QObject* parent)
     }
 }
 
-App::~App() = default;
+// The run is over: no flow's session stands from now on, and every request
+// in flight answers now, so each flow waiting for one ends at once, touching
+// nothing. A flow that still waits (a sleep, a signal) ends as the part that
+// owns it goes, below.
+App::~App() {
+    if (flows_) flows_->close();
+    if (net_) net_->close();
+}
 
 QCoro::Task<> App::startup() {
     ui::prefetch_tex(SPLASH_PICTURES);
@@ -139,6 +147,7 @@ QCoro::Task<> App::startup() {
     // when first asked for, and the window is asked about as soon as it is made.
     ui::install_access();
     root_ = std::make_unique<Root>(); // its clear colour is the page background
+    flows_ = std::make_unique<Flows>(*session_, *net_, *clock_, *root_);
     ui::load_fonts();
     build_parts();
     pages_->calc_safe();
@@ -146,7 +155,7 @@ QCoro::Task<> App::startup() {
     touch_->install();
     session_->load_brand_cache();
     co_await session_->load();
-    if (!session_->token.isEmpty())
+    if (session_->signed_in())
         for (int i = 1; i < HOME_CONNECTIONS; ++i)
             open_service_connection(*net_, run_.base_url);
     i18n::apply_lang(session_->st.lang_pref);
@@ -155,7 +164,7 @@ QCoro::Task<> App::startup() {
     // the first screen's pictures are decoded meanwhile, the logo again among
     // them (the splash's drawing of it keeps only its own size).
     auto launch = launch_->launch();
-    ui::prefetch_tex(session_->token.isEmpty() ? SIGN_IN_PICTURES : HOME_PICTURES);
+    ui::prefetch_tex(session_->signed_in() ? HOME_PICTURES : SIGN_IN_PICTURES);
     co_await launch;
 }
 
@@ -169,16 +178,16 @@ void App::build_parts() {
     busy_->set_view(busy_view_.get());
     touch_ = std::make_unique<ui::Touch>(ui::TouchParts{*clock_, *keyboard_, root_.get()});
     updater_ = std::make_unique<Updater>(
-        UpdaterParts{*root_, *platform_, *net_, *clock_, session_->file(UPDATE_PACKAGE)});
+        UpdaterParts{*root_, *platform_, *net_, *clock_, *flows_, session_->file(UPDATE_PACKAGE)});
     pages_ = std::make_unique<PageHost>(*root_, *platform_, touch_.get());
     nav_store_ = std::make_unique<nav::NavStore>(*session_, *clock_);
-    nav_ = std::make_unique<Navigator>(NavigatorParts{*root_, *pages_, *nav_store_, *session_,
-                                                      *clock_, *platform_, *updater_, *busy_});
+    nav_ = std::make_unique<Navigator>(NavigatorParts{
+        *root_, *pages_, *nav_store_, *session_, *clock_, *platform_, *updater_, *busy_, *flows_});
     invite_ = std::make_unique<Invite>(*session_, *net_, *clock_, *platform_);
-    intro_ = std::make_unique<Intro>(
-        IntroParts{*session_, *net_, *clock_, *root_, *updater_, module_intro_video(*media_)});
+    intro_ = std::make_unique<Intro>(IntroParts{*session_, *net_, *clock_, *root_, *updater_,
+                                                *flows_, module_intro_video(*media_)});
     launch_ = std::make_unique<Launch>(LaunchParts{*session_, *net_, *busy_, *clock_, *root_,
-                                                   *updater_, *nav_, *pages_, touch_.get(),
+                                                   *updater_, *nav_, *pages_, *flows_, touch_.get(),
                                                    invite_.get(), platform_, intro_.get()});
     // Drags leave the page alone while the announcement is open.
     touch_->announce_open = [this] { return launch_ && launch_->announcer().ov_open(); };
@@ -194,7 +203,7 @@ void App::build_parts() {
 
 // Each area registers the builders of its routes.
 void App::add_screens() {
-    const ScreenParts parts{*root_, *pages_, *nav_, *session_, *net_, *clock_, *platform_};
+    const ScreenParts parts{*root_, *pages_, *nav_, *session_, *net_, *clock_, *platform_, *flows_};
     add_account_routes(parts, *launch_, *invite_);
     add_order_routes(parts);
     add_wallet_routes(parts);

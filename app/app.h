@@ -13,6 +13,7 @@ namespace zarnel {
 
 class Busy;
 class Clock;
+class Flows;
 class Intro;
 class Invite;
 class KeyboardSource;
@@ -73,6 +74,7 @@ public:
     Invite& invite() { return *invite_; }
     ui::SoundPlayer& sound() { return *sound_; }
     Intro& intro() { return *intro_; }
+    Flows& flows() { return *flows_; }
 
 signals:
     // The launch reached a resting state.
@@ -91,6 +93,9 @@ private:
     ui::Clipboard* clipboard_;
     // Loaded at the first sound or intro; it outlives everything it made.
     std::unique_ptr<MediaModule> media_;
+    // Before the parts, so that it goes after them: a flow that a part's end
+    // resumes asks it whether the run is over.
+    std::unique_ptr<Flows> flows_;
     std::unique_ptr<ui::AudioOut> system_audio_;
     ui::AudioOut* audio_;
     // Before the root: the window's kit plays through it until the window is gone.

@@ -158,7 +158,7 @@ struct Cost {
 class Walk {
 public:
     Walk(AppRun& run, SplitApp& split) : run_(run), split_(split) {
-        QObject::connect(&run_.app->kit(), &ui::Kit::page_complete, &loop_,
+        QObject::connect(&run_.app->root(), &Root::page_complete, &loop_,
                          [this](QWidget*, const QString&) { done(); });
     }
 

@@ -10,6 +10,7 @@
 #include "platform/desktop/desktop.h"
 #include "platform/token_store.h"
 #include "screens/parts.h"
+#include "shell/flow.h"
 #include "shell/navigator.h"
 #include "shell/page_host.h"
 #include "shell/root.h"
@@ -25,17 +26,17 @@ struct ShellRig {
         : session(RunConfig{"https://127.0.0.1:1/api/", "https://127.0.0.1:1", dir.path(), {}},
                   tokens),
           busy(clock), net(session.run(), session, busy, clock, QStringLiteral("bench")),
-          kit(new ui::Kit({clock}, &root)),
-          updater(
-              UpdaterParts{root, platform, net, clock, dir.filePath(QStringLiteral("update.apk"))}),
+          kit(new ui::Kit({clock}, &root)), flows(session, net, clock, root),
+          updater(UpdaterParts{root, platform, net, clock, flows,
+                               dir.filePath(QStringLiteral("update.apk"))}),
           pages(root, platform, nullptr), store(session, clock),
-          nav(NavigatorParts{root, pages, store, session, clock, platform, updater, busy}) {
-        session.token = QStringLiteral("bench");
+          nav(NavigatorParts{root, pages, store, session, clock, platform, updater, busy, flows}) {
+        session.sign_in(QStringLiteral("bench"));
         root.resize(450, 800);
         root.show();
         nav.shell(true);
     }
-    ScreenParts parts() { return {root, pages, nav, session, net, clock, platform}; }
+    ScreenParts parts() { return {root, pages, nav, session, net, clock, platform, flows}; }
 
     QTemporaryDir dir;
     ManualClock clock;
@@ -45,6 +46,7 @@ struct ShellRig {
     Net net;
     Root root;
     ui::Kit* kit; // a child of the root
+    Flows flows;
     DesktopPlatform platform;
     Updater updater;
     PageHost pages;

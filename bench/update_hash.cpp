@@ -44,7 +44,7 @@ bool write_package(const QString& path) {
 }
 
 QCoro::Task<> hash_into(QString path, std::optional<QString>* out) {
-    *out = co_await sha256_file(path);
+    *out = co_await sha256_file(path, nullptr);
 }
 
 } // namespace

@@ -56,7 +56,7 @@ private slots:
         QVERIFY(r.rested());
         QCOMPARE(r.result(), Launch::Result::Login);
         QCOMPARE(r.page(), QStringLiteral("login"));
-        QVERIFY(!r.app->root().has_bar());
+        QVERIFY(!r.app->root().bar());
         const QJsonArray log = server.log();
         QCOMPARE(count_of(log, "pub"), 1);
         QCOMPARE(count_of(log, "me"), 0);
@@ -71,11 +71,11 @@ private slots:
         QVERIFY(r.rested());
         QCOMPARE(r.result(), Launch::Result::Ok);
         QCOMPARE(r.page(), QStringLiteral("home"));
-        QVERIFY(r.app->root().has_bar());
+        QVERIFY(r.app->root().bar());
         const QJsonArray log = server.log();
         QCOMPARE(count_of(log, "pub"), 0);
         QCOMPARE(count_of(log, "me"), 1);
-        QCOMPARE(r.app->session().me.value(QStringLiteral("email")).toString(),
+        QCOMPARE(r.app->session().me().value(QStringLiteral("email")).toString(),
                  QStringLiteral("home@zarnel.test"));
     }
 
@@ -88,7 +88,7 @@ private slots:
         r.write_file(QStringLiteral("s.cfg"), kInviteDetected);
         r.memory.value = fresh_token(QStringLiteral("prompt@zarnel.test"));
         r.start();
-        QTRY_VERIFY_WITH_TIMEOUT(r.app->launch().last_result().has_value(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(r.last_result.has_value(), 20000);
         QCOMPARE(r.result(), Launch::Result::Ok);
         QCOMPARE(r.clock.mono_ms(), 0);
         QCOMPARE(r.page(), QStringLiteral("home"));
@@ -103,7 +103,7 @@ private slots:
         QCOMPARE(r.result(), Launch::Result::Auth);
         QCOMPARE(r.page(), QStringLiteral("login"));
         QVERIFY(r.memory.value.isEmpty());
-        QVERIFY(r.app->session().token.isEmpty());
+        QVERIFY(!r.app->session().signed_in());
         // "auth" on `me` is no sign-out of its own: no `logout` request.
         QCOMPARE(count_of(server.log(), "logout"), 0);
     }
@@ -157,7 +157,7 @@ private slots:
         QCOMPARE(count_of(server.log(), "pub"), 3);
         // The launch's own pauses, and at most a frame of the new page's fade.
         QVERIFY(r.clock.mono_ms() - 3 * 800 >= 0 && r.clock.mono_ms() - 3 * 800 <= ui::FRAME_MS);
-        QVERIFY(r.app->session().pubc.isEmpty());
+        QVERIFY(r.app->session().pubc().isEmpty());
     }
 
     void config_fetch_time_out_is_eight_seconds() {
@@ -223,7 +223,7 @@ private slots:
         // ...any other action does, at once, before the caller sees the reply.
         await_sync(r.app->net().api(QStringLiteral("push_unreg"), {{"token", "x"}}));
         QCOMPARE(r.page(), QStringLiteral("login"));
-        QVERIFY(!r.app->root().has_bar());
+        QVERIFY(!r.app->root().bar());
         QVERIFY(r.memory.value.isEmpty());
         QTRY_COMPARE(count_of(server.log(), "logout"), 1);
         for (const QJsonValue& e : server.log()) {

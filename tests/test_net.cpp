@@ -83,7 +83,7 @@ private slots:
 
     void envelope_is_written_last() {
         Client c(server, clock, server.caFile());
-        c.session.token = QStringLiteral("held-token");
+        c.session.sign_in(QStringLiteral("held-token"));
         c.call(QStringLiteral("pub"), {{"_t", "caller"}, {"_v", "0.0.1"}, {"x", 1}});
         const QJsonObject entry = last_logged(server);
         const QJsonObject env = entry.value(QStringLiteral("envelope")).toObject();
@@ -192,7 +192,7 @@ private slots:
         QFETCH(bool, hold_token);
         QFETCH(int, sign_outs);
         Client c(server, clock, server.caFile());
-        c.session.token = hold_token ? QStringLiteral("not-a-session") : QString();
+        c.session.sign_in(hold_token ? QStringLiteral("not-a-session") : QString());
         const QJsonObject r = c.call(action);
         QCOMPARE(error_of(r), QStringLiteral("auth"));
         QCOMPARE(c.sign_outs, sign_outs);
@@ -241,7 +241,7 @@ private slots:
         QVERIFY(server.fault(QStringLiteral("tasks"), QStringLiteral("canned"),
                              {{"body", QString::fromUtf8(body)}}));
         Client c(server, clock, server.caFile());
-        c.session.token = QStringLiteral("held-token");
+        c.session.sign_in(QStringLiteral("held-token"));
         QList<QThread*> hooks_ran_on;
         int hooks_before_reply = -1;
         c.net.on_update = [&](const QJsonObject&) {
@@ -279,13 +279,13 @@ private slots:
 
     void refresh_applies_the_members_records() {
         Client c(server, clock, server.caFile());
-        c.session.token = signed_in_token(server, QStringLiteral("refresh@zarnel.test"));
+        c.session.sign_in(signed_in_token(server, QStringLiteral("refresh@zarnel.test")));
         QVERIFY(await_sync(c.net.refresh()));
-        QCOMPARE(c.session.me.value(QStringLiteral("email")).toString(),
+        QCOMPARE(c.session.me().value(QStringLiteral("email")).toString(),
                  QStringLiteral("refresh@zarnel.test"));
-        QVERIFY(!c.session.cfg.value(QStringLiteral("coin")).toString().isEmpty());
-        QCOMPARE(c.session.cfg, c.session.pubc);
-        c.session.token = QStringLiteral("stale");
+        QVERIFY(!c.session.cfg().value(QStringLiteral("coin")).toString().isEmpty());
+        QCOMPARE(c.session.cfg(), c.session.pubc());
+        c.session.sign_in(QStringLiteral("stale"));
         QVERIFY(!await_sync(c.net.refresh()));
         QCOMPARE(c.sign_outs, 0);
     }
@@ -295,11 +295,11 @@ private slots:
                                              {"signup_bonus", 7}}}});
         Client c(server, clock, server.caFile());
         await_sync(c.net.fetch_brand());
-        QCOMPARE(c.session.pubc.value(QStringLiteral("signup_bonus")).toInt(), 7);
+        QCOMPARE(c.session.pubc().value(QStringLiteral("signup_bonus")).toInt(), 7);
         QCOMPARE(c.updates.size(), 1);
         server.fault(QStringLiteral("pub"), QStringLiteral("html500"));
         await_sync(c.net.fetch_brand());
-        QCOMPARE(c.session.pubc.value(QStringLiteral("signup_bonus")).toInt(), 7);
+        QCOMPARE(c.session.pubc().value(QStringLiteral("signup_bonus")).toInt(), 7);
     }
 };
 

@@ -64,8 +64,8 @@ private slots:
         Session s(config_in(dir), store);
         await_sync(s.load());
         s.load_brand_cache();
-        QVERIFY(s.pubc.isEmpty());
-        QVERIFY(s.token.isEmpty());
+        QVERIFY(s.pubc().isEmpty());
+        QVERIFY(!s.signed_in());
         QCOMPARE(s.st.snd_user, true);
         QCOMPARE(s.st.intro_seen, 0);
         QCOMPARE(s.st.lang_pref, QString());
@@ -137,7 +137,7 @@ private slots:
 
         MemoryTokenStore store;
         Session session(config_in(dir), store);
-        session.token = QStringLiteral("signed-in");
+        session.sign_in(QStringLiteral("signed-in"));
         ManualClock clock;
         nav::NavStore nav_store(session, clock);
         nav_store.save(text, text);
@@ -228,7 +228,7 @@ private slots:
         MemoryTokenStore store;
         Session s(config_in(dir), store);
         await_sync(s.load());
-        QCOMPARE(s.token, QStringLiteral("old-session-token"));
+        QCOMPARE(s.envelope_token(), QStringLiteral("old-session-token"));
         QCOMPARE(store.value, QStringLiteral("old-session-token"));
         const QByteArray file = read_all(dir.filePath(QStringLiteral("s.cfg")));
         QVERIFY(!file.contains("old-session-token"));
@@ -241,13 +241,13 @@ private slots:
         QTemporaryDir dir;
         MemoryTokenStore store;
         Session s(config_in(dir), store);
-        s.save_token(QStringLiteral("secret-token-value"));
+        s.sign_in(QStringLiteral("secret-token-value"));
         s.set_pub(QJsonObject{{QStringLiteral("signup_bonus"), 5}});
         for (const QString& name : QDir(dir.path()).entryList(QDir::Files))
             QVERIFY2(!read_all(dir.filePath(name)).contains("secret-token-value"),
                      qPrintable(name));
         QCOMPARE(store.value, QStringLiteral("secret-token-value"));
-        s.save_token(QString());
+        s.sign_out();
         QCOMPARE(store.value, QString());
     }
 
@@ -257,7 +257,7 @@ private slots:
         Session s(config_in(dir), store);
         s.set_pub(QJsonObject{{QStringLiteral("lang"), QStringLiteral("x")}});
         s.set_pub(QJsonObject{{QStringLiteral("signup_bonus"), 3}});
-        QCOMPARE(s.pubc.value(QStringLiteral("lang")).toString(), QStringLiteral("x"));
+        QCOMPARE(s.pubc().value(QStringLiteral("lang")).toString(), QStringLiteral("x"));
         const QJsonObject cached =
             QJsonDocument::fromJson(read_all(dir.filePath(QStringLiteral("pub.json")))).object();
         QCOMPARE(cached.value(QStringLiteral("lang")).toString(), QStringLiteral("x"));
@@ -271,7 +271,7 @@ private slots:
         s.set_pub(QJsonObject{{QStringLiteral("signup_bonus"), 3}});
         s.set_pub(QJsonValue(QStringLiteral("not a record")));
         s.set_pub(QJsonValue());
-        QCOMPARE(s.pubc.value(QStringLiteral("signup_bonus")).toInt(), 3);
+        QCOMPARE(s.pubc().value(QStringLiteral("signup_bonus")).toInt(), 3);
     }
 
     void pub_cache_round_trip() {
@@ -286,7 +286,7 @@ private slots:
         }
         Session again(config_in(dir), store);
         again.load_brand_cache();
-        QCOMPARE(again.pubc, c);
+        QCOMPARE(again.pubc(), c);
         QCOMPARE(again.appname(), QStringLiteral("Acme"));
     }
 
@@ -304,8 +304,74 @@ private slots:
         MemoryTokenStore store;
         Session s(config_in(dir), store);
         s.load_brand_cache();
-        QVERIFY(s.pubc.isEmpty());
+        QVERIFY(s.pubc().isEmpty());
         QCOMPARE(s.appname(), QStringLiteral("Zarnel"));
+    }
+
+    // The session moves on, for the flows that began in it, when one begins
+    // or ends; the same member going on with a new token, or new records,
+    // is the same session.
+    void generation_moves_on_data() {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<bool>("moves");
+        QTest::addColumn<bool>("signed_in");
+        QTest::newRow("sign-in") << "sign in" << true << true;
+        QTest::newRow("sign-out (and freeze, and an \"auth\" answer)")
+            << "sign out" << true << false;
+        QTest::newRow("a new token for the same session") << "renew" << false << true;
+        QTest::newRow("the records read again") << "me" << false << true;
+        QTest::newRow("the inbox seen") << "unread" << false << true;
+    }
+    void generation_moves_on() {
+        QFETCH(QString, step);
+        QFETCH(bool, moves);
+        QFETCH(bool, signed_in);
+        QTemporaryDir dir;
+        MemoryTokenStore store;
+        Session s(config_in(dir), store);
+        s.sign_in(QStringLiteral("first"));
+        const quint64 before = s.generation();
+        if (step == QLatin1String("sign in")) s.sign_in(QStringLiteral("second"));
+        if (step == QLatin1String("sign out")) s.sign_out();
+        if (step == QLatin1String("renew")) s.renew_token(QStringLiteral("renewed"));
+        if (step == QLatin1String("me")) s.apply_me(QJsonObject{{"user", QJsonObject{}}});
+        if (step == QLatin1String("unread")) s.clear_unread();
+        QCOMPARE(s.generation() != before, moves);
+        QCOMPARE(s.signed_in(), signed_in);
+        QCOMPARE(store.value, s.envelope_token()); // stored at once
+    }
+
+    // Answers to `me` overtake each other: what stays is the one asked last.
+    void the_me_asked_last_stays_data() {
+        QTest::addColumn<QList<int>>("answered"); // which of those asked, in the order answered
+        QTest::addColumn<QList<bool>>("applied");
+        QTest::addColumn<int>("stays");
+        QTest::newRow("in the order asked") << QList<int>{1, 2} << QList<bool>{true, true} << 2;
+        QTest::newRow("the later asked first: the earlier changes nothing")
+            << QList<int>{2, 1} << QList<bool>{true, false} << 2;
+        QTest::newRow("the last of three first")
+            << QList<int>{3, 1, 2} << QList<bool>{true, false, false} << 3;
+        QTest::newRow("the first of three last")
+            << QList<int>{2, 3, 1} << QList<bool>{true, true, false} << 3;
+    }
+    void the_me_asked_last_stays() {
+        QFETCH(QList<int>, answered);
+        QFETCH(QList<bool>, applied);
+        QFETCH(int, stays);
+        QTemporaryDir dir;
+        MemoryTokenStore store;
+        Session s(config_in(dir), store);
+        const auto email = [](int n) { return QStringLiteral("m%1@zarnel.test").arg(n); };
+        QList<quint64> ticket{0};
+        for (int n = 1; n <= int(answered.size()); ++n)
+            ticket << s.ask_me();
+        for (int k = 0; k < int(answered.size()); ++k) {
+            const int n = answered[k];
+            const QJsonObject me{{"user", QJsonObject{{"email", email(n)}}},
+                                 {"cfg", QJsonObject{}}};
+            QCOMPARE(s.apply_me(me, ticket[n]), applied[k]);
+        }
+        QCOMPARE(s.member().email, email(stays));
     }
 
     void apply_me_makes_cfg_the_public_configuration() {
@@ -321,15 +387,15 @@ private slots:
                                                 {QStringLiteral("sounds"), false}}},
             {QStringLiteral("stats"), QJsonObject{{QStringLiteral("today_orders"), 2}}}};
         s.apply_me(reply);
-        QCOMPARE(s.me.value(QStringLiteral("email")).toString(), QStringLiteral("a@b.c"));
-        QCOMPARE(s.stats.value(QStringLiteral("today_orders")).toInt(), 2);
-        QCOMPARE(s.cfg, s.pubc);
-        QCOMPARE(s.pubc.value(QStringLiteral("lang")).toString(), QStringLiteral("x"));
-        QCOMPARE(s.snd_pub, false);
+        QCOMPARE(s.me().value(QStringLiteral("email")).toString(), QStringLiteral("a@b.c"));
+        QCOMPARE(s.stats().value(QStringLiteral("today_orders")).toInt(), 2);
+        QCOMPARE(s.cfg(), s.pubc());
+        QCOMPARE(s.pubc().value(QStringLiteral("lang")).toString(), QStringLiteral("x"));
+        QCOMPARE(s.snd_pub(), false);
         // A reply whose records have the wrong types leaves empty records, no crash.
         s.apply_me(QJsonObject{{QStringLiteral("user"), 5}, {QStringLiteral("cfg"), QJsonArray{}}});
-        QVERIFY(s.me.isEmpty());
-        QCOMPARE(s.snd_pub, true);
+        QVERIFY(s.me().isEmpty());
+        QCOMPARE(s.snd_pub(), true);
     }
 
     void full_url_and_appname_data() {
@@ -361,20 +427,69 @@ private slots:
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("zarnel_update.apk"))));
     }
 
+    // The app's run settings from its command line (the program's name first).
+    static RunConfig run_config_of(const QStringList& args) {
+        Invocation asked;
+        const auto stop = read_invocation(QStringList{QStringLiteral("zarnel")} + args, asked);
+        if (stop) qWarning("stopped: %s", qPrintable(stop->text));
+        return asked.run;
+    }
+
     void run_config_precedence() {
         qputenv("ZARNEL_BASE_URL", "https://env.test/api/");
         qputenv("ZARNEL_SITE_URL", "https://env.test/");
-        const RunConfig env_only = read_run_config({});
+        const RunConfig env_only = run_config_of({});
         QCOMPARE(env_only.base_url, QStringLiteral("https://env.test/api/"));
         QCOMPARE(env_only.site_url, QStringLiteral("https://env.test"));
-        const RunConfig args = read_run_config(
+        const RunConfig args = run_config_of(
             {"--base-url", "http://127.0.0.1:9/api/", "--ca-file=/x.pem", "--data-dir", "rel"});
         QCOMPARE(args.base_url, QStringLiteral("http://127.0.0.1:9/api/"));
         QCOMPARE(args.ca_file, QStringLiteral("/x.pem"));
         QVERIFY(QDir::isAbsolutePath(args.data_dir));
         qunsetenv("ZARNEL_BASE_URL");
         qunsetenv("ZARNEL_SITE_URL");
-        QCOMPARE(read_run_config({}).base_url, QStringLiteral(ZARNEL_BASE_URL));
+        QCOMPARE(run_config_of({}).base_url, QStringLiteral(ZARNEL_BASE_URL));
+    }
+
+    // The program's own options, and what it says instead of running.
+    void command_line_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status"); // -1: the app runs
+        QTest::addColumn<QString>("said");
+        QTest::newRow("nothing") << QStringList{} << -1 << "";
+        QTest::newRow("measurement options")
+            << QStringList{"--exit-when-rested", "--exit-on-page", "home"} << -1 << "";
+        QTest::newRow("--help") << QStringList{"--help"} << 0 << "--base-url";
+        QTest::newRow("-h") << QStringList{"-h"} << 0 << "--gallery";
+        QTest::newRow("--help among others")
+            << QStringList{"--data-dir", "x", "--help"} << 0 << "--exit-on-page";
+        QTest::newRow("an unknown option")
+            << QStringList{"--base-uri", "https://x/api/"} << 2 << "Unknown option 'base-uri'.";
+        QTest::newRow("an option without its value")
+            << QStringList{"--data-dir"} << 2 << "Missing value after '--data-dir'.";
+        QTest::newRow("a stray argument")
+            << QStringList{"https://x/api/"} << 2 << "Unexpected argument 'https://x/api/'.";
+    }
+    void command_line() {
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QFETCH(QString, said);
+        Invocation asked;
+        const auto stop = read_invocation(QStringList{QStringLiteral("zarnel")} + args, asked);
+        QCOMPARE(stop ? stop->status : -1, status);
+        if (stop) QVERIFY2(stop->text.contains(said), qPrintable(stop->text));
+        if (status == 2) QVERIFY(stop->text.contains(QStringLiteral("--help"))); // with the usage
+        if (QTest::currentDataTag() == QLatin1String("measurement options")) {
+            QVERIFY(asked.exit_when_rested);
+            QCOMPARE(asked.exit_on_page, QStringLiteral("home"));
+        }
+    }
+
+    void gallery_is_asked_before_the_toolkit_reads_its_own() {
+        QVERIFY(asks_for_gallery({"zarnel", "-platform", "offscreen", "--gallery", "out"}));
+        QVERIFY(asks_for_gallery({"zarnel", "--gallery=out"}));
+        QVERIFY(!asks_for_gallery({"zarnel", "--data-dir", "--gallery"}));
+        QVERIFY(!asks_for_gallery({"zarnel"}));
     }
 };
 

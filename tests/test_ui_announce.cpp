@@ -265,7 +265,7 @@ private slots:
         QCOMPARE(s.r.page(), QStringLiteral("login"));
         QVERIFY(wait_real([&] { return !s.r.app->root().findChild<QWidget*>("announce"); }));
 
-        s.r.app->session().save_token(member_token(server, s.email + QStringLiteral(".again")));
+        s.r.app->session().sign_in(member_token(server, s.email + QStringLiteral(".again")));
         auto again = s.r.app->launch().start();
         QVERIFY(s.r.settle([&] { return s.r.page() == QLatin1String("home"); }));
         QVERIFY(s.idle());
@@ -397,6 +397,13 @@ private slots:
             QTRY_VERIFY(area->verticalScrollBar()->maximum() > 0);
         else
             QCOMPARE(area->verticalScrollBar()->maximum(), 0);
+        // A finger moving up over the text moves the text with it, as far as it goes.
+        QVERIFY(unreachable(area).isEmpty());
+        QWidget* window = area->window();
+        const QPoint middle = area->mapTo(window, area->rect().center());
+        drag_at(window, middle, QPoint(0, -ui::px(120)));
+        QCOMPARE(area->verticalScrollBar()->value(),
+                 std::min(ui::px(120), area->verticalScrollBar()->maximum()));
         // The whole card stays inside the window.
         QWidget* sheet = s.in_card(QStringLiteral("sheet"));
         QVERIFY(s.r.app->root().rect().contains(sheet->geometry()));

@@ -7,6 +7,7 @@
 #include "logic/session.h"
 #include "shell/navigator.h"
 #include "support/app_run.h"
+#include "support/records.h"
 #include "support/tap.h"
 #include "ui/builders.h"
 #include "ui/kit.h"
@@ -81,7 +82,7 @@ struct SignedIn {
     }
     // The devices page, its administrators' block (if any) filled.
     void open(bool admin) {
-        session().me[QStringLiteral("is_admin")] = admin;
+        edit_records(session(), [&](QJsonObject& me) { me[QStringLiteral("is_admin")] = admin; });
         r.app->nav().go(QStringLiteral("devices"));
         QVERIFY(r.settle(
             [this] { return r.app->net().in_flight() == 0 && !find<QLabel>("admin_loading"); }));
@@ -197,8 +198,10 @@ private slots:
         SignedIn s(server);
         QVERIFY(s.ready());
         server.clearLog();
-        s.session().me.remove(QStringLiteral("is_admin"));
-        if (!is_admin.isUndefined()) s.session().me[QStringLiteral("is_admin")] = is_admin;
+        edit_records(s.session(), [&](QJsonObject& me) {
+            me.remove(QStringLiteral("is_admin"));
+            if (!is_admin.isUndefined()) me[QStringLiteral("is_admin")] = is_admin;
+        });
         s.r.app->nav().go(QStringLiteral("devices"));
         QVERIFY(s.quiet());
         QCOMPARE(s.r.page(), QStringLiteral("devices"));
@@ -335,9 +338,9 @@ private slots:
         QVERIFY(
             server.fault(QStringLiteral("admin_devices"), QStringLiteral("delay"), {{"ms", 400}}));
         QStringList completed;
-        QObject::connect(&s.r.app->kit(), &ui::Kit::page_complete, &s.r.app->root(),
+        QObject::connect(&s.r.app->root(), &Root::page_complete, &s.r.app->root(),
                          [&](QWidget*, const QString& name) { completed << name; });
-        s.session().me[QStringLiteral("is_admin")] = true;
+        edit_records(s.session(), [&](QJsonObject& me) { me[QStringLiteral("is_admin")] = true; });
         s.r.app->nav().go(QStringLiteral("devices"));
         QVERIFY(s.find("admin_loading"));
         QVERIFY(completed.isEmpty()); // pictured only once the block is filled
@@ -392,10 +395,10 @@ private slots:
         const QJsonArray sent = requests_of(server.log(), QStringLiteral("logout_all"));
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.at(0).toObject().value("fields").toObject(), QJsonObject());
-        QCOMPARE(s.session().token, token);
+        QCOMPARE(s.session().envelope_token(), token);
         QCOMPARE(s.r.memory.value, token);
         QCOMPARE(s.page(), page);
-        QVERIFY(s.r.app->root().has_bar());
+        QVERIFY(s.r.app->root().bar());
         QStringList toasts;
         for (QWidget* layer : s.r.app->root().findChildren<QWidget*>(QStringLiteral("toast"))) {
             toasts << layer->findChild<QLabel*>(QStringLiteral("toast_text"))->text();
@@ -420,7 +423,7 @@ private slots:
         s.r.linger();
         QVERIFY(tap(s.find<QAbstractButton>("logout_all_btn")));
         QVERIFY(s.quiet());
-        const QString now = s.session().token;
+        const QString now = s.session().envelope_token();
         QVERIFY(!now.isEmpty());
         QVERIFY(now != s.token);
         QCOMPARE(s.r.memory.value, now);

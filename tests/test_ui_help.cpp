@@ -8,6 +8,7 @@
 #include "logic/session.h"
 #include "shell/navigator.h"
 #include "support/app_run.h"
+#include "support/records.h"
 #include "support/tap.h"
 #include "ui/access.h"
 #include "ui/accordion.h"
@@ -374,7 +375,8 @@ private slots:
         QVERIFY(canned(QStringLiteral("notifs"), reply.toObject()));
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.r.app->session().me[QStringLiteral("unread")] = 3;
+        edit_records(s.r.app->session(),
+                     [&](QJsonObject& me) { me[QStringLiteral("unread")] = 3; });
         s.go(QStringLiteral("profile"));
         QCOMPARE(s.notifs_row_value(), QStringLiteral("3 new"));
         QVERIFY(s.idle());
@@ -417,7 +419,8 @@ private slots:
                     .control("/control/notify", {{"email", s.email}, {"title", "T"}, {"body", "B"}})
                     .value("ok")
                     .toBool());
-        s.r.app->session().me[QStringLiteral("unread")] = 3;
+        edit_records(s.r.app->session(),
+                     [&](QJsonObject& me) { me[QStringLiteral("unread")] = 3; });
         s.go(QStringLiteral("notifs"));
         QVERIFY(wait_real([&] { return !s.sent(QStringLiteral("notifs")).isEmpty(); }));
         s.go(QStringLiteral("profile"));

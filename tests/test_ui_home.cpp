@@ -6,6 +6,7 @@
 #include "screens/orders/home.h"
 #include "shell/navigator.h"
 #include "support/app_run.h"
+#include "support/records.h"
 #include "support/tap.h"
 #include "ui/icons.h"
 
@@ -149,10 +150,11 @@ private slots:
         QFETCH(QString, bell);
         SignedIn s(server, fresh_email());
         QVERIFY(s.ready());
-        QJsonObject& me = s.r.app->session().me;
-        me[QStringLiteral("email")] = email;
-        me[QStringLiteral("avatar")] = avatar;
-        me[QStringLiteral("unread")] = unread;
+        edit_records(s.r.app->session(), [&](QJsonObject& me) {
+            me[QStringLiteral("email")] = email;
+            me[QStringLiteral("avatar")] = avatar;
+            me[QStringLiteral("unread")] = unread;
+        });
         QVERIFY(s.rebuild());
         QCOMPARE(s.text(QStringLiteral("uname")), uname);
         auto* initial = s.part<QLabel>(QStringLiteral("avatar_letter"));

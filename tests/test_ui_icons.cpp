@@ -253,13 +253,14 @@ private slots:
         QFETCH(QJsonObject, brand);
         QFETCH(QString, url);
         QFETCH(bool, mono);
-        app->session.brand = brand;
+        app->session.set_pub(QJsonObject{{"brand", brand}});
         QCOMPARE(icon_url(app->kit, "home"), url);
         QCOMPARE(icon_mono(app->kit, "home"), mono);
     }
 
     void nothing_is_replaced_without_a_store() {
-        app->session.brand = QJsonObject{{"icons", QJsonObject{{"home", "/brand/orange.png"}}}};
+        app->session.set_pub(QJsonObject{
+            {"brand", QJsonObject{{"icons", QJsonObject{{"home", "/brand/orange.png"}}}}}});
         QWidget window;
         Kit bare({clock}, &window);
         window.show();
@@ -283,7 +284,7 @@ private slots:
         QFETCH(bool, keepcol);
         QJsonObject brand{{"icons", QJsonObject{{"home", "/brand/orange.png"}}}};
         if (!mono.isUndefined()) brand.insert("icon_mono", QJsonObject{{"home", mono}});
-        app->session.brand = brand;
+        app->session.set_pub(QJsonObject{{"brand", brand}});
 
         auto r = app->placed(ico("home", 40, MUT));
         QCOMPARE(r->keepcol(), keepcol);
@@ -311,7 +312,8 @@ private slots:
     }
 
     void full_colour_replacement_keeps_the_alpha_of_the_tint() {
-        app->session.brand = QJsonObject{{"icons", QJsonObject{{"home", "/brand/orange.png"}}}};
+        app->session.set_pub(QJsonObject{
+            {"brand", QJsonObject{{"icons", QJsonObject{{"home", "/brand/orange.png"}}}}}});
         auto r = app->placed(ico("home", 40, QColor(100, 116, 139, 128)));
         QCOMPARE(r->tint(), QColor(255, 255, 255, 128));
     }
@@ -348,8 +350,9 @@ private slots:
                                                {"ms", 400}})
                     .value("ok")
                     .toBool());
-        app->session.brand = QJsonObject{
-            {"icons", QJsonObject{{"eye", "/brand/slow_eye.png"}, {"up", "/brand/orange.png"}}}};
+        app->session.set_pub(QJsonObject{
+            {"brand", QJsonObject{{"icons", QJsonObject{{"eye", "/brand/slow_eye.png"},
+                                                        {"up", "/brand/orange.png"}}}}}});
         auto r = app->placed(ico("eye", 40, MUT));
         QVERIFY(r->keepcol());
         // Switched before the eye's replacement arrives: it must not land.
@@ -367,7 +370,8 @@ private slots:
     void set_ico_between_full_colour_and_plain_icons() {
         // Only `eye` is replaced, in its own colours: the plain `eye_off`
         // must not show as a white glyph.
-        app->session.brand = QJsonObject{{"icons", QJsonObject{{"eye", "/brand/orange.png"}}}};
+        app->session.set_pub(QJsonObject{
+            {"brand", QJsonObject{{"icons", QJsonObject{{"eye", "/brand/orange.png"}}}}}});
         auto r = app->placed(ico("eye", 40, MUT));
         QVERIFY(r->keepcol());
         set_ico(r.get(), "eye_off");
@@ -414,8 +418,9 @@ private slots:
     }
 
     void the_brand_never_replaces_logos() {
-        app->session.brand = QJsonObject{
-            {"icons", QJsonObject{{"logo", "/brand/orange.png"}, {"bkash", "/brand/orange.png"}}}};
+        app->session.set_pub(QJsonObject{
+            {"brand", QJsonObject{{"icons", QJsonObject{{"logo", "/brand/orange.png"},
+                                                        {"bkash", "/brand/orange.png"}}}}}});
         auto pic = app->placed(ui::logo_tex("logo", 100));
         auto tile = app->placed(mlogo("bkash"));
         QTest::qWait(100);

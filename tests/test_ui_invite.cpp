@@ -4,6 +4,8 @@
 #include "logic/invite.h"
 #include "platform/desktop/desktop.h"
 #include "screens/account/invite_fill.h"
+#include "shell/flow.h"
+#include "shell/root.h"
 #include "support/app_run.h"
 #include "support/await.h"
 #include "support/server_client.h"
@@ -44,7 +46,8 @@ QCoro::Task<> detect(Invite& invite) {
 struct Attribution {
     explicit Attribution(const DevServer& server)
         : client(server, clock, {}, server.caFile()),
-          invite(client.session, client.net, clock, platform) {
+          invite(client.session, client.net, clock, platform),
+          flows(client.session, client.net, clock, root) {
         platform.set_facts(
             {QStringLiteral("Pixel 7"), QStringLiteral("Android"), QStringLiteral("14"), true});
         invite.clipboard_text = [this] { return clipboard; };
@@ -74,6 +77,8 @@ struct Attribution {
     zarnel::test::ServerClient client;
     DesktopPlatform platform;
     Invite invite;
+    Root root;
+    Flows flows; // the registration form's flows
     QString clipboard;
 };
 
@@ -297,7 +302,7 @@ private slots:
         auto* field = new QLineEdit(&form);
         auto* by = new QLabel(&form);
         by->hide();
-        const auto fill_done = started(ref_fill(a.invite, a.client.session, field, by));
+        const auto fill_done = started(ref_fill(a.flows, a.invite, a.client.session, field, by));
         QVERIFY(!*fill_done);
         a.clipboard = link(); // what the fill's own request would find
         QVERIFY(a.settle([&] { return *first_done && *fill_done; }));
@@ -315,7 +320,7 @@ private slots:
         auto* field = new QLineEdit(&form);
         auto* by = new QLabel(QStringLiteral("untouched"), &form);
         by->hide();
-        const auto done = started(ref_fill(a.invite, a.client.session, field, by));
+        const auto done = started(ref_fill(a.flows, a.invite, a.client.session, field, by));
         QVERIFY(a.invite.ref_busy);
         field->setText(QStringLiteral(" MINE42"));
         QVERIFY(a.settle([&] { return *done; }));
@@ -333,7 +338,7 @@ private slots:
         auto* form = new QWidget;
         auto* field = new QLineEdit(form);
         auto* by = new QLabel(form);
-        const auto done = started(ref_fill(a.invite, a.client.session, field, by));
+        const auto done = started(ref_fill(a.flows, a.invite, a.client.session, field, by));
         a.clock.advance(250);
         QTest::qWait(20);
         delete form;
@@ -356,7 +361,7 @@ private slots:
         auto* field = new QLineEdit(QStringLiteral("   "), &form);
         auto* by = new QLabel(&form);
         by->hide();
-        await_sync(ref_fill(a.invite, a.client.session, field, by));
+        await_sync(ref_fill(a.flows, a.invite, a.client.session, field, by));
         QCOMPARE(claims().size(), 0);
         QCOMPARE(field->text(), QStringLiteral("KNOWN123"));
         QCOMPARE(by->isHidden(), ref_by.isEmpty());

@@ -316,7 +316,7 @@ private slots:
         SignedIn s(server);
         QVERIFY(s.start());
         QVERIFY(s.live().live_running());
-        s.r.app->session().me.insert(QStringLiteral("unread"), 0);
+        s.r.app->session().clear_unread();
         QVERIFY(server.fault(QStringLiteral("notif_new"), QStringLiteral("delay"),
                              {{"ms", 300}, {"count", 1}}));
         s.notify(QStringLiteral("Order credited"));
@@ -340,7 +340,7 @@ private slots:
         QVERIFY(s.start());
         s.r.app->launch().logout();
         QVERIFY(s.idle());
-        s.r.app->session().save_token(member_token(server, s.email + QStringLiteral(".2")));
+        s.r.app->session().sign_in(member_token(server, s.email + QStringLiteral(".2")));
         auto again = s.r.app->launch().start();
         QVERIFY(wait_real([&] { return s.r.page() == QLatin1String("home"); }));
         QVERIFY(s.idle());

@@ -39,7 +39,7 @@ struct RoadMember {
         r.start();
     }
     QWidget* page() { return r.app->root().page(); }
-    double balance() { return r.app->session().me.value(QStringLiteral("balance")).toDouble(); }
+    double balance() { return r.app->session().me().value(QStringLiteral("balance")).toDouble(); }
     // The member's own view of the order pool, from the server.
     QJsonObject tasks() {
         return server.api(QStringLiteral("tasks"), {{QStringLiteral("_t"), token}});

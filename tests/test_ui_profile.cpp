@@ -15,8 +15,10 @@
 #include "support/access_check.h"
 #include "support/app_run.h"
 #include "support/await.h"
+#include "support/records.h"
 #include "support/tap.h"
 #include "ui/builders.h"
+#include "ui/guard.h"
 #include "ui/kit.h"
 #include "ui/style.h"
 
@@ -432,15 +434,16 @@ private slots:
         SignedIn s(server);
         QVERIFY(s.ready());
         if (filled) {
-            QJsonObject& me = s.session().me;
-            me["wallets"] = QJsonArray{parsed(R"({"id":1,"type":"bkash"})"),
-                                       parsed(R"({"id":2,"type":"nagad"})")};
-            me["referrer"] = "alice";
-            me["unread"] = 3;
-            me["phone"] = "01712345678";
-            me["telegram"] = "anna";
-            me["totp"] = true;
-            me["pin_set"] = true;
+            edit_records(s.session(), [](QJsonObject& me) {
+                me["wallets"] = QJsonArray{parsed(R"({"id":1,"type":"bkash"})"),
+                                           parsed(R"({"id":2,"type":"nagad"})")};
+                me["referrer"] = "alice";
+                me["unread"] = 3;
+                me["phone"] = "01712345678";
+                me["telegram"] = "anna";
+                me["totp"] = true;
+                me["pin_set"] = true;
+            });
         }
         s.go(QStringLiteral("profile"));
         const QString masked = s.email.left(2) + QStringLiteral("****@zarnel.test");
@@ -475,8 +478,10 @@ private slots:
         QFETCH(QString, shown);
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.session().me.remove("unread");
-        if (!unread.isUndefined()) s.session().me["unread"] = unread;
+        edit_records(s.session(), [&](QJsonObject& me) {
+            me.remove("unread");
+            if (!unread.isUndefined()) me["unread"] = unread;
+        });
         s.go(QStringLiteral("profile"));
         QCOMPARE(s.value("notifs"), shown);
         if (!shown.isEmpty()) QCOMPARE(colour_of(s.value_label("notifs")).rgb(), ui::RD.rgb());
@@ -495,7 +500,7 @@ private slots:
         QVERIFY(!s.part("avatar_letter"));
 
         // With a picture the letter gives way to it.
-        s.session().me["avatar"] = "/img/none.png";
+        edit_records(s.session(), [&](QJsonObject& me) { me["avatar"] = "/img/none.png"; });
         s.go(QStringLiteral("profile"));
         avatar = s.part<QAbstractButton>("avatar_btn");
         QVERIFY(avatar->findChild<QWidget*>("avatar_pic"));
@@ -506,7 +511,7 @@ private slots:
         SignedIn s(server);
         QVERIFY(s.ready());
         s.go(QStringLiteral("profile"));
-        const QString uid = s.session().me.value("id").toVariant().toString();
+        const QString uid = s.session().me().value("id").toVariant().toString();
         QVERIFY(!uid.isEmpty());
         auto* uid_btn = s.part<QAbstractButton>("uid_btn");
         QCOMPARE(uid_btn->accessibleName(), QStringLiteral("UID ") + uid);
@@ -562,7 +567,7 @@ private slots:
         QVERIFY(set_cfg({{"sounds", false}}));
         SignedIn s(server);
         QVERIFY(s.ready());
-        QVERIFY(!s.session().snd_pub);
+        QVERIFY(!s.session().snd_pub());
         s.go(QStringLiteral("profile"));
         QCOMPARE(s.card("settings"), divided({"lang", "freeze"}));
         QVERIFY(!button_for(s.page(), QStringLiteral("শব্দ")));
@@ -633,13 +638,13 @@ private slots:
         // At once, with no question asked.
         QCOMPARE(s.r.page(), QStringLiteral("login"));
         QVERIFY(s.r.memory.value.isEmpty());
-        QVERIFY(s.session().token.isEmpty());
+        QVERIFY(!s.session().signed_in());
         QVERIFY(s.quiet());
         const QJsonArray out = s.sent(QStringLiteral("logout"));
         QCOMPARE(out.size(), 1);
         // Sent with the session being given up.
         QCOMPARE(out.at(0).toObject().value("envelope").toObject().value("_t").toString(), s.token);
-        QVERIFY(!s.r.app->root().has_bar());
+        QVERIFY(!s.r.app->root().bar());
     }
 
     // The same with the platform's key store (a Secret Service on the session
@@ -722,7 +727,7 @@ private slots:
                                                 parsed(R"({"id":"3"})")}}}));
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.session().me["avatar_id"] = avatar_id;
+        edit_records(s.session(), [&](QJsonObject& me) { me["avatar_id"] = avatar_id; });
         s.go(QStringLiteral("avatar"));
         QCOMPARE(s.cells().size(), 3);
         QVERIFY(s.part("avatar_preview"));
@@ -770,7 +775,7 @@ private slots:
         QVERIFY(canned("avatar_set", parsed(R"({"ok":true})")));
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.session().me["avatar_id"] = "2";
+        edit_records(s.session(), [&](QJsonObject& me) { me["avatar_id"] = "2"; });
         s.go(QStringLiteral("avatar"));
         server.clearLog();
         QVERIFY(s.press(s.cell("2")));
@@ -785,7 +790,7 @@ private slots:
         QVERIFY(canned("avatar_set", parsed(R"({"ok":true})")));
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.session().me["avatar_id"] = "1";
+        edit_records(s.session(), [&](QJsonObject& me) { me["avatar_id"] = "1"; });
         s.go(QStringLiteral("avatar"));
         server.clearLog();
         QVERIFY(s.press(s.cell("2")));
@@ -813,13 +818,13 @@ private slots:
         SignedIn s(server);
         QVERIFY(s.ready());
         // Marked current in memory only: the server's records have no avatar.
-        s.session().me["avatar_id"] = "1";
+        edit_records(s.session(), [&](QJsonObject& me) { me["avatar_id"] = "1"; });
         s.go(QStringLiteral("avatar"));
         QVERIFY(s.cell("1")->property("current").toBool());
         server.clearLog();
         QWidget* chooser = s.page();
         QVERIFY(s.press(s.cell("2")));
-        QWidget* elsewhere = nullptr;
+        QPointer<QWidget> elsewhere;
         if (!stay) {
             QVERIFY(wait_real([&] { return !s.sent("avatar_set").isEmpty(); }));
             s.go(QStringLiteral("profile"));
@@ -841,12 +846,16 @@ private slots:
             for (QAbstractButton* c : s.cells())
                 QVERIFY(!c->property("current").toBool());
         } else {
+            // The chooser is not built again over the page the member went to;
+            // that page, drawn from the member's records, follows the re-read.
             QCOMPARE(s.r.page(), QStringLiteral("profile"));
-            QCOMPARE(s.page(), elsewhere);
+            QVERIFY(s.cells().isEmpty());
+            QVERIFY(!elsewhere || is_retired(elsewhere));
         }
     }
 
-    // The session ended: the answer signs the member out, and nothing is read back.
+    // The session ended: the answer signs the member out, and nothing follows
+    // it on the sign-in page: no toast, nothing read back.
     void avatar_set_answered_auth() {
         QVERIFY(set_cfg({{"avatars", QJsonArray{parsed(R"({"id":1})"), parsed(R"({"id":2})")}}}));
         QVERIFY(canned("avatar_set", parsed(R"({"ok":false,"error":"auth"})")));
@@ -859,7 +868,7 @@ private slots:
         QVERIFY(s.quiet());
         QVERIFY(s.sent("me").isEmpty());
         QCOMPARE(s.r.page(), QStringLiteral("login"));
-        QCOMPARE(s.toasts().size(), 1);
+        QCOMPARE(s.toasts(), QStringList());
     }
 
     // ------------------------------------------------------------ personal details
@@ -901,8 +910,8 @@ private slots:
     void detail_pages_are_prefilled() {
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.session().me["phone"] = "01811111111";
-        s.session().me["telegram"] = "anna";
+        edit_records(s.session(), [&](QJsonObject& me) { me["phone"] = "01811111111"; });
+        edit_records(s.session(), [&](QJsonObject& me) { me["telegram"] = "anna"; });
         s.go(QStringLiteral("phone"));
         auto* phone = s.part<QLineEdit>("detail");
         QCOMPARE(phone->text(), QStringLiteral("01811111111"));
@@ -963,15 +972,16 @@ private slots:
         QVERIFY(set_cfg({{"avatars", avatars}, {"articles", QJsonArray{parsed(R"({"id":1})")}}}));
         SignedIn s(server, lang, QStringLiteral("rahim.uddin"));
         QVERIFY(s.ready());
-        QJsonObject& me = s.session().me;
-        me["avatar"] = "/av/2.png";
-        me["avatar_id"] = "2";
-        me["unread"] = 3;
-        me["phone"] = "01712345678";
-        me["pin_set"] = true;
-        me["balance"] = 1284.5;
+        edit_records(s.session(), [](QJsonObject& me) {
+            me["avatar"] = "/av/2.png";
+            me["avatar_id"] = "2";
+            me["unread"] = 3;
+            me["phone"] = "01712345678";
+            me["pin_set"] = true;
+            me["balance"] = 1284.5;
+        });
         // What a screen reader meets on each, the full chooser included.
-        AccessWatch watch(ui::kit_of(&s.r.app->root()), &s.r.app->root());
+        AccessWatch watch(s.r.app->root());
         s.go(QStringLiteral("profile"));
         QVERIFY(s.idle());
         s.r.linger();

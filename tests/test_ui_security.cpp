@@ -6,6 +6,7 @@
 #include "logic/session.h"
 #include "shell/navigator.h"
 #include "support/app_run.h"
+#include "support/records.h"
 #include "support/tap.h"
 
 #include <QAbstractButton>
@@ -120,7 +121,8 @@ private slots:
         QFETCH(QString, new_pin);
         SignedIn s(server, QStringLiteral("en"));
         QVERIFY(s.ready());
-        s.session().me[QStringLiteral("pin_set")] = pin_set;
+        edit_records(s.session(),
+                     [&](QJsonObject& me) { me[QStringLiteral("pin_set")] = pin_set; });
         s.go(QStringLiteral("pin"));
         QCOMPARE(s.r.page(), QStringLiteral("pin"));
         s.r.linger();
@@ -208,7 +210,7 @@ private slots:
         QFETCH(QString, toast);
         SignedIn s(server, QStringLiteral("en"));
         QVERIFY(s.ready());
-        s.session().me[QStringLiteral("pin_set")] = true;
+        edit_records(s.session(), [&](QJsonObject& me) { me[QStringLiteral("pin_set")] = true; });
         s.go(route);
         QWidget* page = s.page();
         for (const QString& e : entries)
@@ -222,7 +224,7 @@ private slots:
         QCOMPARE(s.page(), page);
         for (const QString& e : entries)
             QCOMPARE(s.entry(e)->text(), e + QStringLiteral(" typed"));
-        QCOMPARE(s.session().token, s.token);
+        QCOMPARE(s.session().envelope_token(), s.token);
         QCOMPARE(requests_of(server.log(), action).size(), 1);
     }
 
@@ -242,9 +244,9 @@ private slots:
                  (QJsonObject{{"old", " Old pass1 "}, {"new", "New pass2"}}));
         QCOMPARE(s.toasts(),
                  (QList<QPair<QString, QString>>{{QStringLiteral("Password changed"), "ok"}}));
-        QCOMPARE(s.session().token, s.token);
+        QCOMPARE(s.session().envelope_token(), s.token);
         QCOMPARE(s.r.memory.value, s.token);
-        QVERIFY(s.r.app->root().has_bar());
+        QVERIFY(s.r.app->root().bar());
     }
 
     // Against the server: the new password signs in, and this device's
@@ -282,9 +284,9 @@ private slots:
         QVERIFY(s.quiet());
         QCOMPARE(s.sent(QStringLiteral("account_freeze")),
                  (QJsonObject{{"password", "my password"}}));
-        QCOMPARE(s.session().token, QString());
+        QCOMPARE(s.session().envelope_token(), QString());
         QCOMPARE(s.r.memory.value, QString());
-        QVERIFY(!s.r.app->root().has_bar());
+        QVERIFY(!s.r.app->root().bar());
         QCOMPARE(s.toasts(), (QList<QPair<QString, QString>>{
                                  {QStringLiteral("Your account has been blocked"), "err"}}));
         const QJsonArray log = server.log();
@@ -311,7 +313,7 @@ private slots:
             server.api(QStringLiteral("login"), {{"email", s.email}, {"password", PASSWORD}});
         QVERIFY(!again.value("ok").toBool());
         QVERIFY(!again.value("error").toString().isEmpty());
-        QCOMPARE(s.session().token, QString());
+        QCOMPARE(s.session().envelope_token(), QString());
     }
 
     void pages_in_both_languages_data() {
@@ -323,7 +325,7 @@ private slots:
         QFETCH(QString, lang);
         SignedIn s(server, lang);
         QVERIFY(s.ready());
-        s.session().me[QStringLiteral("pin_set")] = true;
+        edit_records(s.session(), [&](QJsonObject& me) { me[QStringLiteral("pin_set")] = true; });
         for (const QString& route :
              {QStringLiteral("pin"), QStringLiteral("pass"), QStringLiteral("freeze")}) {
             s.go(route);

@@ -107,6 +107,7 @@ struct Heard {
         o.audio = &audio;
         r.app = std::make_unique<App>(o);
         r.task.emplace(r.app->startup());
+        r.listen();
         r.app->root().resize(450, 800);
         r.app->root().show();
     }
@@ -252,7 +253,8 @@ private slots:
         QFETCH(QStringList, heard);
         Switches s;
         s.session.st.snd_user = user;
-        s.session.snd_pub = server;
+        // The operator's switch comes with the member's configuration.
+        s.session.apply_me(QJsonObject{{"cfg", QJsonObject{{"sounds", server}}}});
         ui::SoundPlayer player(s.session, s.audio);
         QCOMPARE(player.sound_on(), user && server);
         player.sfx(name);

@@ -6,6 +6,7 @@
 #include "logic/session.h"
 #include "shell/navigator.h"
 #include "support/app_run.h"
+#include "support/records.h"
 #include "support/tap.h"
 
 #include <QAbstractButton>
@@ -140,7 +141,8 @@ private slots:
         QFETCH(QString, placeholder);
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.session().cfg[QStringLiteral("wallet_types")] = types;
+        edit_records(s.session(), {},
+                     [&](QJsonObject& cfg) { cfg[QStringLiteral("wallet_types")] = types; });
         s.go(QStringLiteral("addw"));
         QCOMPARE(s.r.page(), QStringLiteral("addw"));
         QCOMPARE(s.grid_keys(), grid);
@@ -154,7 +156,9 @@ private slots:
     void save_without_a_type_sends_nothing() {
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.session().cfg[QStringLiteral("wallet_types")] = QJsonObject{{"bkash", false}};
+        edit_records(s.session(), {}, [&](QJsonObject& cfg) {
+            cfg[QStringLiteral("wallet_types")] = QJsonObject{{"bkash", false}};
+        });
         s.go(QStringLiteral("addw"));
         s.entry(QStringLiteral("name"))->setText(QStringLiteral("Mine"));
         s.entry(QStringLiteral("pin"))->setText(QStringLiteral("1234"));
@@ -240,8 +244,10 @@ private slots:
         QFETCH(bool, pin_set);
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.session().me[QStringLiteral("pin_set")] = pin_set;
-        s.session().me[QStringLiteral("wallets")] = QJsonArray{};
+        edit_records(s.session(),
+                     [&](QJsonObject& me) { me[QStringLiteral("pin_set")] = pin_set; });
+        edit_records(s.session(),
+                     [&](QJsonObject& me) { me[QStringLiteral("wallets")] = QJsonArray{}; });
         s.go(QStringLiteral("addw"));
         QCOMPARE(s.page()->findChild<QWidget*>(QStringLiteral("first_wallet_notice")) != nullptr,
                  !pin_set);
@@ -262,11 +268,13 @@ private slots:
         QFETCH(QString, marked);
         SignedIn s(server);
         QVERIFY(s.ready());
-        QJsonObject& me = s.session().me;
-        me[QStringLiteral("wallets")] =
-            QJsonArray{wallet("7", QStringLiteral("bkash")), wallet(8, QStringLiteral("paypal"))};
-        me.remove(QStringLiteral("default_wallet"));
-        if (!default_wallet.isUndefined()) me[QStringLiteral("default_wallet")] = default_wallet;
+        edit_records(s.session(), [&](QJsonObject& me) {
+            me[QStringLiteral("wallets")] = QJsonArray{wallet("7", QStringLiteral("bkash")),
+                                                       wallet(8, QStringLiteral("paypal"))};
+            me.remove(QStringLiteral("default_wallet"));
+            if (!default_wallet.isUndefined())
+                me[QStringLiteral("default_wallet")] = default_wallet;
+        });
         s.go(QStringLiteral("wallets"));
         QCOMPARE(s.cards().size(), 2);
         for (const QString& id : {QStringLiteral("7"), QStringLiteral("8")}) {
@@ -318,7 +326,7 @@ private slots:
                                     {"address", "01812345678"},
                                     {"pin", "4321"}}));
         QCOMPARE(requests_of(log, QStringLiteral("me")).size(), 1); // re-read before the list
-        QVERIFY(json_flag(s.session().me, "pin_set"));
+        QVERIFY(json_flag(s.session().me(), "pin_set"));
         QCOMPARE(s.cards().size(), 1);
         QWidget* first = s.cards().at(0);
         QCOMPARE(first->findChild<QLabel*>(QStringLiteral("wallet_name"))->text(),
@@ -382,7 +390,7 @@ private slots:
         QVERIFY(s.r.settle([&] { return s.toasts().contains(QStringLiteral("Wrong PIN")); }));
         QCOMPARE(s.page(), pin_page);
         QCOMPARE(s.entry(QStringLiteral("del_pin"))->text(), QStringLiteral("9999"));
-        QCOMPARE(json_list_size(s.session().me), 1);
+        QCOMPARE(json_list_size(s.session().me()), 1);
     }
 
     // A wallet made the default far down the list: the list is built again

@@ -1,25 +1,20 @@
 #include "logic/clock.h"
 
+#include "platform/wait.h"
+
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <cmath>
-#include <qcoro/qcorosignal.h>
 
 namespace zarnel {
 
-namespace {
-class Tick : public QObject {
-    Q_OBJECT
-signals:
-    void fired();
-};
-} // namespace
-
-QCoro::Task<> Clock::sleep(int ms) {
-    Tick tick;
-    after(ms, &tick, [t = &tick] { emit t->fired(); });
-    co_await qCoro(&tick, &Tick::fired);
+QCoro::Task<bool> Clock::sleep(int ms, const QObject* owner) {
+    Wake wake(owner);
+    after(ms, &wake, [w = &wake] { w->happened(); });
+    // A test's clock may go before the app that sleeps on it.
+    connect(this, &QObject::destroyed, &wake, [w = &wake] { w->gone(); });
+    co_return co_await wake.rung();
 }
 
 void Clock::heard_server_time(double server_unix) {
@@ -82,5 +77,3 @@ qint64 ManualClock::next_due_in() {
 }
 
 } // namespace zarnel
-
-#include "clock.moc"

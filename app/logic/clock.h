@@ -24,8 +24,10 @@ public:
     virtual double unix_now() const = 0;
     // Calls `fn` once after `ms`, unless `ctx` is gone by then.
     virtual void after(int ms, QObject* ctx, std::function<void()> fn) = 0;
-    // Resumes the caller after `ms`.
-    QCoro::Task<> sleep(int ms);
+    // Resumes the caller after `ms`: true. False as soon as `owner` (or this
+    // clock) is destroyed first: the caller returns at once then, touching
+    // nothing (platform/wait.h).
+    QCoro::Task<bool> sleep(int ms, const QObject* owner);
 
     // The server's clock, as the Date header of its answers shows it.
     // Phones are often minutes or hours off; what the server times (an

@@ -2,13 +2,12 @@
 
 #include "logic/clock.h"
 #include "logic/net.h"
+#include "platform/wait.h"
 
 #include <QCryptographicHash>
 #include <QNetworkReply>
-#include <QTimer>
 #include <algorithm>
 #include <limits>
-#include <qcoro/qcorotimer.h>
 
 namespace zarnel {
 
@@ -103,16 +102,7 @@ void FileDownload::end() {
     emit finished();
 }
 
-QCoro::Task<> next_turn() {
-    // Not a wait for time: a zero timer fires once the events already posted
-    // have been handled.
-    QTimer turn;
-    turn.setSingleShot(true);
-    turn.start(0);
-    co_await turn;
-}
-
-QCoro::Task<QString> sha256_file(QString path) {
+QCoro::Task<QString> sha256_file(QString path, const QObject* owner) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) co_return QString();
     QCryptographicHash hash(QCryptographicHash::Sha256);
@@ -120,7 +110,7 @@ QCoro::Task<QString> sha256_file(QString path) {
         const QByteArray piece = f.read(HASH_PIECE_BYTES);
         if (piece.isEmpty()) co_return QString(); // a read error before the end
         hash.addData(piece);
-        co_await next_turn();
+        if (!co_await next_turn(owner)) co_return QString();
     }
     co_return QString::fromLatin1(hash.result().toHex());
 }

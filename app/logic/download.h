@@ -72,13 +72,10 @@ private:
     qint64 reported_ = -1;
 };
 
-// Resumes the caller on a later turn of the event loop, once what was posted
-// meanwhile (a repaint among it) has run.
-QCoro::Task<> next_turn();
-
-// The SHA-256 of the file as lower-case hex, or "" when it cannot be read.
-// The file is read in pieces with a turn of the event loop between them, so
-// the interface keeps drawing while a large file is hashed.
-QCoro::Task<QString> sha256_file(QString path);
+// The SHA-256 of the file as lower-case hex, or "" when it cannot be read
+// (or `owner` went away before the end). The file is read in pieces with a
+// turn of the event loop between them (platform/wait.h `next_turn`), so the
+// interface keeps drawing while a large file is hashed.
+QCoro::Task<QString> sha256_file(QString path, const QObject* owner);
 
 } // namespace zarnel

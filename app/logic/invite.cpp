@@ -69,10 +69,8 @@ QCoro::Task<> Invite::ref_first_run() {
     // Marked before anything can fail, so an installation tries this only once.
     session_.st.ref_done = true;
     session_.save_cfg();
-    // Nobody waits for this task, so the app may be gone when the pause ends.
-    const QPointer<Invite> alive(this);
-    co_await clock_.sleep(FIRST_RUN_DELAY_MS);
-    if (!alive) co_return;
+    // Nobody waits for this task: the pause ends early when the app goes.
+    if (!co_await clock_.sleep(FIRST_RUN_DELAY_MS, this)) co_return;
     if (session_.st.ref_code.isEmpty()) {
         const bool found = co_await ref_detect();
         Q_UNUSED(found);
@@ -81,10 +79,8 @@ QCoro::Task<> Invite::ref_first_run() {
 
 QCoro::Task<bool> Invite::ref_code_known() {
     const QPointer<Invite> alive(this);
-    for (int step = 0; step < FILL_MAX_STEPS && ref_busy; ++step) {
-        co_await clock_.sleep(FILL_STEP_MS);
-        if (!alive) co_return false;
-    }
+    for (int step = 0; step < FILL_MAX_STEPS && ref_busy; ++step)
+        if (!co_await clock_.sleep(FILL_STEP_MS, this)) co_return false;
     if (session_.st.ref_code.isEmpty()) {
         const bool found = co_await ref_detect();
         if (!found || !alive) co_return false;

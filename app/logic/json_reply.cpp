@@ -69,11 +69,22 @@ ReplyReader::ReplyReader(qsizetype on_worker_above, QObject* parent)
 }
 
 ReplyReader::~ReplyReader() {
+    close();
+}
+
+void ReplyReader::close() {
     for (const std::shared_ptr<Reading>& reading : on_worker_)
         reading->stop = true;
     worker_.clear();
     worker_.waitForDone();
-    // Hand-backs already posted go with this object, unresumed.
+    // Each caller goes on at once with nothing; a hand-back already posted
+    // finds its reading ended.
+    const QList<std::shared_ptr<Reading>> ended = std::exchange(on_worker_, {});
+    for (const std::shared_ptr<Reading>& reading : ended) {
+        reading->record.reset();
+        if (const std::coroutine_handle<> waiting = std::exchange(reading->waiting, {}))
+            waiting.resume();
+    }
 }
 
 QCoro::Task<std::optional<QJsonObject>> ReplyReader::read(QByteArray body, Then then) {
@@ -92,7 +103,7 @@ void ReplyReader::start(const std::shared_ptr<Reading>& reading) {
 }
 
 void ReplyReader::hand_back(const std::shared_ptr<Reading>& reading) {
-    on_worker_.removeOne(reading);
+    if (!on_worker_.removeOne(reading)) return; // ended by close()
     std::exchange(reading->waiting, {}).resume();
 }
 

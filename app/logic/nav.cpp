@@ -134,7 +134,7 @@ QString NavStore::path() const {
 }
 
 bool NavStore::signed_in() const {
-    return !session_.token.isEmpty();
+    return session_.signed_in();
 }
 
 void NavStore::save(const QString& name, const QString& arg) {

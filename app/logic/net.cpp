@@ -7,6 +7,7 @@
 #include "logic/json.h"
 #include "logic/protocol.h"
 #include "logic/session.h"
+#include "platform/wait.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -17,7 +18,6 @@
 #include <QSslConfiguration>
 #include <QTimeZone>
 #include <cstring>
-#include <qcoro/qcorosignal.h>
 
 namespace zarnel {
 
@@ -193,7 +193,9 @@ QCoro::Task<std::optional<QByteArray>> Net::exchange(const QString& action, cons
         if (reply) reply->abort();
     });
     cap_size(reply);
-    if (!reply->isFinished()) co_await qCoro(reply.data(), &QNetworkReply::finished);
+    // Ends with the answer, or with the reply itself (the request holder gone).
+    if (!reply->isFinished() && !co_await until(reply.data(), &QNetworkReply::finished))
+        co_return std::nullopt;
     std::optional<QByteArray> answer;
     if (!*gave_up && has_answer(reply)) {
         answer = reply->readAll();
@@ -212,8 +214,10 @@ QCoro::Task<QJsonObject> Net::api(QString action, QJsonObject fields, double tim
 
 QCoro::Task<QJsonObject> Net::call(QString action, QJsonObject fields, double timeout,
                                    ReplyReader::Then then) {
+    // The run is over: nothing more goes out.
+    if (closed_) co_return failure_record();
     if (timeout < 0) timeout = proto::action(action).timeout;
-    fields.insert(QStringLiteral("_t"), session_.token);
+    fields.insert(QStringLiteral("_t"), session_.envelope_token());
     fields.insert(QStringLiteral("_l"), i18n::lang());
     fields.insert(QStringLiteral("_v"), QString::fromLatin1(APPV));
     fields.insert(QStringLiteral("_d"), dev_name_);
@@ -231,8 +235,8 @@ QCoro::Task<QJsonObject> Net::call(QString action, QJsonObject fields, double ti
         on_update(json::rec(*reply, QStringLiteral("update")));
     // Only the session the request was sent for has ended: an answer for one
     // given up meanwhile must not sign out the member who signed in since.
-    if (proto::Outcome::of(*reply).kind == proto::ReplyError::Auth && !session_.token.isEmpty() &&
-        session_.token == json::str(fields, QStringLiteral("_t")) &&
+    if (proto::Outcome::of(*reply).kind == proto::ReplyError::Auth &&
+        session_.holds_token(json::str(fields, QStringLiteral("_t"))) &&
         action != QLatin1String("me") && on_signed_out)
         on_signed_out();
     co_return *reply;
@@ -241,11 +245,27 @@ QCoro::Task<QJsonObject> Net::call(QString action, QJsonObject fields, double ti
 QCoro::Task<bool> Net::refresh() {
     // The records belong to the session they were asked for: after a
     // sign-out, or another member's sign-in, meanwhile they are nobody's.
-    const QString asked_for = session_.token;
+    const quint64 asked_in = session_.generation();
+    const quint64 asked = session_.ask_me();
     const proto::MeReply r = co_await proto::me(*this);
-    if (!r.outcome.ok || session_.token != asked_for) co_return false;
-    session_.apply_me(r.body);
-    co_return true;
+    if (!r.outcome.ok || session_.generation() != asked_in) co_return false;
+    co_return session_.apply_me(r.body, asked);
+}
+
+void Net::close() {
+    closed_ = true;
+    // Each request still out goes with its reply, and whoever waits for it
+    // goes on at once with a failure, while everything around is still whole.
+    QList<QPointer<QNetworkReply>> out;
+    for (QNetworkReply* r : nam_.findChildren<QNetworkReply*>())
+        out.append(r);
+    for (const QPointer<QNetworkReply>& r : out)
+        delete r.data();
+    reader_.close();
+}
+
+Net::~Net() {
+    close();
 }
 
 QCoro::Task<> Net::fetch_brand(double timeout) {

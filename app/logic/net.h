@@ -39,6 +39,7 @@ class Net : public QObject {
 public:
     Net(const RunConfig& run, Session& session, Busy& busy, Clock& clock, QString dev_name,
         QObject* parent = nullptr);
+    ~Net() override;
 
     // What the rest of the app does when an answer announces an update or
     // says that the session is over.
@@ -67,7 +68,8 @@ public:
         co_return *typed ? std::move(**typed) : read(reply);
     }
     // Reloads the member's records; true when they were applied (never after
-    // the session changed while the answer was on its way).
+    // the session changed while the answer was on its way, nor over the
+    // answer to a `me` asked later).
     QCoro::Task<bool> refresh();
     // Fetches the public configuration and makes it current.
     QCoro::Task<> fetch_brand(double timeout = 8.0);
@@ -79,6 +81,10 @@ public:
     // Requests sent whose reply has not been handed to its caller yet: on its
     // way, or being read.
     int in_flight() const { return in_flight_; }
+    // The run is over: every request in flight ends now as a failure (its
+    // waiter goes on at once), and none is sent from now on. Downloads into
+    // files end as well.
+    void close();
 
 private:
     QCoro::Task<QJsonObject> call(QString action, QJsonObject fields, double timeout,
@@ -95,6 +101,7 @@ private:
     QList<QSslCertificate> extra_roots_;
     ReplyReader reader_;
     int in_flight_ = 0;
+    bool closed_ = false;
 };
 
 } // namespace zarnel

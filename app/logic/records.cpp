@@ -25,6 +25,13 @@ QString Wallet::id_text() const {
     return json::id_text(id);
 }
 
+WalletList WalletList::of(const QJsonObject& me) {
+    WalletList l;
+    l.list_ = proto::LazyRecords<Wallet>(json::list(me, s("wallets")));
+    l.default_id = json::id_text(me.value(s("default_wallet")));
+    return l;
+}
+
 Member Member::of(const QJsonObject& me) {
     Member m;
     m.email = json::str(me, s("email"));
@@ -71,6 +78,10 @@ MemberConfig MemberConfig::of(const QJsonObject& cfg) {
     c.opt.totp = json::flag(opt, s("totp"), true);
     c.articles = !json::list(cfg, s("articles")).isEmpty();
     c.avatars = proto::LazyRecords<AvatarChoice>(json::list(cfg, s("avatars")));
+    c.faq_items = proto::LazyRecords<proto::Record>(json::list(cfg, s("faq")));
+    c.article_items = proto::LazyRecords<proto::Record>(json::list(cfg, s("articles")));
+    c.support = json::text_of(cfg.value(s("support")));
+    c.support_text = json::text_of(cfg.value(s("support_text")));
     return c;
 }
 

@@ -3,6 +3,7 @@
 // missing field or a wrong JSON type gives the field's default.
 #include "logic/lazy_records.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -47,6 +48,22 @@ struct Member {
     QString initial() const;
 };
 
+// The member's wallets (`me` `wallets`), each read as it is asked for: a page
+// shows the few on screen, and reading them all first would cost it as many
+// as the member has. Entries that are not records are left out.
+struct WalletList {
+    QString default_id; // `default_wallet` as text; "" for none
+
+    static WalletList of(const QJsonObject& me);
+    qsizetype size() const { return list_.size(); }
+    bool isEmpty() const { return list_.isEmpty(); }
+    // The wallet at `i` (0 <= i < size()), read now.
+    Wallet at(qsizetype i) const { return list_.at(i); }
+
+private:
+    proto::LazyRecords<Wallet> list_; // shares the record, not a copy of it
+};
+
 // One profile picture the member may choose (`cfg` `avatars`).
 struct AvatarChoice {
     QString id;  // compared as text with the member's `avatar_id`
@@ -72,6 +89,11 @@ struct MemberConfig {
     bool articles = false; // `articles` is a non-empty list
     // In list order, read as they are asked for; entries that are not records are left out.
     proto::LazyRecords<AvatarChoice> avatars;
+    // `faq` (`q`, `a`) and `articles` (`title`, `body`), the same way.
+    proto::LazyRecords<proto::Record> faq_items;
+    proto::LazyRecords<proto::Record> article_items;
+    QString support;      // the live-support link; "" for none
+    QString support_text; // the text of the customer-service page
 
     static MemberConfig of(const QJsonObject& cfg);
 };

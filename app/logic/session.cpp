@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <algorithm>
 
 namespace zarnel {
 
@@ -20,40 +21,64 @@ QString Session::file(const QString& name) const {
 }
 
 QCoro::Task<> Session::load() {
-    token = co_await store_.read();
+    token_ = co_await store_.read();
     const LoadedSettings loaded = read_settings(file(QStringLiteral("s.cfg")));
     st = loaded.s;
     if (!loaded.legacy_token.isEmpty()) {
-        token = loaded.legacy_token;
+        token_ = loaded.legacy_token;
         save_cfg();
     }
 }
 
 void Session::save_cfg() {
     write_settings(file(QStringLiteral("s.cfg")), st);
-    store_.write(token);
+    store_.write(token_);
 }
 
-void Session::save_token(const QString& t) {
-    token = t;
+void Session::set_token(const QString& t) {
+    token_ = t;
     save_cfg();
 }
 
-void Session::apply_me(const QJsonObject& reply) {
-    me = json::rec(reply, QStringLiteral("user"));
-    stats = json::rec(reply, QStringLiteral("stats"));
+void Session::sign_in(const QString& token) {
+    ++generation_;
+    set_token(token);
+    emit session_changed();
+}
+
+void Session::sign_out() {
+    ++generation_;
+    set_token(QString());
+    emit session_changed();
+}
+
+void Session::renew_token(const QString& token) {
+    set_token(token);
+}
+
+bool Session::apply_me(const QJsonObject& reply, quint64 asked) {
+    if (asked != 0 && asked < me_applied_) return false;
+    me_applied_ = std::max(me_applied_, asked);
+    me_ = json::rec(reply, QStringLiteral("user"));
+    stats_ = json::rec(reply, QStringLiteral("stats"));
     set_pub(json::rec(reply, QStringLiteral("cfg")));
-    cfg = pubc;
-    snd_pub = json::flag(cfg, QStringLiteral("sounds"), true);
+    cfg_ = pubc_;
+    snd_pub_ = json::flag(cfg_, QStringLiteral("sounds"), true);
+    return true;
+}
+
+void Session::set_unread(qint64 unread) {
+    me_.insert(QStringLiteral("unread"), unread);
 }
 
 void Session::set_pub(const QJsonValue& value) {
     if (!value.isObject()) return;
     QJsonObject c = value.toObject();
     const QString lang_key = QStringLiteral("lang");
-    if (!c.contains(lang_key) && pubc.contains(lang_key)) c.insert(lang_key, pubc.value(lang_key));
-    pubc = c;
-    brand = json::rec(c, QStringLiteral("brand"));
+    if (!c.contains(lang_key) && pubc_.contains(lang_key))
+        c.insert(lang_key, pubc_.value(lang_key));
+    pubc_ = c;
+    brand_ = json::rec(c, QStringLiteral("brand"));
     // A failed write keeps the last configuration on disk; this one stays in memory.
     replace_file(file(QStringLiteral("pub.json")), QJsonDocument(c).toJson(QJsonDocument::Compact));
     i18n::apply_lang(st.lang_pref);
@@ -65,8 +90,8 @@ void Session::load_brand_cache() {
     if (!f.open(QIODevice::ReadOnly)) return;
     const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
     if (!doc.isObject()) return;
-    pubc = doc.object();
-    brand = json::rec(pubc, QStringLiteral("brand"));
+    pubc_ = doc.object();
+    brand_ = json::rec(pubc_, QStringLiteral("brand"));
 }
 
 void Session::delete_update_leftover() {
@@ -74,11 +99,11 @@ void Session::delete_update_leftover() {
 }
 
 double Session::signup_bonus() const {
-    return json::num(pubc, QStringLiteral("signup_bonus"));
+    return json::num(pubc_, QStringLiteral("signup_bonus"));
 }
 
 QString Session::appname() const {
-    const QJsonValue v = brand.value(QStringLiteral("app_name"));
+    const QJsonValue v = brand_.value(QStringLiteral("app_name"));
     return v.isString() && !v.toString().isEmpty() ? v.toString() : BUILTIN_APP_NAME;
 }
 

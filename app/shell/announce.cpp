@@ -4,23 +4,28 @@
 #include "logic/async.h"
 #include "logic/clock.h"
 #include "logic/session.h"
+#include "shell/flow.h"
 #include "shell/launch.h"
 #include "shell/root.h"
 #include "ui/builders.h"
 #include "ui/guard.h"
 #include "ui/images.h"
 #include "ui/long_text.h"
-#include "ui/shots.h"
 #include "ui/style.h"
 #include "ui/touch.h"
 
+#include <QMouseEvent>
 #include <QScrollArea>
-#include <QScroller>
+#include <QScrollBar>
 #include <algorithm>
 
 namespace zarnel {
 
 namespace {
+
+namespace st {
+const ui::TextStyle ann_title{36, ui::DK, true};
+} // namespace st
 
 const QString kLayerName = QStringLiteral("announce");
 
@@ -58,26 +63,23 @@ void fit_text(QScrollArea* area, QWidget* text, double max_h) {
 }
 
 // Fits the text area once the text has its final layout (two frames on),
-// unless the card was closed meanwhile.
-QCoro::Task<> ann_fit(Clock& clock, QScrollArea* area, QWidget* text, double max_h) {
-    const PageGuard<QScrollArea> area_guard(area);
-    const PageGuard<QWidget> text_guard(text);
-    for (int frame = 0; frame < 2; ++frame) {
-        auto wait = clock.sleep(ui::FRAME_MS);
-        co_await wait;
-    }
-    if (area_guard.gone() || text_guard.gone()) co_return;
+// unless the card was closed meanwhile (the text goes with its area).
+QCoro::Task<> ann_fit(Flows& flows, QObject* owner, QScrollArea* area, QWidget* text,
+                      double max_h) {
+    Flow flow = flows.on_page(owner, area);
+    for (int frame = 0; frame < 2; ++frame)
+        if (!co_await flow.sleep(ui::FRAME_MS) || !flow.page()) co_return;
     fit_text(area, text, max_h);
     replace_card(area);
 }
 
 // Loads the picture into its hidden box and shows the box at the picture's
 // aspect; a picture that does not come leaves the card without one.
-QCoro::Task<> ann_img(ui::Picture* box, QString url, double max_h) {
-    const PageGuard<ui::Picture> guard(box);
-    auto load = ui::rimg(box, url);
-    co_await load;
-    if (guard.gone()) co_return;
+QCoro::Task<> ann_img(Flows& flows, Root& root, QObject* owner, ui::Picture* box, QString url,
+                      double max_h) {
+    Flow flow = flows.on_page(owner, box);
+    co_await flow.wait(ui::rimg(box, url));
+    if (!flow.page()) co_return;
     ui::ModalLayer* layer = layer_of(box);
     if (layer && !layer->closing()) {
         // By the picture's own shape, not the size it is held at.
@@ -89,8 +91,49 @@ QCoro::Task<> ann_img(ui::Picture* box, QString url, double max_h) {
             replace_card(box);
         }
     }
-    if (layer && !layer->closing()) ui::shot(layer, kLayerName);
+    if (layer && !layer->closing()) root.complete(layer, kLayerName);
 }
+
+// A long text is dragged inside the card by the finger (the page beneath
+// does not move while the card is open). Qt's own gesture scroller would do
+// it too, but never frees its gesture recognizer (QTBUG-82355).
+class TextDrag final : public QObject {
+public:
+    explicit TextDrag(QScrollArea* area) : QObject(area), area_(area) {
+        area->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress: {
+            const auto* m = static_cast<QMouseEvent*>(e);
+            if (m->button() != Qt::LeftButton) return false;
+            from_y_ = m->position().y();
+            from_value_ = area_->verticalScrollBar()->value();
+            dragging_ = true;
+            return true;
+        }
+        case QEvent::MouseMove: {
+            if (!dragging_) return false;
+            const double moved = static_cast<QMouseEvent*>(e)->position().y() - from_y_;
+            area_->verticalScrollBar()->setValue(from_value_ - int(moved));
+            return true;
+        }
+        case QEvent::MouseButtonRelease:
+            dragging_ = false;
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    QScrollArea* area_;
+    bool dragging_ = false;
+    double from_y_ = 0;
+    int from_value_ = 0;
+};
 
 QScrollArea* text_area(QWidget* col, const QString& text) {
     auto* area = new QScrollArea(col);
@@ -101,13 +144,14 @@ QScrollArea* text_area(QWidget* col, const QString& text) {
     area->setWidgetResizable(true);
     area->setFixedWidth(ui::px(Announcer::CARD_W));
     area->viewport()->setAutoFillBackground(false);
-    // The page beneath does not move while the card is open; a long text is
-    // dragged inside the card instead.
-    QScroller::grabGesture(area->viewport(), QScroller::LeftMouseButtonGesture);
-    // In a column of its own, which tells the area that its height follows its width.
+    new TextDrag(area);
+    // In a column of its own, which tells the area that its height follows its
+    // width. Presses go through it and its text to the drag.
     ui::Box* content = ui::vb(nullptr, 0);
     content->setObjectName(QStringLiteral("ann_content"));
-    ui::long_text(content, text, 28, ui::SL)->setObjectName(QStringLiteral("ann_text"));
+    content->setAttribute(Qt::WA_TransparentForMouseEvents);
+    ui::long_text(content, text, ui::st::explanation_large)
+        ->setObjectName(QStringLiteral("ann_text"));
     area->setWidget(content);
     // The card's white shows through: the area paints no background of its own.
     content->setAutoFillBackground(false);
@@ -125,8 +169,8 @@ double Announcer::picture_height(int w, int h, double max_h) {
 }
 
 void Announcer::maybe_announce() {
-    if (p_.run.ann_shown || p_.session.token.isEmpty() || !p_.root.has_frame() || ov_open()) return;
-    const std::optional<proto::Announcement> a = proto::Announcement::due(p_.session.cfg);
+    if (p_.run.ann_shown || !p_.session.signed_in() || !p_.root.has_frame() || ov_open()) return;
+    const std::optional<proto::Announcement> a = proto::Announcement::due(p_.session.cfg());
     if (!a) return;
     p_.run.ann_shown = true;
     detach(proto::announce_seen(p_.net, a->v));
@@ -153,24 +197,23 @@ void Announcer::show_announce(const proto::Announcement& a) {
         col->lay()->addWidget(picture, 0, Qt::AlignHCenter);
     }
     if (!a.title.isEmpty())
-        ui::lbl(col, a.title, 36, ui::DK, true, Qt::AlignHCenter)
+        ui::lbl(col, a.title, st::ann_title, Qt::AlignHCenter)
             ->setObjectName(QStringLiteral("ann_title"));
     if (!a.text.isEmpty()) {
         QScrollArea* area = text_area(col, a.text);
         fit_text(area, area->widget(), max_h);
-        detach(ann_fit(p_.clock, area, area->widget(), max_h));
+        detach(ann_fit(p_.flows, this, area, area->widget(), max_h));
     }
-    ui::cbtn(
-        col, a.btn.isEmpty() ? QStringLiteral("ঠিক আছে") : a.btn, [this] { close_announce(); },
-        ui::GR, Qt::white)
-        ->setObjectName(QStringLiteral("ann_btn"));
+    ui::cbtn(col, a.btn.isEmpty() ? QStringLiteral("ঠিক আছে") : a.btn, [this] {
+        close_announce();
+    })->setObjectName(QStringLiteral("ann_btn"));
     ann_ov_ = layer;
     p_.root.add_transient(layer);
     ui::fade(layer, 0.0, 1.0, FADE_IN_MS);
     if (picture)
-        detach(ann_img(picture, a.image, max_h));
+        detach(ann_img(p_.flows, p_.root, this, picture, a.image, max_h));
     else
-        ui::shot(layer, kLayerName);
+        p_.root.complete(layer, kLayerName);
 }
 
 void Announcer::close_announce() {

@@ -10,6 +10,7 @@
 namespace zarnel {
 
 class Clock;
+class Flows;
 class Net;
 class Root;
 class Session;
@@ -24,6 +25,7 @@ struct AnnouncerParts {
     Root& root;
     Clock& clock;
     RunState& run;
+    Flows& flows;
 };
 
 class Announcer : public QObject {

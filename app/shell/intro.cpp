@@ -8,13 +8,13 @@
 #include "logic/ogg.h"
 #include "logic/session.h"
 #include "logic/worker.h"
+#include "shell/flow.h"
 #include "shell/root.h"
 #include "shell/update.h"
 #include "ui/access.h"
 #include "ui/builders.h"
 #include "ui/images.h"
 #include "ui/kit.h"
-#include "ui/shots.h"
 #include "ui/style.h"
 
 #include <QDir>
@@ -25,7 +25,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <memory>
-#include <qcoro/qcorosignal.h>
 
 namespace zarnel {
 
@@ -40,7 +39,8 @@ constexpr int SKIP_FADE_MS = 300;
 constexpr int FADE_OUT_MS = 300;
 constexpr int SKIP_SIDE_PAD = 34;
 // The skip button: white text on 18 % white.
-const QColor SKIP_BG(255, 255, 255, 46);
+// The skip button: a translucent white pill over the video.
+const ui::ButtonStyle SKIP{QColor(255, 255, 255, 46), Qt::white, {}, 76, 26, 38};
 
 const QString MODE_OFF = QStringLiteral("off");
 const QString MODE_ONCE = QStringLiteral("once");
@@ -59,24 +59,11 @@ public:
     bool gave_up = false; // no picture came in time
     bool faded = false;   // the fade-out is done
 
-    // Resumes the playback once something changed. A signal awaited with
-    // qCoro is delivered queued, and a second emission queued behind the
-    // first would reach an awaiter that is gone: one emission per wait.
-    QCoro::Task<> changes() {
-        armed_ = true;
-        co_await qCoro(this, &Playback::changed);
-    }
-    void note() {
-        if (!armed_) return;
-        armed_ = false;
-        emit changed();
-    }
+    void note() { emit changed(); }
 
 signals:
+    // Something changed: the playback looks again.
     void changed();
-
-private:
-    bool armed_ = false;
 };
 
 // The full-window black layer: it lets touches through until a picture
@@ -84,7 +71,7 @@ private:
 // aspect ratio and fits the window.
 class IntroLayer final : public QWidget {
 public:
-    IntroLayer() : holder_(new QWidget(this)) {
+    explicit IntroLayer(Root& root) : root_(root), holder_(new QWidget(this)) {
         setObjectName(QStringLiteral("intro"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         auto* fx = new QGraphicsOpacityEffect(this);
@@ -118,7 +105,7 @@ public:
     void came_in() {
         in_ = true;
         // Without a skip button the layer is complete once it is in.
-        if (!skip_) ui::shot(this, QStringLiteral("intro"));
+        if (!skip_) root_.complete(this, QStringLiteral("intro"));
         reveal_skip();
     }
     // The layer fades out as one picture, the button with it.
@@ -138,7 +125,7 @@ private:
         if (!skip_ || !skip_due_ || !in_ || skip_->isVisible()) return;
         skip_->show();
         ui::fade(skip_, 0.0, 1.0, SKIP_FADE_MS);
-        ui::shot(this, QStringLiteral("intro"));
+        root_.complete(this, QStringLiteral("intro"));
     }
     void place() {
         const QSize fitted =
@@ -156,6 +143,7 @@ private:
                            height() - ui::px(bottom_units) - s.height(), s.width(), s.height());
     }
 
+    Root& root_;
     QWidget* holder_;
     QPointer<QWidget> skip_;
     bool skip_due_ = false;
@@ -171,7 +159,7 @@ void add_skip(IntroLayer* layer, Clock& clock, const std::shared_ptr<Playback>& 
             run->over = true;
             run->note();
         },
-        SKIP_BG, Qt::white, {}, 76, 26, 38);
+        SKIP);
     skip->setObjectName(QStringLiteral("intro_skip"));
     layer->set_skip(skip);
     clock.after(INTRO_SKIP_DELAY_MS, layer, [layer] { layer->skip_due(); });
@@ -195,7 +183,7 @@ IntroConfig IntroConfig::of(const QJsonObject& pubc) {
 Intro::Intro(IntroParts parts, QObject* parent) : QObject(parent), p_(std::move(parts)) {}
 
 bool Intro::intro_wanted() const {
-    const IntroConfig c = IntroConfig::of(p_.session.pubc);
+    const IntroConfig c = IntroConfig::of(p_.session.pubc());
     if (!c.present || c.mode == MODE_OFF || c.url.isEmpty()) return false;
     if (c.mode == MODE_ONCE && p_.session.st.intro_seen == c.v) return false;
     return !QFile::exists(intro_bad_path(intro_path(c.url)));
@@ -217,7 +205,7 @@ bool Intro::intro_ok_file(const QString& path) {
 }
 
 void Intro::intro_prefetch() {
-    const IntroConfig c = IntroConfig::of(p_.session.pubc);
+    const IntroConfig c = IntroConfig::of(p_.session.pubc());
     if (!c.present || c.mode == MODE_OFF || c.url.isEmpty()) return;
     if (!intro_dl_.isEmpty()) return;
     detach(ensure_video(c.url));
@@ -234,12 +222,13 @@ void Intro::remove_old_videos() const {
 }
 
 QCoro::Task<QString> Intro::ensure_video(QString url) {
-    QPointer<Intro> self(this);
+    // The video is the run's, past any sign-out.
+    Flow flow = p_.flows.of_run(this);
     const QString path = intro_path(url);
     if (QFile::exists(path)) co_return path;
     if (intro_dl_ == path) {
-        for (int i = 0; i < SAME_DOWNLOAD_STEPS && self && self->intro_dl_ == path; ++i)
-            co_await p_.clock.sleep(SAME_DOWNLOAD_STEP_MS);
+        for (int i = 0; i < SAME_DOWNLOAD_STEPS && intro_dl_ == path; ++i)
+            if (!co_await flow.sleep(SAME_DOWNLOAD_STEP_MS) || !flow.session()) co_return QString();
         co_return QFile::exists(path) ? path : QString();
     }
     intro_dl_ = path;
@@ -256,7 +245,9 @@ QCoro::Task<QString> Intro::ensure_video(QString url) {
     // The request holder owns the download: it ends on its own when the
     // asker is gone.
     QPointer<FileDownload> guard(download);
-    if (download->running()) co_await qCoro(download, &FileDownload::finished);
+    if (download->running() &&
+        (!co_await flow.until(download, &FileDownload::finished) || !flow.session()))
+        co_return QString();
     const bool ok = guard && guard->succeeded();
     if (guard) guard->deleteLater();
     if (ok) {
@@ -265,24 +256,24 @@ QCoro::Task<QString> Intro::ensure_video(QString url) {
     } else {
         QFile::remove(part);
     }
-    if (self) self->intro_dl_.clear();
+    if (!flow.session()) co_return QString();
+    intro_dl_.clear();
     const bool there = ok && QFile::exists(path);
     co_return there ? path : QString();
 }
 
 QCoro::Task<> Intro::maybe_intro() {
     if (!intro_wanted() || p_.updater.upd_up()) co_return;
-    const IntroConfig c = IntroConfig::of(p_.session.pubc);
+    const IntroConfig c = IntroConfig::of(p_.session.pubc());
     const QString path = intro_path(c.url);
     if (!QFile::exists(path)) {
         // Nothing plays at this launch; the video is there for the next one.
         detach(ensure_video(c.url));
         co_return;
     }
-    QPointer<Intro> self(this);
-    auto playback = play_intro(path, c.skip);
-    const bool shown = co_await playback;
-    if (!self || !shown || c.mode != MODE_ONCE) co_return;
+    Flow flow = p_.flows.of_run(this);
+    const bool shown = co_await flow.wait(play_intro(path, c.skip));
+    if (!flow.session() || !shown || c.mode != MODE_ONCE) co_return;
     p_.session.st.intro_seen = c.v;
     p_.session.save_cfg();
 }
@@ -292,18 +283,18 @@ QCoro::Task<bool> Intro::play_intro(QString path, bool can_skip) {
         write_marker(path, "bad");
         co_return false;
     }
-    QPointer<Intro> self(this);
+    Flow flow = p_.flows.of_run(this);
     // A frame larger than a screen would take its size times the player's
     // buffers in memory at every launch: such a video is never played.
-    auto reading =
-        off_thread(*QThreadPool::globalInstance(), [path] { return check_ogg_video(path); });
-    const OggCheck frames = co_await reading;
-    if (!self) co_return false;
-    if (frames != OggCheck::Fits) {
+    auto reading = off_thread(
+        *QThreadPool::globalInstance(), [path] { return check_ogg_video(path); }, this);
+    const std::optional<OggCheck> frames = co_await flow.wait(std::move(reading));
+    if (!flow.session() || !frames) co_return false;
+    if (*frames != OggCheck::Fits) {
         write_marker(path, "bad");
         co_return false;
     }
-    auto* layer = new IntroLayer;
+    auto* layer = new IntroLayer(p_.root);
     IntroVideo* video = p_.video ? p_.video(layer) : nullptr;
     if (!video) {
         // Nothing here can play it; the file is not to blame, so it is not marked.
@@ -328,8 +319,6 @@ QCoro::Task<bool> Intro::play_intro(QString path, bool can_skip) {
         r->over = true;
         r->note();
     });
-    // The layer ends only with the window; its timers and its video with it,
-    // and then this playback never resumes.
     clock.after(INTRO_FIRST_PICTURE_MS, layer, [run] {
         if (run->shown) return;
         run->gave_up = true;
@@ -344,10 +333,13 @@ QCoro::Task<bool> Intro::play_intro(QString path, bool can_skip) {
     ui::modal(layer);
     p_.root.add_kept(layer);
     video->start(path);
-    while (!run->over && !run->gave_up) {
-        auto change = run->changes();
-        co_await change;
-    }
+    // The layer ends only with the window; its timers and its video with it,
+    // and then this playback ends as well.
+    const QPointer<IntroLayer> held(layer);
+    connect(layer, &QObject::destroyed, run.get(), [r = run.get()] { r->note(); });
+    while (!run->over && !run->gave_up)
+        if (!co_await flow.until(run.get(), &Playback::changed) || !flow.session() || !held)
+            co_return false;
 
     video->stop();
     if (run->shown) {
@@ -356,16 +348,15 @@ QCoro::Task<bool> Intro::play_intro(QString path, bool can_skip) {
             r->faded = true;
             r->note();
         });
-        while (!run->faded) {
-            auto change = run->changes();
-            co_await change;
-        }
+        while (!run->faded)
+            if (!co_await flow.until(run.get(), &Playback::changed) || !flow.session() || !held)
+                co_return false;
     } else {
         write_marker(path, "no picture");
     }
     layer->hide();
     layer->deleteLater();
-    if (self) layer_ = nullptr;
+    layer_ = nullptr;
     co_return run->shown;
 }
 

@@ -17,6 +17,7 @@ class QWidget;
 namespace zarnel {
 
 class Clock;
+class Flows;
 class Net;
 class Root;
 class Session;
@@ -66,6 +67,7 @@ struct IntroParts {
     Clock& clock;
     Root& root;
     Updater& updater;
+    Flows& flows;
     IntroVideoMaker video = {}; // none: no intro plays
 };
 

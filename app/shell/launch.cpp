@@ -9,6 +9,7 @@
 #include "logic/net.h"
 #include "logic/session.h"
 #include "shell/announce.h"
+#include "shell/flow.h"
 #include "shell/intro.h"
 #include "shell/live_notices.h"
 #include "shell/navigator.h"
@@ -18,7 +19,6 @@
 #include "ui/access.h"
 #include "ui/builders.h"
 #include "ui/logo.h"
-#include "ui/shots.h"
 #include "ui/spinner.h"
 #include "ui/style.h"
 #include "ui/touch.h"
@@ -26,7 +26,6 @@
 #include <QPointer>
 #include <QVBoxLayout>
 #include <memory>
-#include <qcoro/qcorosignal.h>
 
 namespace zarnel {
 
@@ -63,8 +62,10 @@ signals:
     void wait_over();
 };
 
-QCoro::Task<> run_check(Launch* launch, std::shared_ptr<CheckResult> check) {
-    check->finish(co_await launch->boot_state());
+QCoro::Task<> run_check(Flows& flows, Launch* launch, std::shared_ptr<CheckResult> check) {
+    Flow flow = flows.of_run(launch);
+    const Launch::Result result = co_await flow.wait(launch->boot_state());
+    if (flow.session()) check->finish(result);
 }
 
 // A centred column on a fresh page.
@@ -85,16 +86,15 @@ QVBoxLayout* centred_page(PageHost& pages, const QString& name) {
 } // namespace
 
 Launch::Launch(LaunchParts parts, QObject* parent)
-    : QObject(parent), p_(parts), announcer_(std::make_unique<Announcer>(
-                                      AnnouncerParts{p_.session, p_.net, p_.root, p_.clock, run})),
+    : QObject(parent), p_(parts), announcer_(std::make_unique<Announcer>(AnnouncerParts{
+                                      p_.session, p_.net, p_.root, p_.clock, run, p_.flows})),
       notices_(std::make_unique<LiveNotices>(LiveNoticesParts{p_.session, p_.net, p_.root, p_.pages,
                                                               p_.nav, p_.clock, *announcer_, run,
-                                                              p_.platform})) {}
+                                                              p_.flows, p_.platform})) {}
 
 Launch::~Launch() = default;
 
 void Launch::rest(Result result) {
-    last_result_ = result;
     emit resting(result);
 }
 
@@ -102,7 +102,7 @@ void Launch::splash() {
     QVBoxLayout* col = centred_page(p_.pages, QStringLiteral("splash"));
     QWidget* page = p_.root.page();
     col->addWidget(ui::logo(page, 190), 0, Qt::AlignHCenter);
-    col->addWidget(ui::tl(nullptr, p_.session.appname(), 46, ui::DK, true), 0, Qt::AlignHCenter);
+    col->addWidget(ui::tl(nullptr, p_.session.appname(), ui::st::display), 0, Qt::AlignHCenter);
     col->addWidget(ui::spinner(page), 0, Qt::AlignHCenter);
     p_.pages.set_rebuild([this] { splash(); });
 }
@@ -112,76 +112,88 @@ void Launch::offline_ui() {
     QVBoxLayout* col = centred_page(p_.pages, QStringLiteral("offline"));
     QWidget* page = p_.root.page();
     col->addWidget(ui::logo(page, 130), 0, Qt::AlignHCenter);
-    ui::Label* title = ui::lbl(nullptr, QStringLiteral("ইন্টারনেট সংযোগ পাওয়া যায়নি"), 46, ui::DK,
-                               true, Qt::AlignHCenter);
+    ui::Label* title = ui::lbl(nullptr, QStringLiteral("ইন্টারনেট সংযোগ পাওয়া যায়নি"),
+                               ui::st::display, Qt::AlignHCenter);
     ui::set_role(title, ui::Role::Heading);
     col->addWidget(title);
     col->addWidget(ui::lbl(nullptr,
                            QStringLiteral("আপনি লগইন করাই আছেন। সংযোগ ফিরে এলে আবার চেষ্টা করুন।"),
-                           28, ui::MUT, false, Qt::AlignHCenter));
-    auto* retry = ui::cbtn(nullptr, QStringLiteral("আবার চেষ্টা করুন"), {}, ui::Y, ui::DK);
+                           ui::st::muted_body, Qt::AlignHCenter));
+    auto* retry = ui::cbtn(nullptr, QStringLiteral("আবার চেষ্টা করুন"), {}, ui::st::main_action);
     retry->setObjectName(QStringLiteral("retry"));
     connect(retry, &QAbstractButton::clicked, this, [this] { detach(boot()); });
     col->addWidget(retry);
     p_.pages.set_rebuild([this] { offline_ui(); });
-    ui::shot(page, QStringLiteral("offline"));
+    p_.pages.complete(QStringLiteral("offline"));
 }
 
 QCoro::Task<> Launch::launch() {
+    // The launch runs past a session its own check ends; only the run's end stops it.
+    Flow flow = p_.flows.of_run(this);
     splash();
     Session& s = p_.session;
-    if (s.pubc.isEmpty()) {
-        for (int i = 0; i < 3 && s.pubc.isEmpty(); ++i) {
-            co_await p_.net.fetch_brand(8.0);
-            if (s.pubc.isEmpty()) co_await p_.clock.sleep(800);
+    if (s.pubc().isEmpty()) {
+        for (int i = 0; i < 3 && s.pubc().isEmpty(); ++i) {
+            co_await flow.wait(p_.net.fetch_brand(8.0));
+            if (!flow.session()) co_return;
+            if (s.pubc().isEmpty() && (!co_await flow.sleep(800) || !flow.session())) co_return;
         }
-    } else if (s.token.isEmpty()) {
-        co_await p_.net.fetch_brand(3.5);
+    } else if (!s.signed_in()) {
+        co_await flow.wait(p_.net.fetch_brand(3.5));
+        if (!flow.session()) co_return;
     }
     i18n::apply_lang(s.st.lang_pref);
     if (p_.updater.upd_up()) co_return rest(Result::Update);
 
     auto check = std::make_shared<CheckResult>();
-    if (s.token.isEmpty()) {
+    if (!s.signed_in()) {
         check->finish(Result::Login);
     } else {
-        detach(run_check(this, check));
+        detach(run_check(p_.flows, this, check));
         if (!check->done) {
             check->wait_at_most(p_.clock, CHECK_WAIT_STEPS * CHECK_WAIT_STEP_MS);
-            co_await qCoro(check.get(), &CheckResult::wait_over);
+            if (!co_await flow.until(check.get(), &CheckResult::wait_over) || !flow.session())
+                co_return;
         }
     }
-    if (p_.intro) co_await p_.intro->maybe_intro();
-    if (!check->done) co_await qCoro(check.get(), &CheckResult::finished);
-    co_await finish_launch(check->result);
+    if (p_.intro) {
+        co_await flow.wait(p_.intro->maybe_intro());
+        if (!flow.session()) co_return;
+    }
+    if (!check->done &&
+        (!co_await flow.until(check.get(), &CheckResult::finished) || !flow.session()))
+        co_return;
+    co_await flow.wait(finish_launch(check->result));
 }
 
 QCoro::Task<Launch::Result> Launch::boot_state() {
     // A try after the session ended would go out with no session, or with
     // the next member's, and its answer would land in their frame.
-    const QString checked = p_.session.token;
+    Flow flow = p_.flows.of_session(this);
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const proto::MeReply r = co_await proto::me(p_.net, ME_CHECK_TIMEOUT_S);
-        if (p_.session.token != checked) co_return Result::Superseded;
+        const quint64 asked = p_.session.ask_me();
+        const proto::MeReply r = co_await flow.wait(proto::me(p_.net, ME_CHECK_TIMEOUT_S));
+        if (!flow.session()) co_return Result::Superseded;
         if (r.outcome.ok) {
-            p_.session.apply_me(r.body);
+            p_.session.apply_me(r.body, asked);
             co_return Result::Ok;
         }
         if (r.outcome.kind == proto::ReplyError::Auth) {
-            p_.session.save_token(QString());
+            p_.session.sign_out();
             co_return Result::Auth;
         }
         if (r.outcome.update) co_return Result::Update;
-        co_await p_.clock.sleep(1200);
-        if (p_.session.token != checked) co_return Result::Superseded;
+        if (!co_await flow.sleep(1200) || !flow.session()) co_return Result::Superseded;
     }
     co_return Result::Offline;
 }
 
 QCoro::Task<> Launch::boot() {
+    Flow flow = p_.flows.of_run(this);
     splash();
-    const Result result = co_await boot_state();
-    co_await finish_launch(result);
+    const Result result = co_await flow.wait(boot_state());
+    if (!flow.session()) co_return;
+    co_await flow.wait(finish_launch(result));
 }
 
 // The announcement goes first, so that a card that opens holds the permission
@@ -194,13 +206,18 @@ void Launch::start_followers() {
 }
 
 QCoro::Task<> Launch::finish_launch(Result result) {
+    Flow flow = p_.flows.of_session(this);
     switch (result) {
     case Result::Ok: {
         p_.nav.shell(true);
-        const bool restored = co_await p_.nav.restore_nav();
+        const bool restored = co_await flow.wait(p_.nav.restore_nav());
         // The bar can be used while the last page reopens: signed out meanwhile,
-        // the sign-in page stays; a page the member opened is not replaced.
-        if (p_.session.token.isEmpty()) co_return rest(Result::Auth);
+        // the sign-in page stays (and a member who signed in since has a start
+        // of their own); a page the member opened is not replaced.
+        if (!flow.session()) {
+            if (!p_.flows.closed() && !p_.session.signed_in()) rest(Result::Auth);
+            co_return;
+        }
         if (!restored && !p_.root.page()) p_.nav.go(QStringLiteral("home"));
         start_followers();
         break;
@@ -219,7 +236,7 @@ QCoro::Task<> Launch::finish_launch(Result result) {
     case Result::Superseded:
         // The sign-out has shown the sign-in page; a member who signed in
         // since has a start of their own, which comes to rest by itself.
-        if (p_.session.token.isEmpty()) rest(Result::Auth);
+        if (!p_.session.signed_in()) rest(Result::Auth);
         co_return;
     }
     rest(result);
@@ -229,12 +246,12 @@ QCoro::Task<> Launch::start() {
     p_.busy.busy_reset();
     // A sign-out, or another sign-in, while the records load ends this start:
     // the frame is the later session's.
-    const QString started_for = p_.session.token;
+    Flow flow = p_.flows.of_session(this);
     bool loaded = false;
     for (int attempt = 0; attempt < 3 && !loaded; ++attempt) {
-        loaded = co_await p_.net.refresh();
-        if (!loaded) co_await p_.clock.sleep(1000);
-        if (p_.session.token != started_for) co_return;
+        loaded = co_await flow.wait(p_.net.refresh());
+        if (!flow.session()) co_return;
+        if (!loaded && (!co_await flow.sleep(1000) || !flow.session())) co_return;
     }
     p_.busy.busy_reset();
     if (!loaded) {
@@ -257,7 +274,7 @@ void Launch::logout() {
     run.resume_new = false;
     run.live_id = -1;
     announcer_->close_announce();
-    p_.session.save_token(QString());
+    p_.session.sign_out();
     p_.nav.shell(false);
     p_.nav.go(QStringLiteral("login"));
 }
@@ -280,13 +297,14 @@ void Launch::came_back() {
 
 QCoro::Task<> Launch::resume_refresh() {
     if (!p_.root.has_frame()) co_return;
-    if (p_.session.token.isEmpty()) {
+    if (!p_.session.signed_in()) {
         detach(p_.net.fetch_brand(6.0));
         co_return;
     }
     // False as well when the member signed out (or another signed in) meanwhile.
-    const bool fresh = co_await p_.net.refresh();
-    if (!fresh) co_return;
+    Flow flow = p_.flows.of_session(this);
+    const bool fresh = co_await flow.wait(p_.net.refresh());
+    if (!fresh || !flow.session()) co_return;
     if (run.resume_new) {
         run.resume_new = false;
         announcer_->maybe_announce();

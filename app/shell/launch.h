@@ -12,6 +12,7 @@ namespace zarnel {
 class Announcer;
 class Busy;
 class Clock;
+class Flows;
 class Intro;
 class Invite;
 class LiveNotices;
@@ -44,6 +45,7 @@ struct LaunchParts {
     Updater& updater;
     Navigator& nav;
     PageHost& pages;
+    Flows& flows;
     ui::Touch* touch = nullptr;
     Invite* invite = nullptr;
     // The push plug-in and the notification permission; null: neither.
@@ -88,8 +90,6 @@ public:
     // push registration and the permission prompt.
     Announcer& announcer() { return *announcer_; }
     LiveNotices& notices() { return *notices_; }
-    // Where the last launch came to rest; none before it did.
-    std::optional<Result> last_result() const { return last_result_; }
 
 signals:
     // A resting state was reached.
@@ -100,7 +100,6 @@ private:
     void start_followers();
 
     LaunchParts p_;
-    std::optional<Result> last_result_;
     std::unique_ptr<Announcer> announcer_;
     std::unique_ptr<LiveNotices> notices_;
 };

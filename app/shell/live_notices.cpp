@@ -8,6 +8,7 @@
 #include "logic/settings.h"
 #include "platform/platform.h"
 #include "shell/announce.h"
+#include "shell/flow.h"
 #include "shell/launch.h"
 #include "shell/navigator.h"
 #include "shell/page_host.h"
@@ -17,7 +18,6 @@
 #include "ui/guard.h"
 #include "ui/icons.h"
 #include "ui/kit.h"
-#include "ui/shots.h"
 #include "ui/style.h"
 
 #include <QDateTime>
@@ -137,7 +137,7 @@ ui::Button* banner_card(const QString& title, const QString& body) {
     tile_lay->addWidget(ui::ico(QStringLiteral("bell"), 40, ui::YD), 0, Qt::AlignCenter);
     row->addWidget(tile, 0, Qt::AlignVCenter);
     ui::Box* texts = ui::vb(nullptr, 4);
-    ui::tl(texts, title, 28, ui::DK, true)->setObjectName(QStringLiteral("live_banner_title"));
+    ui::tl(texts, title, ui::st::item_title)->setObjectName(QStringLiteral("live_banner_title"));
     if (!body.isEmpty()) {
         auto* b = new ClampedText(shown_body, 24, ui::MUT);
         b->setObjectName(QStringLiteral("live_banner_body"));
@@ -164,38 +164,34 @@ void LiveNotices::live_loop() {
 }
 
 QCoro::Task<> LiveNotices::run_loop() {
-    const QPointer<LiveNotices> self(this);
+    // The loop serves whichever member is signed in: one who signs in again
+    // before it noticed the sign-out finds it still running.
+    Flow flow = p_.flows.of_run(this);
     p_.run.live_id = -1;
-    while (!p_.session.token.isEmpty()) {
+    while (p_.session.signed_in()) {
         // Read afresh every turn: a changed configuration counts from the next one.
-        const proto::PushConfig push = proto::PushConfig::of(p_.session.pubc);
+        const proto::PushConfig push = proto::PushConfig::of(p_.session.pubc());
         if (push.live && p_.root.has_frame()) {
-            auto poll = live_poll();
-            co_await poll;
-            if (!self) co_return;
+            co_await flow.wait(live_poll());
+            if (!flow.session()) co_return;
         } else {
             p_.run.live_id = -1;
         }
-        auto wait = p_.clock.sleep(push.interval_ms());
-        co_await wait;
-        if (!self) co_return;
+        if (!co_await flow.sleep(push.interval_ms()) || !flow.session()) co_return;
     }
     live_running_ = false;
 }
 
 QCoro::Task<> LiveNotices::live_poll() {
-    const QPointer<LiveNotices> self(this);
-    const QString sent_as = p_.session.token;
-    auto ask = proto::notif_new(p_.net, p_.run.live_id);
-    const proto::NotifNewReply r = co_await ask;
     // An answer for a session that ended (or was replaced by another member's)
     // meanwhile is not this member's news.
-    if (!self || !r.outcome.ok || p_.session.token.isEmpty() || p_.session.token != sent_as)
-        co_return;
+    Flow flow = p_.flows.of_session(this);
+    const proto::NotifNewReply r = co_await flow.wait(proto::notif_new(p_.net, p_.run.live_id));
+    if (!flow.session() || !r.outcome.ok) co_return;
     if (p_.run.live_id >= 0 && !r.fresh.isEmpty())
         live_banner(r.fresh.last().title, r.fresh.last().body);
     p_.run.live_id = std::max(p_.run.live_id, r.max);
-    p_.session.me.insert(QStringLiteral("unread"), r.unread);
+    p_.session.set_unread(r.unread);
 }
 
 void LiveNotices::live_banner(const QString& title, const QString& body) {
@@ -217,32 +213,30 @@ void LiveNotices::live_banner(const QString& title, const QString& body) {
     p_.clock.after(BANNER_MS, layer, [guard] {
         if (guard) retire(guard);
     });
-    ui::shot(layer, QStringLiteral("live_banner"));
+    p_.root.complete(layer, QStringLiteral("live_banner"));
 }
 
 void LiveNotices::open_notifs() {
-    if (p_.session.token.isEmpty() || p_.announcer.ov_open()) return;
+    if (!p_.session.signed_in() || p_.announcer.ov_open()) return;
     p_.nav.go(QStringLiteral("notifs"));
 }
 
 // ---------------------------------------------------------------- push
 
 void LiveNotices::push_setup() {
-    const proto::PushConfig push = proto::PushConfig::of(p_.session.pubc);
-    if (!push.record || !push.fcm || p_.session.token.isEmpty() || !p_.platform) return;
+    const proto::PushConfig push = proto::PushConfig::of(p_.session.pubc());
+    if (!push.record || !push.fcm || !p_.session.signed_in() || !p_.platform) return;
     const QString token = p_.platform->push_token();
     if (token.isEmpty() || token == p_.run.push_tok) return;
     detach(register_token(token));
 }
 
 QCoro::Task<> LiveNotices::register_token(QString token) {
-    const QPointer<LiveNotices> self(this);
-    const QString sent_as = p_.session.token;
-    auto reg = proto::push_reg(p_.net, token);
-    const proto::Outcome o = co_await reg;
     // Registered for a session that has ended since: sign-out had nothing to
     // unregister, and the next member must register anew.
-    if (self && o.ok && !sent_as.isEmpty() && p_.session.token == sent_as) p_.run.push_tok = token;
+    Flow flow = p_.flows.of_session(this);
+    const proto::Outcome o = co_await flow.wait(proto::push_reg(p_.net, token));
+    if (flow.session() && o.ok) p_.run.push_tok = token;
 }
 
 // ---------------------------------------------------------------- permission
@@ -252,8 +246,8 @@ bool LiveNotices::notif_perm_granted() const {
 }
 
 bool LiveNotices::notif_perm_wanted() const {
-    if (!p_.platform || !p_.platform->is_android() || p_.session.token.isEmpty()) return false;
-    const proto::PushConfig push = proto::PushConfig::of(p_.session.pubc);
+    if (!p_.platform || !p_.platform->is_android() || !p_.session.signed_in()) return false;
+    const proto::PushConfig push = proto::PushConfig::of(p_.session.pubc());
     if (!push.record || !push.ask) return false;
     // Systems before 13 grant it with the installation; a version that does
     // not read as a number does not hold the prompt back.
@@ -282,12 +276,10 @@ void LiveNotices::maybe_ask_notif() {
 }
 
 QCoro::Task<> LiveNotices::ask_later() {
-    const QPointer<LiveNotices> self(this);
-    auto wait = p_.clock.sleep(PERM_WAIT_MS);
-    co_await wait;
-    if (!self) co_return;
-    if (!p_.session.token.isEmpty() && !p_.announcer.ov_open() && !notif_perm_granted() &&
-        p_.platform)
+    // Asked of whoever is signed in when the pause ends.
+    Flow flow = p_.flows.of_run(this);
+    if (!co_await flow.sleep(PERM_WAIT_MS) || !flow.session()) co_return;
+    if (p_.session.signed_in() && !p_.announcer.ov_open() && !notif_perm_granted() && p_.platform)
         p_.platform->request_notif_perm();
     perm_asking_ = false;
 }

@@ -12,6 +12,7 @@ namespace zarnel {
 
 class Announcer;
 class Clock;
+class Flows;
 class Navigator;
 class Net;
 class PageHost;
@@ -29,6 +30,7 @@ struct LiveNoticesParts {
     Clock& clock;
     Announcer& announcer;
     RunState& run;
+    Flows& flows;
     Platform* platform = nullptr; // null: no push plug-in, no permission to ask for
 };
 

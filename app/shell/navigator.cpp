@@ -8,6 +8,7 @@
 #include "logic/session.h"
 #include "platform/platform.h"
 #include "shell/announce.h"
+#include "shell/flow.h"
 #include "shell/page_host.h"
 #include "shell/page_memory.h"
 #include "shell/root.h"
@@ -15,7 +16,6 @@
 #include "shell/update.h"
 #include "ui/builders.h"
 #include "ui/guard.h"
-#include "ui/shots.h"
 #include "ui/touch.h"
 
 #include <QApplication>
@@ -43,6 +43,7 @@ Navigator::Navigator(NavigatorParts parts, QObject* parent) : QObject(parent), p
     connect(&p_.root, &Root::back_pressed, this, &Navigator::on_back);
     connect(&p_.pages, &PageHost::back_button, this, [this](const QString& r) { go(r); });
     connect(&p_.pages, &PageHost::rescale_due, this, &Navigator::rescale);
+    connect(&p_.flows, &Flows::reread_elsewhere, this, &Navigator::redraw_from_records);
 }
 
 void Navigator::add(const QString& route, Builder builder) {
@@ -99,9 +100,22 @@ void Navigator::rescale() {
     p_.updater.rescale();
 }
 
+// The records changed under a page drawn from them (a change sent from a
+// page the member has left): it is drawn again where it was, with what the
+// member typed.
+void Navigator::redraw_from_records() {
+    const std::function<void()> build = p_.pages.rebuild();
+    if (!p_.pages.shown_from_records() || !build) return;
+    const PageMemo memo = memo_of(p_.root.page());
+    p_.pages.keep_scroll();
+    build();
+    recall(memo, p_.root.page());
+}
+
 // A route whose screen is not in the app yet: its page with its title.
 void Navigator::titled_page(const QString& route) {
-    ui::shot(p_.pages.route_page(route), route);
+    p_.pages.route_page(route);
+    p_.pages.complete(route);
 }
 
 void Navigator::on_back() {
@@ -113,7 +127,7 @@ void Navigator::on_back() {
         return;
     }
     if (const QString back = p_.pages.back_route(); !back.isEmpty()) return go(back);
-    if (!p_.session.token.isEmpty() && current_ != QLatin1String("home"))
+    if (p_.session.signed_in() && current_ != QLatin1String("home"))
         return go(QStringLiteral("home"));
     const qint64 now = p_.clock.mono_ms();
     if (last_back_ && now - *last_back_ < EXIT_PRESS_MS) {
@@ -133,19 +147,19 @@ QCoro::Task<bool> Navigator::restore_nav() {
     const std::optional<nav::Entry> e = p_.store.recent();
     if (!e) co_return false;
     if (restorers_.contains(e->name)) {
+        Flow flow = p_.flows.of_session(this);
         const Restorer restore = restorers_.value(e->name);
-        if (!co_await restore(e->arg)) co_return false;
+        const bool reopened = co_await flow.wait(restore(e->arg));
+        if (!reopened || !flow.session()) co_return false;
     } else if (nav::restorable(e->name)) {
         go(e->name);
     } else {
         co_return false;
     }
     if (e->scroll > 0) {
-        const QPointer<Navigator> alive(this);
         // The offset is the reopened page's: a page opened meanwhile keeps its own.
-        const PageGuard<QWidget> reopened(p_.root.page());
-        co_await p_.clock.sleep(RESTORE_SCROLL_MS);
-        if (!alive || reopened.gone()) co_return true;
+        Flow flow = p_.flows.on_page(this, p_.root.page());
+        if (!co_await flow.sleep(RESTORE_SCROLL_MS) || !flow.page()) co_return true;
         p_.pages.set_scroll_offset(int(e->scroll));
     }
     co_return true;

@@ -16,6 +16,7 @@ namespace zarnel {
 
 class Busy;
 class Clock;
+class Flows;
 class PageHost;
 class Platform;
 class Root;
@@ -35,6 +36,7 @@ struct NavigatorParts {
     Platform& platform;
     Updater& updater;
     Busy& busy;
+    Flows& flows;
 };
 
 class Navigator : public QObject {
@@ -80,6 +82,7 @@ public:
 private:
     void titled_page(const QString& route);
     void rescale();
+    void redraw_from_records();
 
     NavigatorParts p_;
     QString current_ = QStringLiteral("home");

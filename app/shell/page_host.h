@@ -51,6 +51,11 @@ public:
     // one, and fades it in.
     void show_plain(QWidget* page);
 
+    // The current page's filling is finished: it shows what it waited for
+    // (Root::page_complete, under `name`). `part`: the part of it that was
+    // filled last, when the page stays while that part is drawn again.
+    void complete(const QString& name, QWidget* part = nullptr);
+
     // The back route of the current page, "" for none.
     const QString& back_route() const { return back_; }
     // The current page's scroll area, if it has one.
@@ -69,6 +74,10 @@ public:
     // whoever built it, right after. A page without it keeps its old scale.
     void set_rebuild(std::function<void()> build);
     std::function<void()> rebuild() const;
+    // The current page is drawn from the member's records alone (no server
+    // call): when a flow re-reads them, it is drawn again.
+    void shows_records();
+    bool shown_from_records() const;
 
     // The larger of 32 and (canvas width − MAXW) / 2, in whole units.
     int side_margin() const;
@@ -118,6 +127,7 @@ private:
     std::optional<double> resize_units_;
     Return return_;
     Rebuild rebuild_;
+    QPointer<QWidget> records_page_;
     double built_scale_ = 0;
     int resize_n_ = 0;
     double safe_top_ = 0;

@@ -24,6 +24,7 @@ void Root::set_frame(QWidget* frame, QWidget* body, QWidget* bar) {
     transients_.clear();
     retire(frame_);
     page_ = nullptr;
+    ++pages_shown_;
     frame->setParent(this);
     frame_ = frame;
     body_ = body;
@@ -37,6 +38,7 @@ void Root::set_frame(QWidget* frame, QWidget* body, QWidget* bar) {
 void Root::set_page(QWidget* page) {
     retire(page_);
     page_ = page;
+    ++pages_shown_;
     if (!page || !body_) return;
     page->setParent(body_);
     body_->layout()->addWidget(page);
@@ -61,6 +63,10 @@ void Root::add_kept(QWidget* layer) {
     fit(layer);
     layer->show();
     raise_kept();
+}
+
+void Root::complete(QWidget* shown, const QString& name) {
+    if (shown) emit page_complete(shown, name);
 }
 
 void Root::fit(QWidget* layer) {

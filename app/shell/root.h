@@ -18,7 +18,6 @@ public:
     // transient layer; the kept layers stay on top.
     void set_frame(QWidget* frame, QWidget* body, QWidget* bar);
     bool has_frame() const { return frame_ != nullptr; }
-    bool has_bar() const { return bar_ != nullptr; }
     QWidget* body() const { return body_; }
     QWidget* bar() const { return bar_; }
 
@@ -26,9 +25,16 @@ public:
     void set_page(QWidget* page);
     QWidget* page() const { return page_; }
     QString page_name() const;
+    // How many pages (and frames) have been put in place so far: a flow
+    // tells by it that another page was opened since it began.
+    quint64 pages_shown() const { return pages_shown_; }
 
     void add_transient(QWidget* layer) override;
     void add_kept(QWidget* layer);
+
+    // `shown` (the page, a part of it, or a layer above it) is complete: built
+    // and showing what it waited for. The page host says it for pages.
+    void complete(QWidget* shown, const QString& name);
 
 signals:
     void resized();
@@ -36,6 +42,9 @@ signals:
     void resizing();
     // The system back button (Escape and the mouse's back button on the desktop).
     void back_pressed();
+    // A page or overlay of the window is complete (complete()), under `name`:
+    // the route, or the overlay's or page state's own name.
+    void page_complete(QWidget* shown, const QString& name);
 
 protected:
     void resizeEvent(QResizeEvent*) override;
@@ -50,6 +59,7 @@ private:
     QPointer<QWidget> body_;
     QPointer<QWidget> bar_;
     QPointer<QWidget> page_;
+    quint64 pages_shown_ = 0;
     QList<QPointer<QWidget>> transients_;
     QList<QPointer<QWidget>> kept_;
 };

@@ -9,13 +9,13 @@
 #include "logic/records.h"
 #include "logic/run_config.h"
 #include "platform/platform.h"
+#include "shell/flow.h"
 #include "shell/root.h"
 #include "ui/access.h"
 #include "ui/builders.h"
 #include "ui/fade.h"
 #include "ui/guard.h"
 #include "ui/layers.h"
-#include "ui/shots.h"
 #include "ui/style.h"
 
 #include <QFile>
@@ -137,14 +137,14 @@ ui::WhiteCard* Updater::build_card(QWidget* layer, const QJsonObject& u) {
     col->setSpacing(ui::px(22));
     col->addWidget(ui::decor(new DownTile(card)), 0, Qt::AlignHCenter);
     col->addWidget(
-        ui::lbl(nullptr, QStringLiteral("নতুন ভার্সন এসেছে"), 46, ui::DK, true, Qt::AlignHCenter));
-    col->addWidget(ui::lbl(nullptr, QStringLiteral("চালিয়ে যেতে অ্যাপটি আপডেট করতে হবে।"), 28,
-                           ui::SL, false, Qt::AlignHCenter));
+        ui::lbl(nullptr, QStringLiteral("নতুন ভার্সন এসেছে"), ui::st::display, Qt::AlignHCenter));
+    col->addWidget(ui::lbl(nullptr, QStringLiteral("চালিয়ে যেতে অ্যাপটি আপডেট করতে হবে।"),
+                           ui::st::explanation_large, Qt::AlignHCenter));
     const QString version = UpdateNotice::of(u).version;
     if (!version.isEmpty()) {
         const QString line = i18n::Tf(QStringLiteral("নতুন ভার্সন: %s · আপনার ভার্সন: %s"),
                                       {version, QString::fromLatin1(APPV)});
-        QLabel* l = ui::lbl(nullptr, line, 24, ui::MUT, false, Qt::AlignHCenter);
+        QLabel* l = ui::lbl(nullptr, line, ui::st::caption, Qt::AlignHCenter);
         l->setObjectName(QStringLiteral("upd_version"));
         col->addWidget(l);
     }
@@ -152,18 +152,16 @@ ui::WhiteCard* Updater::build_card(QWidget* layer, const QJsonObject& u) {
     bar_->setObjectName(QStringLiteral("upd_bar"));
     bar_->setAccessibleName(i18n::T(QStringLiteral("আপডেট ডাউনলোড হচ্ছে")));
     col->addWidget(bar_);
-    status_ = ui::lbl(nullptr, QString(), 26, ui::SL, false, Qt::AlignHCenter);
+    status_ = ui::lbl(nullptr, QString(), ui::st::explanation, Qt::AlignHCenter);
     status_->setObjectName(QStringLiteral("upd_status"));
     col->addWidget(status_);
     auto* install = ui::cbtn(
-        nullptr, QStringLiteral("ইনস্টল চালু করুন"), [this] { press_install(); }, ui::GR, Qt::white,
-        QStringLiteral("down"));
+        nullptr, QStringLiteral("ইনস্টল চালু করুন"), [this] { press_install(); }, ui::st::install);
     install->setObjectName(QStringLiteral("upd_install_btn"));
     install_btn_ = install;
     col->addWidget(install);
     auto* page = ui::cbtn(
-        nullptr, QStringLiteral("এখনই আপডেট করুন"), [this] { open_update(); }, ui::GR, Qt::white,
-        QStringLiteral("down"));
+        nullptr, QStringLiteral("এখনই আপডেট করুন"), [this] { open_update(); }, ui::st::install);
     page->setObjectName(QStringLiteral("upd_page_btn"));
     page_btn_ = page;
     col->addWidget(page);
@@ -189,12 +187,12 @@ void Updater::rescale() {
     if (!upd_ov_ || built_scale_ == ui::canvas_scale()) return;
     retire(upd_ov_);
     QWidget* layer = build_overlay(notice_);
-    if (!view_.shot.isEmpty()) ui::shot(layer, view_.shot);
+    if (!view_.shot.isEmpty()) p_.root.complete(layer, view_.shot);
 }
 
 void Updater::rest_in(const QString& shot) {
     view_.shot = shot;
-    if (upd_ov_) ui::shot(upd_ov_, shot);
+    if (upd_ov_) p_.root.complete(upd_ov_, shot);
 }
 
 QWidget* Updater::build_overlay(const QJsonObject& u) {
@@ -259,13 +257,13 @@ QCoro::Task<> Updater::upd_start(QJsonObject u) {
     upd_info_ = u;
     if (upd_busy_) co_return;
     upd_busy_ = true;
-    QPointer<Updater> self(this);
+    // The update is the run's: it goes on past any sign-out.
+    Flow flow = p_.flows.of_run(this);
     const Package pkg = Package::of(u);
     bool verified = false;
     for (int n = 0; n < UPD_ATTEMPTS && !verified; ++n) {
-        auto one = attempt(pkg.apk, pkg.sha256, pkg.size);
-        const Attempt outcome = co_await one;
-        if (outcome == Attempt::Gone || !self) co_return;
+        const Attempt outcome = co_await flow.wait(attempt(pkg.apk, pkg.sha256, pkg.size));
+        if (outcome == Attempt::Gone || !flow.session()) co_return;
         if (outcome == Attempt::Verified) {
             verified = true;
         } else if (outcome == Attempt::Damaged) {
@@ -273,8 +271,7 @@ QCoro::Task<> Updater::upd_start(QJsonObject u) {
             upd_show(s_damaged(), 0);
         } else {
             upd_show(s_failed(), 0);
-            co_await p_.clock.sleep(UPD_RETRY_PAUSE_MS);
-            if (!self) co_return;
+            if (!co_await flow.sleep(UPD_RETRY_PAUSE_MS) || !flow.session()) co_return;
         }
     }
     upd_busy_ = false;
@@ -285,7 +282,7 @@ QCoro::Task<> Updater::upd_start(QJsonObject u) {
 }
 
 QCoro::Task<Updater::Attempt> Updater::attempt(QString apk, QString sha256, qint64 size) {
-    QPointer<Updater> self(this);
+    Flow flow = p_.flows.of_run(this);
     upd_show(s_downloading(), 0);
     QFile::remove(p_.package_path);
     QPointer<FileDownload> dl =
@@ -296,8 +293,10 @@ QCoro::Task<Updater::Attempt> Updater::attempt(QString apk, QString sha256, qint
         co_return Attempt::Failed;
     }
     while (dl && dl->running()) {
-        co_await p_.clock.sleep(UPD_POLL_MS);
-        if (!self) co_return Attempt::Gone;
+        if (!co_await flow.sleep(UPD_POLL_MS) || !flow.session()) {
+            delete dl;
+            co_return Attempt::Gone;
+        }
         if (dl) show_progress(dl->received(), dl->reported_length(), size);
     }
     const bool downloaded = dl && dl->succeeded();
@@ -306,14 +305,10 @@ QCoro::Task<Updater::Attempt> Updater::attempt(QString apk, QString sha256, qint
     upd_show(s_checking(), 1);
     // Two turns of the event loop: the checking text is drawn before the hash
     // of a large file takes its time.
-    for (int frame = 0; frame < 2; ++frame) {
-        auto turn = next_turn();
-        co_await turn;
-        if (!self) co_return Attempt::Gone;
-    }
-    auto hashing = sha256_file(p_.package_path);
-    const QString digest = co_await hashing;
-    if (!self) co_return Attempt::Gone;
+    for (int frame = 0; frame < 2; ++frame)
+        if (!co_await flow.next_turn() || !flow.session()) co_return Attempt::Gone;
+    const QString digest = co_await flow.wait(sha256_file(p_.package_path, this));
+    if (!flow.session()) co_return Attempt::Gone;
     if (digest.isEmpty() || digest != sha256) {
         // Never left where the install button could hand it over.
         QFile::remove(p_.package_path);
@@ -340,11 +335,10 @@ QCoro::Task<> Updater::upd_install_again() {
     if (upd_busy_) co_return;
     const QString wanted = Package::of(upd_info_).sha256;
     if (!wanted.isEmpty() && QFile::exists(p_.package_path)) {
-        QPointer<Updater> self(this);
+        Flow flow = p_.flows.of_run(this);
         upd_busy_ = true;
-        auto hashing = sha256_file(p_.package_path);
-        const QString digest = co_await hashing;
-        if (!self) co_return;
+        const QString digest = co_await flow.wait(sha256_file(p_.package_path, this));
+        if (!flow.session()) co_return;
         upd_busy_ = false;
         if (digest == wanted) {
             upd_open_installer();

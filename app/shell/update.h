@@ -18,6 +18,7 @@ class ThinBar;
 class WhiteCard;
 } // namespace ui
 class Clock;
+class Flows;
 class Net;
 class Platform;
 class Root;
@@ -32,6 +33,7 @@ struct UpdaterParts {
     Platform& platform;
     Net& net; // the request holder that owns the package download
     Clock& clock;
+    Flows& flows;
     QString package_path; // where the package is downloaded to
 };
 

@@ -67,7 +67,7 @@ Panel* digit_box(QWidget* row) {
     l->setContentsMargins(0, 0, 0, 0);
     // The digit fills the box and centres itself, so a new digit needs no
     // new layout.
-    Label* digit = tl(nullptr, QString(), 46, DK, true);
+    Label* digit = tl(nullptr, QString(), st::display);
     digit->setAlignment(Qt::AlignCenter);
     l->addWidget(digit);
     ig(box);
@@ -285,9 +285,9 @@ QCoro::Task<> otp_set(Otp o, QString mode) {
         if (BoxMotion* m = motion_of(box))
             m->play("angle", {{-2.0, 50}, {2.0, 80}, {-1.0, 70}, {0.0, 50}});
 
+    // The entry's wait: it ends with the entry.
     const QPointer<OtpEdit> le = o.le;
-    co_await kit_of(le).clock().sleep(OTP_CLEAR_MS);
-    if (!le) co_return;
+    if (!co_await kit_of(le).clock().sleep(OTP_CLEAR_MS, le.data()) || !le) co_return;
     le->setText(QString());
     o.st->txt.clear();
     o.st->busy = false;

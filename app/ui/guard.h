@@ -1,9 +1,7 @@
 #pragma once
-// The stale-page guard. A flow that waits for the server takes a guard on an
-// element of its own page before the wait and asks it afterwards: when the
-// page was replaced meanwhile (a new page, the sign-in frame, a frame
-// rebuild), the element is gone and the flow stops, touching nothing.
-#include <QPointer>
+// Replaced pages. A page, frame or layer that is replaced is retired at once,
+// and whatever waited on one of its elements finds it gone (the flows' stale-
+// page guard, shell/flow.h, asks this).
 #include <QWidget>
 
 namespace zarnel {
@@ -25,16 +23,5 @@ inline bool is_retired(const QWidget* w) {
         if (w->property(RETIRED).toBool()) return true;
     return false;
 }
-
-template <class W = QWidget> class PageGuard {
-public:
-    explicit PageGuard(W* element) : element_(element) {}
-    bool gone() const { return element_.isNull() || is_retired(element_.data()); }
-    W* operator->() const { return element_.data(); }
-    W* get() const { return element_.data(); }
-
-private:
-    QPointer<W> element_;
-};
 
 } // namespace zarnel

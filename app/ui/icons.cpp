@@ -29,7 +29,7 @@ constexpr qsizetype KEEP_WHOLE_BYTES = 256 * 256 * 4;
 QJsonObject brand_map(const Kit& kit, const char* key) {
     const ImageStore* store = kit.images();
     if (!store) return {};
-    return store->session().brand.value(QLatin1String(key)).toObject();
+    return store->session().brand().value(QLatin1String(key)).toObject();
 }
 
 // The kit whose brand an icon follows; none until the icon has been shown

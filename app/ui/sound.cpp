@@ -19,7 +19,7 @@ SoundPlayer::SoundPlayer(const Session& session, AudioOut& out) : session_(sessi
 SoundPlayer::~SoundPlayer() = default;
 
 bool SoundPlayer::sound_on() const {
-    return session_.st.snd_user && session_.snd_pub;
+    return session_.st.snd_user && session_.snd_pub();
 }
 
 void SoundPlayer::sfx(const QString& nm) {

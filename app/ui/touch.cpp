@@ -447,15 +447,12 @@ QCoro::Task<> Touch::kb_restore() {
     if (!resume_fo) co_return;
     QPointer<QWidget> n = resume_fo;
     resume_fo = nullptr;
-    QPointer<Touch> self(this);
-    co_await clock_.sleep(KB_WAIT_MS);
-    if (!self || !n) co_return;
+    if (!co_await clock_.sleep(KB_WAIT_MS, this) || !n) co_return;
     // Focus switched off (a disabled code entry), or no longer on screen.
     if (n->focusPolicy() == Qt::NoFocus || !n->isEnabled() || !n->isVisible()) co_return;
     if (kb_vp_height() > 0 && n->hasFocus()) co_return;
     n->clearFocus();
-    co_await clock_.sleep(FRAME_MS);
-    if (!self || !n) co_return;
+    if (!co_await clock_.sleep(FRAME_MS, this) || !n) co_return;
     n->setFocus(Qt::OtherFocusReason);
     keyboard_.open();
 }

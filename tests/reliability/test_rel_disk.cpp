@@ -317,7 +317,7 @@ class TestDisk : public QObject {
         QVERIFY(await_sync(m.r.app->net().refresh()));
         QFile pub(m.r.dir.filePath(QStringLiteral("pub.json")));
         QVERIFY(pub.open(QIODevice::ReadOnly));
-        QCOMPARE(QJsonDocument::fromJson(pub.readAll()).object(), m.r.app->session().pubc);
+        QCOMPARE(QJsonDocument::fromJson(pub.readAll()).object(), m.r.app->session().pubc());
     }
 
 private slots:

@@ -19,6 +19,7 @@
 #include "shell/root.h"
 #include "support/app_run.h"
 #include "support/reply_gate.h"
+#include "support/schedules.h"
 #include "support/tap.h"
 #include "ui/guard.h"
 #include "ui/lazy_list.h"
@@ -50,82 +51,10 @@ namespace {
 
 constexpr int CI_SEEDS = 250; // in all, over the rows
 constexpr int STEPS = 36;     // events of one schedule before the final drain
-constexpr int QUIET_MS = 15000;
-constexpr int CALM_TURNS = 3; // turns of the event loop with nothing new: at rest
-// Qt opens at most this many connections to one host: further requests wait
-// inside Qt until one is answered, and never reach the gate meanwhile.
-constexpr int HOST_CONNECTIONS = 6;
 const QString kPassword = QStringLiteral("Secret123");
-
-int env_int(const char* name, int fallback) {
-    bool ok = false;
-    const int v = qEnvironmentVariable(name).toInt(&ok);
-    return ok && v > 0 ? v : fallback;
-}
-
-// The schedule running now, written out if the process dies in it.
-char crash_note[160] = "";
-void (*previous_abort)(int) = SIG_DFL;
-void (*previous_segv)(int) = SIG_DFL;
-extern "C" void note_crash(int sig) {
-    if (::write(2, crash_note, std::strlen(crash_note)) < 0) {
-    }
-    std::signal(sig, sig == SIGABRT ? previous_abort : previous_segv);
-    std::raise(sig);
-}
 
 // ---------------------------------------------------------------- the oracle
 
-// What a page shows: every widget's kind, name, visibility and text, in order.
-// Fade covers come and go with the clock and are left out.
-void describe(const QWidget* w, const QWidget* root, int depth, QStringList& out, bool visibility) {
-    // A long list builds the rows near the view and keeps them a while after
-    // they leave it, so which rows off screen exist depends on the way there:
-    // only those on screen are the page's.
-    const bool long_list = qobject_cast<const ui::LazyList*>(w) != nullptr;
-    for (const QObject* o : w->children()) {
-        const auto* c = qobject_cast<const QWidget*>(o);
-        if (!c || c->objectName() == QLatin1String("fade_cover")) continue;
-        if (long_list && !QRect(c->mapTo(root, QPoint(0, 0)), c->size()).intersects(root->rect()))
-            continue;
-        QString line = QString(depth, ' ') + QString::fromLatin1(c->metaObject()->className()) +
-                       '#' + c->objectName();
-        // A part replaced in turn is the app's own teardown: it counts as gone.
-        if (c->property(RETIRED).toBool()) {
-            out << line + QStringLiteral(" (replaced)");
-            continue;
-        }
-        if (visibility && !c->isVisibleTo(root)) line += QStringLiteral(" (hidden)");
-        if (const auto* l = qobject_cast<const QLabel*>(c)) line += QStringLiteral(" ") + l->text();
-        if (const auto* b = qobject_cast<const QAbstractButton*>(c))
-            line += QStringLiteral(" [") + b->accessibleName() + ']';
-        out << line;
-        describe(c, root, depth + 1, out, visibility);
-    }
-}
-// Without `visibility`, what is shown and hidden is left out: Qt shows a
-// widget added to a shown page a moment later by itself, also on a page that
-// was replaced meanwhile.
-QString fingerprint(const QWidget* page, bool visibility = true) {
-    if (!page) return QStringLiteral("<no page>");
-    QStringList out{QString::fromLatin1(page->metaObject()->className()) + '#' +
-                    page->objectName()};
-    describe(page, page, 1, out, visibility);
-    return out.join('\n');
-}
-
-// The first line where two fingerprints part.
-QString first_difference(const QString& a, const QString& b) {
-    const QStringList x = a.split('\n'), y = b.split('\n');
-    for (int i = 0; i < std::max(x.size(), y.size()); ++i)
-        if (x.value(i) != y.value(i))
-            return QStringLiteral("before: %1\nafter:  %2").arg(x.value(i), y.value(i));
-    return {};
-}
-
-// Watches every replaced page (retired: marked, hidden, deleted soon after)
-// for anything done to it: a widget or timer added, a text or visibility
-// changed before it goes.
 // The pages whose requests the app gave up on (their time-out passed): such a
 // page may rightly show less than a calm rebuild. Some of those requests never
 // reach the gate: Qt queues a seventh request to one host behind six
@@ -161,58 +90,6 @@ private:
     std::function<QWidget*()> page_;
     std::map<const QObject*, QPointer<QWidget>> made_on_;
     QList<QPointer<QWidget>> gave_up_on_;
-};
-
-class StaleWatch final : public QObject {
-public:
-    StaleWatch() { qApp->installEventFilter(this); }
-    ~StaleWatch() override { qApp->removeEventFilter(this); }
-    QStringList faults;
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override {
-        switch (e->type()) {
-        case QEvent::DynamicPropertyChange: {
-            auto* w = qobject_cast<QWidget*>(o);
-            const auto* pe = static_cast<QDynamicPropertyChangeEvent*>(e);
-            if (w && pe->propertyName() == RETIRED && w->property(RETIRED).toBool()) {
-                at_retire_[w] = fingerprint(w, false);
-                // What holds it, replaced before, sees it go as its own teardown.
-                for (QWidget* up = w->parentWidget(); up; up = up->parentWidget())
-                    if (const auto it = at_retire_.find(up); it != at_retire_.end())
-                        it->second = fingerprint(up, false);
-            }
-            break;
-        }
-        case QEvent::ChildAdded: {
-            auto* w = qobject_cast<QWidget*>(o);
-            const QObject* child = static_cast<QChildEvent*>(e)->child();
-            if (w && is_retired(w))
-                faults << QStringLiteral("%1 added to %2 after it was replaced")
-                              .arg(QString::fromLatin1(child->metaObject()->className()),
-                                   name_of(w));
-            break;
-        }
-        case QEvent::DeferredDelete: {
-            const auto it = at_retire_.find(o);
-            if (it == at_retire_.end()) break;
-            if (const QString now = fingerprint(static_cast<QWidget*>(o), false); now != it->second)
-                faults << QStringLiteral("%1 changed after it was replaced:\n%2")
-                              .arg(name_of(o), first_difference(it->second, now));
-            at_retire_.erase(it);
-            break;
-        }
-        default:
-            break;
-        }
-        return false;
-    }
-
-private:
-    static QString name_of(const QObject* o) {
-        return QString::fromLatin1(o->metaObject()->className()) + '#' + o->objectName();
-    }
-    std::map<const QObject*, QString> at_retire_;
 };
 
 // ---------------------------------------------------------------- schedules
@@ -259,12 +136,6 @@ bool pressable(const QAbstractButton* b) {
     for (const QString& k : keys)
         if (b->accessibleName() == i18n::T(k)) return true;
     return false;
-}
-
-// ZARNEL_RELIABILITY_TRACE=1 prints every event of a schedule (for a replay).
-bool tracing() {
-    static const bool on = qEnvironmentVariableIntValue("ZARNEL_RELIABILITY_TRACE") > 0;
-    return on;
 }
 
 class Schedule {
@@ -338,21 +209,6 @@ public:
 private:
     // ------------------------------------------------------------ waiting
 
-    // Every request the app has in flight has its answer held at the gate (or
-    // waits inside Qt for a connection), and nothing else is on its way.
-    bool settled() {
-        const int held = int(gate_.held().size());
-        const int in_flight = r_.app->net().in_flight();
-        return gate_.upstream() == 0 && (held == in_flight || held >= HOST_CONNECTIONS);
-    }
-    // What can still change at rest: requests sent, in flight, held, on the way.
-    std::tuple<size_t, int, qsizetype, int> traffic() const {
-        return {gate_.all().size(), r_.app->net().in_flight(), gate_.held().size(),
-                gate_.upstream()};
-    }
-    // Settled, and still so over a few turns of the event loop with nothing
-    // new sent: an answer just handed over may take a turn or two to send
-    // the requests it leads to, and a moment with none in flight is no rest.
     // Both sides of a comparison are taken as the member sees the page: drawn
     // once (a long list builds the rows around the view only after its first
     // frame) and settled after that.
@@ -363,37 +219,18 @@ private:
         return false;
     }
     bool quiet() {
-        QElapsedTimer t;
-        t.start();
-        for (int calm = 0; calm < CALM_TURNS;) {
-            const auto before = traffic();
-            if (settled()) {
-                // Deferred deletions of replaced pages run now, under the watch.
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                QCoreApplication::processEvents();
-                calm = settled() && traffic() == before ? calm + 1 : 0;
-                continue;
-            }
-            calm = 0;
-            if (t.elapsed() > QUIET_MS) return false;
-            QTest::qWait(1);
-        }
+        if (!rest_.quiet()) return false;
         f_.most_held = std::max(f_.most_held, int(gate_.held().size()));
         return true;
     }
-    QString stuck() {
-        return QStringLiteral("no rest: %1 in flight, %2 held, %3 on the way")
-            .arg(r_.app->net().in_flight())
-            .arg(gate_.held().size())
-            .arg(gate_.upstream());
-    }
+    QString stuck() { return rest_.stuck(); }
 
     // ------------------------------------------------------------ checks
 
     void check() {
         faults_ += watch_.faults;
         watch_.faults.clear();
-        const bool signed_in = !r_.app->session().token.isEmpty();
+        const bool signed_in = !!r_.app->session().signed_in();
         // Between the sign-in tap and its answer the member is still signed out.
         if (signing_in_) {
             if (!signed_in || r_.app->session().member().email != other_) return;
@@ -405,7 +242,7 @@ private:
         if (signed_in_again_ && signed_in && r_.app->session().member().email != other_)
             faults_ << QStringLiteral("the records of %1 came back after %2 signed in")
                            .arg(r_.app->session().member().email, other_);
-        if (!signed_out_ && !signed_in && r_.app->launch().last_result()) {
+        if (!signed_out_ && !signed_in && r_.last_result) {
             signed_out_ = true;
             ++f_.sign_outs;
             sign_out_mark_ = int(gate_.all().size());
@@ -672,7 +509,7 @@ private:
         if (!build || !page) return;
         // A session the server has ended answers the rebuild with "auth": it
         // signs out, which says nothing of the page shown.
-        if (ended_ && !r_.app->session().token.isEmpty()) return;
+        if (ended_ && !!r_.app->session().signed_in()) return;
         // With the app waiting for nothing, every answer it did not get is one
         // it gave up on; the end of that connection reaches the gate from Qt's
         // network thread a moment later, so wait for it before asking.
@@ -713,6 +550,7 @@ private:
     std::optional<GiveUpWatch> gave_up_;
     ReplyGate gate_;
     AppRun r_;
+    GateRest rest_{r_, gate_};
     std::mt19937 rng_;
     Mix mix_;
     Figures f_;
@@ -837,7 +675,7 @@ private slots:
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         AppRun& r = s.app();
         QCOMPARE(r.page(), page);
-        QCOMPARE(r.app->session().token.isEmpty(), member.isEmpty());
+        QCOMPARE(!r.app->session().signed_in(), member.isEmpty());
         if (!member.isEmpty()) QCOMPARE(r.app->session().member().email, member);
         // Only the page the offset was saved for is scrolled.
         if (page != QLatin1String("task")) QCOMPARE(r.app->pages().scroll_offset(), 0);
@@ -897,13 +735,10 @@ private slots:
     void schedules() {
         QFETCH(Mix, mix);
         const int rows = 5;
-        const int total = env_int("ZARNEL_RELIABILITY_SEEDS", CI_SEEDS);
-        const int count = std::max(1, total / rows);
-        const int first = env_int("ZARNEL_RELIABILITY_SEED", 1);
+        const auto [first, count] = row_seeds(rows, CI_SEEDS);
         Figures row;
         for (int seed = first; seed < first + count; ++seed) {
-            std::snprintf(crash_note, sizeof crash_note, "\ncrashed in schedule %d of \"%s\"\n",
-                          seed, QTest::currentDataTag());
+            running_schedule(seed);
             Schedule s(server, other, token, order, quint32(seed), mix);
             const QString fault = s.run();
             row.add(s.figures());

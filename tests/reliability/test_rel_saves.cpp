@@ -108,7 +108,9 @@ struct Parts {
         : run{QStringLiteral("https://127.0.0.1:1/api/"), site, dir, {}}, session(run, tokens),
           clock(kNavStart), busy(clock), net(run, session, busy, clock, QStringLiteral("test")),
           nav(session, clock), images(session, net, clock) {
-        session.token = QStringLiteral("a-session");
+        // Signed in from the start, as the key store says: nothing is written.
+        tokens.value = QStringLiteral("a-session");
+        const QCoro::Task<> loaded = session.load(); // the memory store answers at once
     }
     RunConfig run;
     MemoryTokenStore tokens;
@@ -186,8 +188,8 @@ std::optional<qint64> version_in(const QString& kind, const QString& dir, const 
     }
     if (kind == QLatin1String("pub.json")) {
         p.session.load_brand_cache();
-        const auto j = qint64(p.session.pubc.value("v").toDouble(-1));
-        return p.session.pubc == config_of(j) ? std::optional(j) : std::nullopt;
+        const auto j = qint64(p.session.pubc().value("v").toDouble(-1));
+        return p.session.pubc() == config_of(j) ? std::optional(j) : std::nullopt;
     }
     // What the app's loader decodes of the disk-cache file.
     QFile cached(p.images.disk_path(p.session.full_url(kPicturePath)));

@@ -28,6 +28,24 @@ inline void press_at(QWidget* window, QPoint at) {
     }
 }
 
+// A finger put down at `from` and moved, in steps, by `by` before it lifts
+// (in `window`'s coordinates).
+inline void drag_at(QWidget* window, QPoint from, QPoint by) {
+    QWindow* w = window->windowHandle();
+    static int stamp = 9000000;
+    constexpr int STEPS = 8;
+    const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+        stamp += 16;
+        qt_handleMouseEvent(w, QPointF(at), w->mapToGlobal(QPointF(at)), held, Qt::LeftButton, type,
+                            Qt::NoModifier, stamp);
+        QCoreApplication::processEvents();
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int i = 1; i <= STEPS; ++i)
+        send(QEvent::MouseMove, from + by * i / STEPS, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, from + by, Qt::NoButton);
+}
+
 // Why a finger cannot press the middle of `w`, or "" when it can: `w` must be
 // shown, have an area, and be (or hold) what lies at its centre.
 inline QString unreachable(QWidget* w) {

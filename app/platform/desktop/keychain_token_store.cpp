@@ -1,8 +1,9 @@
 #include "platform/desktop/keychain_token_store.h"
 
+#include "platform/wait.h"
+
 #include <QDir>
 #include <QFile>
-#include <qcoro/qcorosignal.h>
 #include <qt6keychain/keychain.h>
 
 namespace zarnel {
@@ -38,7 +39,8 @@ QCoro::Task<QString> KeychainTokenStore::read() {
     job->setInsecureFallback(false);
     job->setKey(key_);
     job->start();
-    co_await qCoro(job, &QKeychain::Job::finished);
+    // The job is this store's: it ends with it.
+    if (!co_await until(job, &QKeychain::Job::finished, this)) co_return QString();
     const QKeychain::Error error = job->error();
     const QString token = error == QKeychain::NoError ? job->textData() : QString();
     job->deleteLater();

@@ -12,6 +12,7 @@
 #include "logic/session.h"
 #include "screens/account/invite_fill.h"
 #include "screens/account/lang_choice.h"
+#include "shell/flow.h"
 #include "shell/launch.h"
 #include "shell/navigator.h"
 #include "shell/page_host.h"
@@ -21,10 +22,8 @@
 #include "ui/code_entry.h"
 #include "ui/draw.h"
 #include "ui/fade.h"
-#include "ui/guard.h"
 #include "ui/icons.h"
 #include "ui/page_state.h"
-#include "ui/shots.h"
 #include "ui/style.h"
 #include "ui/touch.h"
 
@@ -37,6 +36,13 @@
 namespace zarnel {
 
 namespace {
+
+namespace st {
+const ui::TextStyle link_text{27, ui::YD, true};
+const ui::TextStyle title{46, Qt::white, true};
+const ui::TextStyle subtitle{27, ui::SLT};
+const ui::TextStyle footer{23, ui::SLM};
+} // namespace st
 
 // How far the white sheet reaches up into the dark header.
 constexpr int SHEET_OVERLAP = 64;
@@ -89,7 +95,7 @@ ui::Button* text_link(QWidget* parent, const QString& t, ui::Action cb) {
     b->setAccessibleName(i18n::T(t));
     auto* l = new QHBoxLayout(b);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(ui::tl(nullptr, t, 27, ui::YD, true));
+    l->addWidget(ui::tl(nullptr, t, st::link_text));
     QObject::connect(b, &QAbstractButton::clicked, b, [cb = std::move(cb)] { cb(); });
     ui::attach(parent, b, Qt::AlignVCenter);
     return b;
@@ -138,10 +144,10 @@ ui::Box* Auth::auth_screen(const QString& title, const QString& subtitle, bool b
     tile_l->addWidget(ui::logo_tex(QStringLiteral("logo"), 112));
     ui::attach(head, tile, Qt::AlignHCenter);
     head_col->addSpacing(ui::px(6));
-    ui::Label* heading = ui::lbl(head, title, 46, Qt::white, true, Qt::AlignHCenter);
+    ui::Label* heading = ui::lbl(head, title, st::title, Qt::AlignHCenter);
     heading->setObjectName(QStringLiteral("title"));
     ui::set_role(heading, ui::Role::Heading);
-    ui::lbl(head, subtitle, 27, ui::SLT, false, Qt::AlignHCenter)
+    ui::lbl(head, subtitle, st::subtitle, Qt::AlignHCenter)
         ->setObjectName(QStringLiteral("subtitle"));
 
     auto* holder = new QWidget(top);
@@ -163,8 +169,7 @@ ui::Box* Auth::auth_screen(const QString& title, const QString& subtitle, bool b
 
 void Auth::footer(QWidget* col) {
     const QString text = p_.session.appname() + QStringLiteral(" · v") + QString::fromLatin1(APPV);
-    ui::lbl(col, text, 23, ui::SLM, false, Qt::AlignHCenter)
-        ->setObjectName(QStringLiteral("footer"));
+    ui::lbl(col, text, st::footer, Qt::AlignHCenter)->setObjectName(QStringLiteral("footer"));
 }
 
 void Auth::login_ui() {
@@ -182,28 +187,32 @@ void Auth::login_ui() {
         if (e && pw) detach(do_login(e->text(), pw->text()));
     });
     login->setObjectName(QStringLiteral("login_btn"));
+    p_.flows.sent_by(Intent::of(QStringLiteral("login")), login);
     ui::chain_fields({email, password}, login);
     ui::Box* row = ui::hb(nullptr, 10);
-    ui::tl(row, QStringLiteral("অ্যাকাউন্ট নেই?"), 27, ui::MUT);
+    ui::tl(row, QStringLiteral("অ্যাকাউন্ট নেই?"), ui::st::field_label);
     text_link(row, QStringLiteral("নিবন্ধন করুন"), [this] {
         p_.nav.go(QStringLiteral("register"));
     })->setObjectName(QStringLiteral("register_link"));
     ui::attach(col, row, Qt::AlignHCenter);
     footer(col);
-    ui::shot(p_.root.page(), QStringLiteral("login"));
+    p_.pages.complete(QStringLiteral("login"));
 }
 
 QCoro::Task<> Auth::do_login(QString email, QString password) {
-    const PageGuard page(p_.root.page());
-    const proto::TokenReply r = co_await proto::login(p_.net, email, password);
-    if (page.gone()) co_return;
+    Flow flow = p_.flows.on_page(this, p_.root.page());
+    if (!flow.sends(Intent::of(QStringLiteral("login")))) co_return;
+    const proto::TokenReply r = co_await flow.wait(proto::login(p_.net, email, password));
+    if (!flow.session()) co_return;
+    // Signed in on the server whatever page shows now: the session is this
+    // member's from here on.
     if (r.outcome.ok && !r.token.isEmpty()) {
-        p_.session.save_token(r.token);
-        co_await p_.launch.start();
+        flow.sign_in(r.token);
+        co_await flow.wait(p_.launch.start());
         co_return;
     }
     if (!r.outcome.ok && r.outcome.kind == proto::ReplyError::TwoFactor) {
-        login_2fa(email, password);
+        if (flow.opens()) login_2fa(email, password);
         co_return;
     }
     ui::toast(&p_.root, r.outcome.error_text());
@@ -244,27 +253,28 @@ void Auth::login_2fa(const QString& email, const QString& password) {
         },
         QStringLiteral("৬ সংখ্যার কোড"));
     ui::lbl(col, QStringLiteral("কোড প্রতি ৩০ সেকেন্ডে বদলায়। কোড না মিললে অ্যাপের নতুন কোডটি দিন।"),
-            25, ui::MUT, false, Qt::AlignHCenter)
+            ui::st::detail, Qt::AlignHCenter)
         ->setObjectName(QStringLiteral("hint"));
     const ui::Otp entry = *otp;
     p_.clock.after(CODE_FOCUS_MS, page, [entry] { ui::otp_focus(entry); });
     p_.pages.set_rebuild([this, email, password] { login_2fa(email, password); });
-    ui::shot(page, QStringLiteral("login_2fa"));
+    p_.pages.complete(QStringLiteral("login_2fa"));
 }
 
 QCoro::Task<> Auth::login_code(QString email, QString password, QString code, ui::Otp otp) {
+    Flow flow = p_.flows.on_page(this, otp.wrap.data());
+    if (!flow.sends(Intent::of(QStringLiteral("login")))) co_return;
     if (otp.st) otp.st->busy = true;
-    const PageGuard<QWidget> page(otp.wrap.data());
-    const proto::TokenReply r = co_await proto::login(p_.net, email, password, code);
-    if (page.gone()) co_return;
+    const proto::TokenReply r = co_await flow.wait(proto::login(p_.net, email, password, code));
+    if (!flow.session()) co_return;
     if (r.outcome.ok && !r.token.isEmpty()) {
-        detach(ui::otp_set(otp, QStringLiteral("ok")));
-        p_.session.save_token(r.token);
-        co_await p_.launch.start();
+        if (flow.page()) detach(ui::otp_set(otp, QStringLiteral("ok")));
+        flow.sign_in(r.token);
+        co_await flow.wait(p_.launch.start());
         co_return;
     }
     ui::toast(&p_.root, r.outcome.error_text());
-    co_await ui::otp_set(otp, QStringLiteral("bad"));
+    if (flow.page()) co_await flow.wait(ui::otp_set(otp, QStringLiteral("bad")));
 }
 
 void Auth::register_ui() {
@@ -283,7 +293,7 @@ void Auth::register_ui() {
                                         QStringLiteral("আমন্ত্রণ কোড"), false, s.st.ref_code),
                               QStringLiteral("invite"));
     const QString by_key = QStringLiteral("%s আপনাকে আমন্ত্রণ জানিয়েছেন");
-    ui::Label* invited_by = ui::lbl(invite_box, i18n::Tf(by_key, {s.st.ref_by}), 26, ui::GR, true);
+    ui::Label* invited_by = ui::lbl(invite_box, i18n::Tf(by_key, {s.st.ref_by}), ui::st::gain);
     invited_by->setObjectName(QStringLiteral("invited_by"));
     invited_by->setVisible(!s.st.ref_code.isEmpty() && !s.st.ref_by.isEmpty());
     QPointer<ui::Label> by_line(invited_by);
@@ -294,7 +304,7 @@ void Auth::register_ui() {
     });
     if (s.st.ref_code.isEmpty() && !p_.invite.ref_reg_tried) {
         p_.invite.ref_reg_tried = true;
-        detach(ref_fill(p_.invite, p_.session, invite, invited_by));
+        detach(ref_fill(p_.flows, p_.invite, p_.session, invite, invited_by));
     }
     QLineEdit* password =
         named(ui::field(col, QStringLiteral("পাসওয়ার্ড"), QStringLiteral("পাসওয়ার্ড লিখুন"), true),
@@ -308,6 +318,7 @@ void Auth::register_ui() {
             detach(do_register(e->text(), code->text(), pw->text(), pw2->text()));
     });
     sign_up->setObjectName(QStringLiteral("register_btn"));
+    p_.flows.sent_by(Intent::of(QStringLiteral("register")), sign_up);
     ui::chain_fields({email, invite, password, password2}, sign_up);
 
     auto* note = new ui::Panel(nullptr, ui::sb(ui::RDL, 24, 24));
@@ -315,10 +326,10 @@ void Auth::register_ui() {
     auto* note_l = new QHBoxLayout(note);
     note_l->setSpacing(ui::px(14));
     note_l->addWidget(ui::ico(QStringLiteral("alert"), 34, ui::RD), 0, Qt::AlignTop);
-    note_l->addWidget(ui::lbl(nullptr, kPasswordRule, 24, ui::RD), 1);
+    note_l->addWidget(ui::lbl(nullptr, kPasswordRule, ui::st::error_caption), 1);
     ui::attach(col, ui::ig(note));
     footer(col);
-    ui::shot(p_.root.page(), QStringLiteral("register"));
+    p_.pages.complete(QStringLiteral("register"));
 }
 
 QCoro::Task<> Auth::do_register(QString email, QString invite, QString password,
@@ -327,18 +338,24 @@ QCoro::Task<> Auth::do_register(QString email, QString invite, QString password,
         ui::toast(&p_.root, QStringLiteral("পাসওয়ার্ড মিলছে না"));
         co_return;
     }
-    const PageGuard page(p_.root.page());
-    const proto::TokenReply r = co_await proto::register_member(p_.net, email, invite, password);
-    if (page.gone()) co_return;
+    Flow flow = p_.flows.on_page(this, p_.root.page());
+    if (!flow.sends(Intent::of(QStringLiteral("register")))) co_return;
+    const proto::TokenReply r =
+        co_await flow.wait(proto::register_member(p_.net, email, invite, password));
+    if (!flow.session()) co_return;
     if (!r.outcome.ok || r.token.isEmpty()) {
+        // The form keeps its contents.
         ui::toast(&p_.root, r.outcome.error_text());
         co_return;
     }
+    // Registered on the server whatever page shows now: the session begins.
     Session& s = p_.session;
     s.st.ref_code.clear();
     s.st.ref_by.clear();
-    s.save_token(r.token);
-    co_await p_.launch.start();
+    flow.sign_in(r.token);
+    co_await flow.wait(p_.launch.start());
+    if (!flow.session()) co_return;
+    // Whatever page the start ended on.
     const double bonus = s.signup_bonus();
     if (bonus > 0)
         ui::celebrate(&p_.root, QStringLiteral("স্বাগতম বোনাস!"),

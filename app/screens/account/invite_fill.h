@@ -8,12 +8,13 @@
 
 namespace zarnel {
 
+class Flows;
 class Invite;
 class Session;
 
 // Fills `invite` and the invited-by line once a code is or becomes known;
 // never overwrites a typed code. Either widget may be gone by then.
-QCoro::Task<> ref_fill(Invite& attribution, Session& session, QPointer<QLineEdit> invite,
-                       QPointer<QLabel> invited_by);
+QCoro::Task<> ref_fill(Flows& flows, Invite& attribution, Session& session,
+                       QPointer<QLineEdit> invite, QPointer<QLabel> invited_by);
 
 } // namespace zarnel

@@ -8,6 +8,7 @@
 #include "logic/net.h"
 #include "logic/run_config.h"
 #include "logic/session.h"
+#include "shell/flow.h"
 #include "shell/launch.h"
 #include "shell/navigator.h"
 #include "shell/page_host.h"
@@ -19,7 +20,6 @@
 #include "ui/images.h"
 #include "ui/kit.h"
 #include "ui/lazy_list.h"
-#include "ui/shots.h"
 #include "ui/style.h"
 
 #include <QGridLayout>
@@ -32,6 +32,11 @@ namespace zarnel {
 
 namespace {
 
+namespace st {
+const ui::ButtonStyle ledger_button{ui::Y, ui::DK, QStringLiteral("file"), 80, 26, 24};
+const ui::TextStyle balance{48, ui::DK, true};
+} // namespace st
+
 // The avatar on the profile page, and the chooser's preview and grid cells.
 constexpr int AVATAR = 120;
 constexpr int PREVIEW = 200;
@@ -41,7 +46,6 @@ constexpr int RING_GAP = 10;
 constexpr int GRID_COLUMNS = 3;
 constexpr int GRID_SPACING = 24;
 // The card of menu rows keeps the rows' pressed look clear of its edge.
-constexpr int MENU_CARD_PAD = 12;
 
 const QString kProfile = QStringLiteral("profile");
 const QString kPicture = QStringLiteral("প্রোফাইল ছবি");
@@ -100,7 +104,7 @@ void menu_card(ui::Box* col, const QString& caption, const QString& name,
     ui::Box* group = ui::vb(col, 16);
     group->setObjectName(QStringLiteral("menu_") + name);
     ui::section(group, caption);
-    ui::Box* c = ui::card(group, Qt::white, MENU_CARD_PAD);
+    ui::Card* c = ui::card(group, ui::st::menu_card);
     c->lay()->setSpacing(0);
     for (int i = 0; i < rows.size(); ++i) {
         const MenuItem& r = rows[i];
@@ -118,6 +122,7 @@ Profile::Profile(ScreenParts parts, Launch& launch, QObject* parent)
 void Profile::profile() {
     // A tab page: no title and no back button.
     ui::Box* col = p_.pages.screen({}, {}, kProfile);
+    p_.pages.shows_records();
     identity_card(col);
     balance_card(col);
     more_card(col);
@@ -125,19 +130,19 @@ void Profile::profile() {
     support_card(col);
     settings_card(col);
     ui::cbtn(
-        col, QStringLiteral("লগ আউট করুন"), [this] { launch_.logout(); }, ui::RDL, ui::RD,
-        QStringLiteral("logout"))
+        col, QStringLiteral("লগ আউট করুন"), [this] { launch_.logout(); },
+        ui::st::destructive.with_icon(QStringLiteral("logout")))
         ->setObjectName(QStringLiteral("logout_btn"));
     const QString footer =
         p_.session.appname() + QStringLiteral(" · v") + QString::fromLatin1(APPV);
-    ui::named(ui::lbl(col, footer, 22, ui::MUT, false, Qt::AlignHCenter), QStringLiteral("footer"));
-    ui::shot(p_.root.page(), kProfile);
+    ui::named(ui::lbl(col, footer, ui::st::stamp, Qt::AlignHCenter), QStringLiteral("footer"));
+    p_.pages.complete(kProfile);
 }
 
 void Profile::identity_card(ui::Box* col) {
     const Member me = p_.session.member();
-    ui::Box* c = ui::card(col);
-    c->parentWidget()->setObjectName(QStringLiteral("identity"));
+    ui::Card* c = ui::card(col);
+    c->setObjectName(QStringLiteral("identity"));
     ui::Box* row = ui::hb(c, 28);
 
     ui::Button* avatar =
@@ -149,8 +154,8 @@ void Profile::identity_card(ui::Box* col) {
     row->lay()->addWidget(avatar, 0, Qt::AlignVCenter);
 
     ui::Box* names = ui::vb(nullptr, 6);
-    ui::named(ui::tl(names, me.display_name(), 38, ui::DK, true), QStringLiteral("uname"));
-    ui::named(ui::tl(names, mask_email(me.email), 25, ui::MUT), QStringLiteral("email"));
+    ui::named(ui::tl(names, me.display_name(), ui::st::figure), QStringLiteral("uname"));
+    ui::named(ui::tl(names, mask_email(me.email), ui::st::detail), QStringLiteral("email"));
     const QString uid = json::id_text(me.id);
     const QString uid_text = i18n::Tf(QStringLiteral("ইউআইডি %s"), {uid});
     QPointer<ui::Box> anchor(names);
@@ -160,24 +165,24 @@ void Profile::identity_card(ui::Box* col) {
     uid_btn->setObjectName(QStringLiteral("uid_btn"));
     auto* l = new QHBoxLayout(uid_btn);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(ui::ig(ui::tl(nullptr, uid_text, 23, ui::MUT)));
+    l->addWidget(ui::ig(ui::tl(nullptr, uid_text, ui::st::small_caption)));
     ui::attach(names, uid_btn, Qt::AlignLeft);
     row->lay()->addWidget(names, 1, Qt::AlignVCenter);
 }
 
 void Profile::balance_card(ui::Box* col) {
-    ui::Box* c = ui::card(col);
-    c->parentWidget()->setObjectName(QStringLiteral("balance_card"));
+    ui::Card* c = ui::card(col);
+    c->setObjectName(QStringLiteral("balance_card"));
     ui::Box* row = ui::hb(c, 20);
     ui::Box* text = ui::vb(nullptr, 6);
     const QString coin = p_.session.config().coin;
-    ui::tl(text, i18n::Tf(QStringLiteral("সম্পদ (%s)"), {coin}), 25, ui::MUT);
-    ui::named(ui::tl(text, fmt(p_.session.member().balance), 48, ui::DK, true),
+    ui::tl(text, i18n::Tf(QStringLiteral("সম্পদ (%s)"), {coin}), ui::st::detail);
+    ui::named(ui::tl(text, fmt(p_.session.member().balance), st::balance),
               QStringLiteral("balance"));
     row->lay()->addWidget(text, 1, Qt::AlignVCenter);
     ui::Button* ledger = ui::cbtn(
-        nullptr, QStringLiteral("বিবরণ"), [this] { p_.nav.go(QStringLiteral("ledger")); }, ui::Y,
-        ui::DK, QStringLiteral("file"), 80, 26, 24);
+        nullptr, QStringLiteral("বিবরণ"), [this] { p_.nav.go(QStringLiteral("ledger")); },
+        st::ledger_button);
     ledger->setObjectName(QStringLiteral("ledger_btn"));
     ledger->setMinimumWidth(ledger->sizeHint().width() + ui::px(56));
     row->lay()->addWidget(ledger, 0, Qt::AlignVCenter);
@@ -255,7 +260,7 @@ void Profile::settings_card(ui::Box* col) {
     };
     QList<MenuItem> rows{
         {"lang", "bars", QStringLiteral("ভাষা"), go("lang"), i18n::native_name(i18n::lang())}};
-    if (p_.session.snd_pub) {
+    if (p_.session.snd_pub()) {
         const bool on = p_.session.st.snd_user;
         rows.append({"sound", "bell", QStringLiteral("শব্দ"), [this] { toggle_sound(); },
                      on ? QStringLiteral("চালু") : QStringLiteral("বন্ধ"), on ? ui::GR : ui::MUT,
@@ -275,7 +280,7 @@ void Profile::toggle_sound() {
     s.st.snd_user = !s.st.snd_user;
     s.save_cfg();
     // Heard only when the sound has just been turned on (and the server allows sounds).
-    if (s.st.snd_user && s.snd_pub) ui::kit_of(&p_.root).play(QStringLiteral("ok"));
+    if (s.st.snd_user && s.snd_pub()) ui::kit_of(&p_.root).play(QStringLiteral("ok"));
     p_.nav.go(kProfile);
 }
 
@@ -287,18 +292,18 @@ void Profile::avatar_ui() {
         ui::empty(col, QStringLiteral("user"), QStringLiteral("এখনো কোনো প্রোফাইল ছবি নেই"))
             ->setObjectName(QStringLiteral("no_avatars"));
     } else {
-        ui::Box* c = ui::card(col);
-        c->parentWidget()->setObjectName(QStringLiteral("avatar_preview"));
+        ui::Card* c = ui::card(col);
+        c->setObjectName(QStringLiteral("avatar_preview"));
         ui::attach(c, member_avatar(p_.session.member(), PREVIEW), Qt::AlignHCenter);
-        ui::lbl(c, QStringLiteral("পছন্দের ছবিটি বেছে নিন"), 26, ui::MUT, false, Qt::AlignHCenter);
+        ui::lbl(c, QStringLiteral("পছন্দের ছবিটি বেছে নিন"), ui::st::note, Qt::AlignHCenter);
         avatar_grid(col);
     }
-    ui::shot(p_.root.page(), QStringLiteral("avatar"));
+    p_.pages.complete(QStringLiteral("avatar"));
 }
 
 void Profile::avatar_grid(ui::Box* col) {
-    ui::Box* c = ui::card(col);
-    c->parentWidget()->setObjectName(QStringLiteral("avatar_choices"));
+    ui::Card* c = ui::card(col);
+    c->setObjectName(QStringLiteral("avatar_choices"));
     const auto avatars =
         std::make_shared<const proto::LazyRecords<AvatarChoice>>(p_.session.config().avatars);
     const QString current = p_.session.member().avatar_id;
@@ -343,6 +348,8 @@ ui::Button* Profile::avatar_cell(const AvatarChoice& a, int i, const QString& cu
     const QString name = i18n::T(kPicture) + QStringLiteral(" ") + QString::number(i + 1);
     ui::Button* cell = flat_button(name, [this, id] { pick_avatar(id); });
     cell->setObjectName(QStringLiteral("avatar_cell"));
+    // One picture is chosen at a time: the member's picture is the record.
+    p_.flows.sent_by(Intent::of(QStringLiteral("avatar_set")), cell);
     cell->setProperty("avatar_id", id);
     cell->setProperty("current", is_current);
     ui::announce(cell, ui::Role::Choice, name);
@@ -369,26 +376,23 @@ void Profile::pick_avatar(const QString& id) {
 }
 
 QCoro::Task<> Profile::set_avatar(QString id) {
-    const QPointer<Profile> self(this);
-    const proto::Outcome r = co_await proto::avatar_set(p_.net, id);
-    if (!self) co_return;
-    if (r.ok) {
-        // The toast and the page follow whatever the re-read gives.
-        const bool refreshed = co_await p_.net.refresh();
-        Q_UNUSED(refreshed);
-        if (!self || p_.session.token.isEmpty()) co_return;
-        ui::toast(&p_.root, QStringLiteral("প্রোফাইল ছবি পরিবর্তন হয়েছে"), true);
-        p_.nav.go(kProfile);
+    Flow flow = p_.flows.on_page(this, p_.root.page());
+    if (!flow.sends(Intent::of(QStringLiteral("avatar_set")))) co_return;
+    const proto::Outcome r = co_await flow.wait(proto::avatar_set(p_.net, id));
+    if (!flow.session()) co_return;
+    if (!r.ok) ui::toast(&p_.root, r.error_text());
+    // Either way the member's records are read back: a refused choice shows
+    // the server's current one. The toast and the page follow whatever the
+    // re-read gives.
+    const bool fresh = co_await flow.reread();
+    if (!flow.session()) co_return;
+    Q_UNUSED(fresh);
+    if (!r.ok) {
+        if (flow.opens()) avatar_ui();
         co_return;
     }
-    ui::toast(&p_.root, r.error_text());
-    // An "auth" answer has signed the member out: nothing to read back.
-    if (p_.session.token.isEmpty()) co_return;
-    // The chooser then shows the server's current choice.
-    const bool refreshed = co_await p_.net.refresh();
-    Q_UNUSED(refreshed);
-    if (!self || p_.session.token.isEmpty()) co_return;
-    if (p_.nav.current() == QLatin1String("avatar")) avatar_ui();
+    ui::toast(&p_.root, QStringLiteral("প্রোফাইল ছবি পরিবর্তন হয়েছে"), true);
+    if (flow.opens()) p_.nav.go(kProfile);
 }
 
 // ---------------------------------------------------------------- personal details
@@ -406,7 +410,7 @@ void Profile::tg_ui() {
 void Profile::detail_page(const QString& route, const QString& title, const QString& placeholder,
                           const QString& text, bool phone) {
     ui::Box* col = p_.pages.screen(i18n::T(title), kProfile, route);
-    ui::Box* c = ui::card(col);
+    ui::Card* c = ui::card(col);
     const QString label = phone ? title : QStringLiteral("টেলিগ্রাম ইউজারনেম");
     QLineEdit* entry = ui::named(
         ui::field(c, label, placeholder, false, text, phone ? ui::Kb::Phone : ui::Kb::Text),
@@ -423,26 +427,31 @@ void Profile::detail_page(const QString& route, const QString& title, const QStr
         [this, typed, field] {
             if (typed) detach(save_profile(proto::ProfileChange{field, typed->text().trimmed()}));
         },
-        ui::GR, Qt::white, QStringLiteral("check"));
+        ui::st::save);
     save->setObjectName(QStringLiteral("save_btn"));
+    p_.flows.sent_by(Intent::of(QStringLiteral("profile_update"), route), save);
     ui::chain_fields({entry}, save);
-    ui::shot(p_.root.page(), route);
+    p_.pages.complete(route);
 }
 
 QCoro::Task<> Profile::save_profile(proto::ProfileChange change) {
-    const QPointer<Profile> self(this);
-    const proto::Outcome r = co_await proto::profile_update(p_.net, change);
-    if (!self) co_return;
+    const bool phone = change.field == proto::ProfileChange::Field::Phone;
+    Flow flow = p_.flows.on_page(this, p_.root.page());
+    const Intent intent = Intent::of(QStringLiteral("profile_update"),
+                                     phone ? QStringLiteral("phone") : QStringLiteral("tg"));
+    if (!flow.sends(intent)) co_return;
+    const proto::Outcome r = co_await flow.wait(proto::profile_update(p_.net, change));
+    if (!flow.session()) co_return;
     if (!r.ok) {
         // The page stays, with what was typed.
         ui::toast(&p_.root, r.error_text());
         co_return;
     }
-    const bool refreshed = co_await p_.net.refresh();
-    Q_UNUSED(refreshed);
-    if (!self || p_.session.token.isEmpty()) co_return;
+    const bool fresh = co_await flow.reread();
+    if (!flow.session()) co_return;
+    Q_UNUSED(fresh);
     ui::toast(&p_.root, QStringLiteral("সেভ হয়েছে"), true);
-    p_.nav.go(kProfile);
+    if (flow.opens()) p_.nav.go(kProfile);
 }
 
 } // namespace zarnel

@@ -5,13 +5,12 @@
 #include "logic/net.h"
 #include "logic/session.h"
 #include "screens/account/devices.h"
+#include "shell/flow.h"
 #include "shell/navigator.h"
 #include "shell/page_host.h"
 #include "shell/root.h"
 #include "ui/builders.h"
-#include "ui/guard.h"
 #include "ui/icons.h"
-#include "ui/shots.h"
 #include "ui/style.h"
 
 #include <QLineEdit>
@@ -20,6 +19,10 @@
 namespace zarnel {
 
 namespace {
+
+namespace st {
+const ui::CardStyle warning_card{ui::RDL};
+} // namespace st
 
 const QString BACK = QStringLiteral("profile");
 
@@ -39,7 +42,7 @@ Security::Security(ScreenParts parts, QObject* parent) : QObject(parent), p_(par
 
 void Security::set_pin() {
     ui::Box* col = p_.pages.screen(QStringLiteral("লেনদেন পিন"), BACK, QStringLiteral("pin"));
-    ui::Box* c = ui::card(col);
+    ui::Card* c = ui::card(col);
     QLineEdit* old_pin =
         ui::named(ui::field(c, QStringLiteral("বর্তমান পিন"), QStringLiteral("বর্তমান পিন"), true, {},
                             ui::Kb::Number),
@@ -56,35 +59,39 @@ void Security::set_pin() {
         [this, o, n] {
             if (o && n) detach(do_pin(o->text(), n->text()));
         },
-        ui::GR, Qt::white, QStringLiteral("check"));
+        ui::st::save);
     save->setObjectName(QStringLiteral("save_btn"));
+    p_.flows.sent_by(Intent::of(QStringLiteral("set_pin")), save);
     if (has_pin)
         ui::chain_fields({old_pin, new_pin}, save);
     else
         ui::chain_fields({new_pin}, save);
     p_.pages.set_rebuild([this] { set_pin(); });
-    ui::shot(p_.root.page(), QStringLiteral("pin"));
+    p_.pages.complete(QStringLiteral("pin"));
 }
 
 QCoro::Task<> Security::do_pin(QString old_pin, QString new_pin) {
-    const PageGuard page(p_.root.page());
-    const proto::Outcome r = co_await proto::set_pin(p_.net, old_pin, new_pin);
+    Flow flow = p_.flows.on_page(this, p_.root.page());
+    if (!flow.sends(Intent::of(QStringLiteral("set_pin")))) co_return;
+    const proto::Outcome r = co_await flow.wait(proto::set_pin(p_.net, old_pin, new_pin));
+    if (!flow.session()) co_return;
     if (!r.ok) {
-        if (!page.gone()) ui::toast(&p_.root, r.error_text());
+        // The page stays, its fields filled.
+        ui::toast(&p_.root, r.error_text());
         co_return;
     }
     // The PIN is set whatever page shows now: the member's records follow it,
     // so the profile and the wallet forms stop treating the member as new.
-    const bool refreshed = co_await p_.net.refresh();
-    Q_UNUSED(refreshed);
-    if (page.gone()) co_return;
+    const bool fresh = co_await flow.reread();
+    if (!flow.session()) co_return;
+    Q_UNUSED(fresh);
     ui::toast(&p_.root, QStringLiteral("পিন সেট হয়েছে"), true);
-    p_.nav.go(BACK);
+    if (flow.opens()) p_.nav.go(BACK);
 }
 
 void Security::change_pass() {
     ui::Box* col = p_.pages.screen(QStringLiteral("লগইন পাসওয়ার্ড"), BACK, QStringLiteral("pass"));
-    ui::Box* c = ui::card(col);
+    ui::Card* c = ui::card(col);
     QLineEdit* old_pw = ui::named(
         ui::field(c, QStringLiteral("বর্তমান পাসওয়ার্ড"), QStringLiteral("বর্তমান পাসওয়ার্ড"), true),
         QStringLiteral("old_password"));
@@ -97,38 +104,42 @@ void Security::change_pass() {
         [this, o, n] {
             if (o && n) detach(do_pass(o->text(), n->text()));
         },
-        ui::GR, Qt::white, QStringLiteral("check"));
+        ui::st::save);
     save->setObjectName(QStringLiteral("save_btn"));
+    p_.flows.sent_by(Intent::of(QStringLiteral("change_password")), save);
     ui::chain_fields({old_pw, new_pw}, save);
     p_.pages.set_rebuild([this] { change_pass(); });
-    ui::shot(p_.root.page(), QStringLiteral("pass"));
+    p_.pages.complete(QStringLiteral("pass"));
 }
 
 QCoro::Task<> Security::do_pass(QString old_password, QString new_password) {
-    const PageGuard page(p_.root.page());
-    const proto::Outcome r = co_await proto::change_password(p_.net, old_password, new_password);
-    if (page.gone()) co_return;
+    Flow flow = p_.flows.on_page(this, p_.root.page());
+    if (!flow.sends(Intent::of(QStringLiteral("change_password")))) co_return;
+    const proto::Outcome r =
+        co_await flow.wait(proto::change_password(p_.net, old_password, new_password));
+    if (!flow.session()) co_return;
     if (!r.ok) {
         ui::toast(&p_.root, r.error_text());
         co_return;
     }
-    // The session goes on with the same token: nothing of it is re-read.
+    // The session goes on with the same token: nothing of it is re-read. The
+    // password is changed whatever page shows now.
     ui::toast(&p_.root, QStringLiteral("পাসওয়ার্ড পরিবর্তন হয়েছে"), true);
-    p_.nav.go(BACK);
+    if (flow.opens()) p_.nav.go(BACK);
 }
 
 void Security::freeze_ui() {
     ui::Box* col = p_.pages.screen(QStringLiteral("অ্যাকাউন্ট ব্লক"), BACK, QStringLiteral("freeze"));
-    ui::Box* warn = ui::card(col, ui::RDL);
-    warn->parentWidget()->setObjectName(QStringLiteral("freeze_warning"));
+    ui::Card* warn = ui::card(col, st::warning_card);
+    warn->setObjectName(QStringLiteral("freeze_warning"));
     ui::Box* row = ui::hb(warn, 16);
     ui::attach(row, ui::ico(QStringLiteral("alert"), 44, ui::RD), Qt::AlignTop);
     ui::lbl(
         row,
         QStringLiteral(
             "ব্লক করলে আপনি আর লগইন করতে পারবেন না এবং অ্যাকাউন্ট বন্ধ থাকবে। আবার চালু করতে সাপোর্টে যোগাযোগ করতে হবে।"),
-        26, ui::RD);
-    ui::Box* c = ui::card(col);
+        ui::st::warning);
+    ui::Card* c = ui::card(col);
     QLineEdit* password = ui::named(ui::field(c, QStringLiteral("পাসওয়ার্ড দিয়ে নিশ্চিত করুন"),
                                               QStringLiteral("লগইন পাসওয়ার্ড"), true),
                                     QStringLiteral("freeze_password"));
@@ -139,27 +150,28 @@ void Security::freeze_ui() {
         [this, pw] {
             if (pw) detach(do_freeze(pw->text()));
         },
-        ui::RD, Qt::white, QStringLiteral("alert"));
+        ui::st::danger.with_icon(QStringLiteral("alert")));
     block->setObjectName(QStringLiteral("freeze_btn"));
+    p_.flows.sent_by(Intent::of(QStringLiteral("account_freeze")), block);
     ui::chain_fields({password}, block);
     p_.pages.set_rebuild([this] { freeze_ui(); });
-    ui::shot(p_.root.page(), QStringLiteral("freeze"));
+    p_.pages.complete(QStringLiteral("freeze"));
 }
 
 QCoro::Task<> Security::do_freeze(QString password) {
-    const PageGuard page(p_.root.page());
-    const QString ending = p_.session.token;
-    const proto::Outcome r = co_await proto::account_freeze(p_.net, password);
+    Flow flow = p_.flows.on_page(this, p_.root.page());
+    if (!flow.sends(Intent::of(QStringLiteral("account_freeze")))) co_return;
+    const proto::Outcome r = co_await flow.wait(proto::account_freeze(p_.net, password));
+    if (!flow.session()) co_return;
     if (!r.ok) {
-        if (!page.gone()) ui::toast(&p_.root, r.error_text());
+        ui::toast(&p_.root, r.error_text());
         co_return;
     }
     // The account is closed on the server whatever page shows now, so this
-    // session ends here too, unless it has ended already (and another may
-    // have begun). The server has nothing left to sign out: no sign-out
-    // request is sent, only the local session is dropped.
-    if (ending.isEmpty() || p_.session.token != ending) co_return;
-    p_.session.save_token(QString());
+    // session ends here too, with its signed-in frame. The server has
+    // nothing left to sign out: no sign-out request is sent, only the local
+    // session is dropped.
+    p_.session.sign_out();
     p_.nav.shell(false);
     p_.nav.go(QStringLiteral("login"));
     ui::toast(&p_.root, QStringLiteral("আপনার অ্যাকাউন্ট ব্লক করা হয়েছে"));

@@ -8,14 +8,13 @@
 #include "logic/methods.h"
 #include "logic/net.h"
 #include "logic/session.h"
+#include "shell/flow.h"
 #include "shell/navigator.h"
 #include "shell/page_host.h"
 #include "shell/root.h"
 #include "ui/builders.h"
-#include "ui/guard.h"
 #include "ui/icons.h"
 #include "ui/lazy_list.h"
-#include "ui/shots.h"
 #include "ui/style.h"
 
 #include <QJsonArray>
@@ -24,6 +23,15 @@
 namespace zarnel {
 
 namespace {
+
+namespace st {
+const ui::CardStyle limits_card{ui::BLL, 28};
+const ui::CardStyle done_card{ui::GRL, 28};
+// The take button at the end of an open order's row.
+const ui::ButtonStyle take{ui::GR, Qt::white, {}, 84, 27, 26};
+const ui::TextStyle limit_text{24, ui::SL};
+const ui::TextStyle mine_caption{22, ui::GR, true};
+} // namespace st
 
 const QStringList kSizeChips = {QStringLiteral("ছোট"), QStringLiteral("মাঝারি"),
                                 QStringLiteral("বড়")};
@@ -35,7 +43,7 @@ void limit_column(ui::Box* row, const QString& text, double used, double limit, 
                   const QString& name) {
     ui::Box* c = ui::named(ui::vb(row, 10), name);
     row->lay()->setStretchFactor(c, 1);
-    ui::named(ui::tl(c, text, 24, ui::SL), name + QStringLiteral("_text"));
+    ui::named(ui::tl(c, text, st::limit_text), name + QStringLiteral("_text"));
     ui::named(ui::thin_bar(c, used, limit, reached ? ui::RD : ui::BL),
               name + QStringLiteral("_bar"));
 }
@@ -64,15 +72,15 @@ void Market::set_btab(int i) {
 }
 
 QCoro::Task<> Market::fill(ui::Box* col) {
-    const PageGuard<ui::Box> page(col);
-    const proto::TasksReply r = co_await proto::tasks(p_.net);
-    if (page.gone()) co_return;
-    ui::drop_skeleton(page.get());
+    Flow flow = p_.flows.on_page(this, col);
+    const proto::TasksReply r = co_await flow.wait(proto::tasks(p_.net));
+    if (!flow.page()) co_return;
+    ui::drop_skeleton(col);
     if (!r.outcome.ok) {
         ui::toast(&p_.root, r.outcome.error_text());
         co_return;
     }
-    show_tasks(page.get(), r);
+    show_tasks(col, r);
 }
 
 void Market::show_tasks(ui::Box* col, const proto::TasksReply& r) {
@@ -101,17 +109,17 @@ void Market::show_tasks(ui::Box* col, const proto::TasksReply& r) {
                             PAGE_SPACING));
     else
         ui::empty(col, QStringLiteral("inbox"), QStringLiteral("এই ক্যাটাগরিতে এখন কোনো অর্ডার নেই"));
-    ui::shot(p_.root.page(), QStringLiteral("buy"));
+    p_.pages.complete(QStringLiteral("buy"));
 }
 
 void Market::limits_card(ui::Box* col, const proto::DayLimits& lim) {
     if (!lim.any()) return;
-    ui::Box* c = ui::card(col, ui::BLL, 28);
-    c->parentWidget()->setObjectName(QStringLiteral("limits_card"));
+    ui::Card* c = ui::card(col, st::limits_card);
+    c->setObjectName(QStringLiteral("limits_card"));
     c->lay()->setSpacing(ui::px(20));
     ui::Box* head = ui::hb(c, 12);
     ui::attach(head, ui::ico(QStringLiteral("clock"), 36, ui::BL), Qt::AlignVCenter);
-    head->lay()->addWidget(ui::tl(nullptr, QStringLiteral("আজকের সীমা"), 28, ui::DK, true), 1,
+    head->lay()->addWidget(ui::tl(nullptr, QStringLiteral("আজকের সীমা"), ui::st::item_title), 1,
                            Qt::AlignVCenter);
     if (lim.count_reached() || lim.amount_reached())
         ui::named(ui::chip(head, QStringLiteral("আজকের সীমা শেষ"), ui::RD),
@@ -133,75 +141,80 @@ void Market::limits_card(ui::Box* col, const proto::DayLimits& lim) {
 
 QWidget* Market::mine_card(const proto::TaskRecord& task) {
     const QString method = task.method;
-    ui::Box* c = ui::card(nullptr, ui::GRL, 28);
-    c->parentWidget()->setObjectName(QStringLiteral("mine_card"));
-    c->parentWidget()->setProperty("order_id", task.id_text());
+    ui::Card* c = ui::card(nullptr, st::done_card);
+    c->setObjectName(QStringLiteral("mine_card"));
+    c->setProperty("order_id", task.id_text());
     c->lay()->setSpacing(ui::px(22));
     ui::Box* row = ui::hb(c, 20);
     ui::attach(row, ui::mlogo(method, 84), Qt::AlignVCenter);
     ui::Box* text = ui::vb(nullptr, 4);
-    ui::tl(text, QStringLiteral("চলমান অর্ডার"), 22, ui::GR, true);
-    ui::named(ui::tl(text, dollars(task.amount), 34, ui::DK, true), QStringLiteral("mine_amount"));
-    ui::tl(text, mname(method), 24, ui::MUT);
+    ui::tl(text, QStringLiteral("চলমান অর্ডার"), st::mine_caption);
+    ui::named(ui::tl(text, dollars(task.amount), ui::st::heading), QStringLiteral("mine_amount"));
+    ui::tl(text, mname(method), ui::st::caption);
     row->lay()->addWidget(text, 1, Qt::AlignVCenter);
     ui::Button* go_on =
         ui::named(ui::cbtn(
                       c, QStringLiteral("চালিয়ে যান"),
                       [this, t = task.as_received] { p_.nav.go(QStringLiteral("task"), t); },
-                      ui::GR, Qt::white, QStringLiteral("right"), 88, 28),
+                      ui::st::card_action.with_icon(QStringLiteral("right"))),
                   QStringLiteral("continue_btn"));
     // Each order in progress has its own: it says which it goes on with.
     go_on->setAccessibleName(QStringList{i18n::T(QStringLiteral("চালিয়ে যান")),
                                          i18n::T(mname(method)), dollars(task.amount)}
                                  .join(QStringLiteral(", ")));
-    return c->parentWidget();
+    return c;
 }
 
 QWidget* Market::open_card(const proto::OpenOrder& order) {
     const QString method = order.method;
     const QString id = json::id_text(order.id);
     const double total = order.amount + order.reward;
-    ui::Box* c = ui::card(nullptr, Qt::white, 28);
-    c->parentWidget()->setObjectName(QStringLiteral("open_card"));
-    c->parentWidget()->setProperty("order_id", id);
+    ui::Card* c = ui::card(nullptr, ui::st::list_card);
+    c->setObjectName(QStringLiteral("open_card"));
+    c->setProperty("order_id", id);
     ui::Box* row = ui::hb(c, 20);
     ui::attach(row, ui::mlogo(method, 84), Qt::AlignVCenter);
     ui::Box* text = ui::vb(nullptr, 6);
-    ui::named(ui::tl(text, dollars(order.amount), 38, ui::DK, true), QStringLiteral("open_amount"));
+    ui::named(ui::tl(text, dollars(order.amount), ui::st::figure), QStringLiteral("open_amount"));
     ui::Box* line = ui::hb(text, 12);
-    ui::tl(line, mname(method), 24, ui::MUT);
+    ui::tl(line, mname(method), ui::st::caption);
     ui::Panel* reward = ui::named(ui::chip(line, fmt_gain(order.reward), ui::GR, 22),
                                   QStringLiteral("open_reward"));
     line->lay()->setAlignment(reward, Qt::AlignLeft | Qt::AlignVCenter);
     line->lay()->addStretch(1);
-    ui::named(ui::tl(text, i18n::Tf(QStringLiteral("মোট পাবেন $%s"), {fmt(total)}), 23, ui::MUT),
+    ui::named(ui::tl(text, i18n::Tf(QStringLiteral("মোট পাবেন $%s"), {fmt(total)}),
+                     ui::st::small_caption),
               QStringLiteral("open_total"));
     row->lay()->addWidget(text, 1, Qt::AlignVCenter);
     ui::Button* take_btn = ui::named(ui::cbtn(
                                          nullptr, QStringLiteral("অর্ডার নিন"),
-                                         [this, id = order.id] { detach(take(id)); }, ui::GR,
-                                         Qt::white, {}, 84, 27, 26),
+                                         [this, id = order.id] { detach(take(id)); }, st::take),
                                      QStringLiteral("take_btn"));
+    p_.flows.sent_by(take_intent(order.id), take_btn);
     take_btn->setMinimumWidth(take_btn->sizeHint().width() + ui::px(TAKE_BTN_PAD));
     take_btn->setAccessibleName(QStringList{i18n::T(QStringLiteral("অর্ডার নিন")),
                                             i18n::T(mname(method)), dollars(order.amount)}
                                     .join(QStringLiteral(", ")));
     row->lay()->addWidget(take_btn, 0, Qt::AlignVCenter);
-    return c->parentWidget();
+    return c;
+}
+
+Intent take_intent(const QJsonValue& id) {
+    return Intent::of(QStringLiteral("task_take"), id);
 }
 
 QCoro::Task<> Market::take(QJsonValue id) {
-    const proto::TaskTakeReply r = co_await proto::task_take(p_.net, id);
-    // No stale-page guard: whatever the member did meanwhile, the answer
-    // decides the page.
+    // Whatever the member did meanwhile, the answer decides the page.
+    Flow flow = p_.flows.unguarded(this);
+    if (!flow.sends(take_intent(id))) co_return;
+    const proto::TaskTakeReply r = co_await flow.wait(proto::task_take(p_.net, id));
+    if (!flow.session()) co_return;
     if (r.outcome.ok && r.task) {
-        p_.nav.go(QStringLiteral("task"), r.task->as_received);
+        if (flow.opens()) p_.nav.go(QStringLiteral("task"), r.task->as_received);
         co_return;
     }
-    // A session that ended meanwhile already shows the sign-in page.
-    if (p_.session.token.isEmpty()) co_return;
     ui::toast(&p_.root, r.outcome.error_text());
-    buy();
+    if (flow.opens()) buy();
 }
 
 } // namespace zarnel

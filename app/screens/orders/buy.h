@@ -25,6 +25,10 @@ struct TaskRecord;
 // 2 from 200 on.
 int size_class(double amount);
 
+struct Intent;
+// Taking open order `id`: one request per intent.
+Intent take_intent(const QJsonValue& id);
+
 class Market : public QObject {
     Q_OBJECT
 public:

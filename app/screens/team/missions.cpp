@@ -7,13 +7,12 @@
 #include "logic/format.h"
 #include "logic/json.h"
 #include "logic/net.h"
+#include "shell/flow.h"
 #include "shell/page_host.h"
 #include "shell/root.h"
 #include "ui/builders.h"
-#include "ui/guard.h"
 #include "ui/icons.h"
 #include "ui/lazy_list.h"
-#include "ui/shots.h"
 #include "ui/style.h"
 
 #include <QHBoxLayout>
@@ -22,6 +21,13 @@
 namespace zarnel {
 
 namespace {
+
+namespace st {
+const ui::CardStyle claimed_mission{ui::GRL, 30};
+const ui::TextStyle mission_days{24, ui::AM, true};
+const ui::TextStyle claimed_note{25, ui::GR, true};
+const ui::TextStyle expired_note{25, ui::RD, true};
+} // namespace st
 
 QString state_name(proto::Mission::State s) {
     switch (s) {
@@ -61,12 +67,12 @@ void Missions::missions_ui() {
 }
 
 QCoro::Task<> Missions::fill(ui::Box* col) {
-    const PageGuard<ui::Box> guard(col);
-    const proto::MissionsReply r = co_await proto::missions(p_.net);
-    if (guard.gone()) co_return;
-    ui::drop_skeleton(guard.get());
-    show_list(guard.get(), r);
-    ui::shot(p_.root.page(), QStringLiteral("missions"));
+    Flow flow = p_.flows.on_page(this, col);
+    const proto::MissionsReply r = co_await flow.wait(proto::missions(p_.net));
+    if (!flow.page()) co_return;
+    ui::drop_skeleton(col);
+    show_list(col, r);
+    p_.pages.complete(QStringLiteral("missions"));
 }
 
 void Missions::show_list(ui::Box* col, const proto::MissionsReply& r) {
@@ -79,7 +85,7 @@ void Missions::show_list(ui::Box* col, const proto::MissionsReply& r) {
             ->setObjectName(QStringLiteral("no_missions"));
         return;
     }
-    ui::lbl(col, QStringLiteral("টাস্ক সম্পন্ন করুন, রিওয়ার্ড ব্যালেন্সে যোগ হবে।"), 26, ui::MUT)
+    ui::lbl(col, QStringLiteral("টাস্ক সম্পন্ন করুন, রিওয়ার্ড ব্যালেন্সে যোগ হবে।"), ui::st::note)
         ->setObjectName(QStringLiteral("missions_line"));
     const auto missions = std::make_shared<const QList<proto::Mission>>(r.missions);
     ui::attach_list(col, new ui::LazyList(
@@ -91,11 +97,10 @@ void Missions::show_list(ui::Box* col, const proto::MissionsReply& r) {
 QWidget* Missions::mission_card(const proto::Mission& m) {
     const proto::Mission::State state = m.state();
     const bool claimed = state == proto::Mission::State::Claimed;
-    ui::Box* c = ui::card(nullptr, claimed ? ui::GRL : QColor(Qt::white), 30);
-    QWidget* card = c->parentWidget();
-    card->setObjectName(QStringLiteral("mission_card"));
-    card->setProperty("mission_id", json::id_text(m.id));
-    card->setProperty("state", state_name(state));
+    ui::Card* c = ui::card(nullptr, claimed ? st::claimed_mission : ui::st::roomy_card);
+    c->setObjectName(QStringLiteral("mission_card"));
+    c->setProperty("mission_id", json::id_text(m.id));
+    c->setProperty("state", state_name(state));
 
     ui::Box* head = ui::hb(c, 20);
     ui::attach(head,
@@ -104,9 +109,9 @@ QWidget* Missions::mission_card(const proto::Mission& m) {
                Qt::AlignTop);
     ui::Box* names = ui::vb(head, 6);
     head->lay()->setStretchFactor(names, 1);
-    ui::named(ui::lbl(names, m.title, 29, ui::DK, true), QStringLiteral("mission_title"));
+    ui::named(ui::lbl(names, m.title, ui::st::list_title), QStringLiteral("mission_title"));
     if (!m.desc.isEmpty())
-        ui::named(ui::lbl(names, m.desc, 24, ui::MUT), QStringLiteral("mission_desc"));
+        ui::named(ui::lbl(names, m.desc, ui::st::caption), QStringLiteral("mission_desc"));
     ui::named(ui::chip(head, QStringLiteral("+$") + fmt(m.reward), claimed ? ui::GR : ui::AM),
               QStringLiteral("mission_reward"));
 
@@ -114,53 +119,58 @@ QWidget* Missions::mission_card(const proto::Mission& m) {
         ->setAccessibleName(m.progress_text());
 
     ui::Box* line = ui::hb(c, 12);
-    ui::named(ui::tl(line, m.progress_text(), 24, ui::MUT), QStringLiteral("mission_progress"));
+    ui::named(ui::tl(line, m.progress_text(), ui::st::caption), QStringLiteral("mission_progress"));
     ui::fill_h(ui::gap(line, 0));
     if (m.shows_days_left()) {
         // The end is the server's time: counted on its clock.
         const qint64 days = proto::days_left(m.expires, p_.clock.server_now());
-        ui::named(ui::tl(line, i18n::Tf(QStringLiteral("বাকি %s দিন"), {QString::number(days)}), 24,
-                         ui::AM, true),
+        ui::named(ui::tl(line, i18n::Tf(QStringLiteral("বাকি %s দিন"), {QString::number(days)}),
+                         st::mission_days),
                   QStringLiteral("mission_days"));
     }
 
     switch (state) {
     case proto::Mission::State::Claimed:
-        ui::named(ui::tl(c, QStringLiteral("রিওয়ার্ড নেওয়া হয়েছে ✓"), 25, ui::GR, true),
+        ui::named(ui::tl(c, QStringLiteral("রিওয়ার্ড নেওয়া হয়েছে ✓"), st::claimed_note),
                   QStringLiteral("mission_footer"));
         break;
     case proto::Mission::State::Expired:
-        ui::named(ui::tl(c, QStringLiteral("মেয়াদ শেষ"), 25, ui::RD, true),
+        ui::named(ui::tl(c, QStringLiteral("মেয়াদ শেষ"), st::expired_note),
                   QStringLiteral("mission_footer"));
         break;
     case proto::Mission::State::Ready: {
         const QJsonValue id = m.id;
         ui::Button* claim = ui::cbtn(
             c, QStringLiteral("রিওয়ার্ড ক্লেইম করুন"), [this, id] { detach(claim_mission(id)); },
-            ui::GR, Qt::white, QStringLiteral("gift"), 88, 28);
+            ui::st::card_action.with_icon(QStringLiteral("gift")));
         claim->setObjectName(QStringLiteral("claim_btn"));
+        p_.flows.sent_by(Intent::of(QStringLiteral("mission_claim"), id), claim);
         break;
     }
     case proto::Mission::State::InProgress:
         break;
     }
-    return card;
+    return c;
 }
 
 QCoro::Task<> Missions::claim_mission(QJsonValue id) {
-    // The busy overlay holds every touch while the claim is out; whatever
-    // page shows when it is paid, the list is built again from the server.
-    const proto::MissionClaimReply r = co_await proto::mission_claim(p_.net, id);
+    // Whatever page shows when the reward is paid, the list is built again
+    // from the server.
+    Flow flow = p_.flows.unguarded(this);
+    if (!flow.sends(Intent::of(QStringLiteral("mission_claim"), id))) co_return;
+    const proto::MissionClaimReply r = co_await flow.wait(proto::mission_claim(p_.net, id));
+    if (!flow.session()) co_return;
     if (!r.outcome.ok) {
         ui::toast(&p_.root, r.outcome.error_text());
         co_return;
     }
     // The balance on the next pages shows the reward.
-    const bool refreshed = co_await p_.net.refresh();
-    Q_UNUSED(refreshed);
+    const bool fresh = co_await flow.reread();
+    if (!flow.session()) co_return;
+    Q_UNUSED(fresh);
     ui::celebrate(&p_.root, QStringLiteral("অভিনন্দন!"),
                   i18n::Tf(QStringLiteral("$%s আপনার ব্যালেন্সে যোগ হয়েছে।"), {fmt(r.reward)}));
-    missions_ui();
+    if (flow.opens()) missions_ui();
 }
 
 } // namespace zarnel

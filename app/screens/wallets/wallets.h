@@ -13,6 +13,8 @@ class QWidget;
 
 namespace zarnel {
 
+class Flow;
+
 struct Wallet;
 namespace proto {
 struct Outcome;
@@ -40,10 +42,10 @@ public:
     QCoro::Task<> set_default_wallet(QJsonValue id);
 
 private:
-    // Follows one change already sent: on success re-reads the member's
-    // records, shows `done_text` (when given) and opens the list; on failure
-    // a toast.
-    QCoro::Task<> change(QCoro::Task<proto::Outcome> sent, QString done_text);
+    // Follows one change already sent, in `flow`: on success re-reads the
+    // member's records, shows `done_text` (when given) and opens the list; on
+    // failure a toast.
+    QCoro::Task<> change(Flow& flow, QCoro::Task<proto::Outcome> sent, QString done_text);
 
     // The card of wallet `w`, not yet in a page.
     QWidget* wallet_card(const Wallet& w, const QString& default_id);
