@@ -1,9 +1,11 @@
 #pragma once
 // Presses as a finger makes them: at a position of the window, through the
 // window, so that a widget of no size, or one covered by another, is not
-// reached (a press on the widget itself in code would reach it anyway).
+// reached (a press on the widget itself in code would reach it anyway). A
+// control below the fold is scrolled to first, as the member would.
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QScrollArea>
 #include <QString>
 #include <QWidget>
 #include <QWindow>
@@ -46,30 +48,51 @@ inline void drag_at(QWidget* window, QPoint from, QPoint by) {
     send(QEvent::MouseButtonRelease, from + by, Qt::NoButton);
 }
 
+// How a failure names `w`: its object name, else what a screen reader says,
+// else its class.
+inline QString name_of(const QWidget* w) {
+    if (!w) return QStringLiteral("nothing");
+    if (!w->objectName().isEmpty()) return w->objectName();
+    if (!w->accessibleName().isEmpty())
+        return QLatin1Char('"') + w->accessibleName() + QLatin1Char('"');
+    return QLatin1String(w->metaObject()->className());
+}
+
 // Why a finger cannot press the middle of `w`, or "" when it can: `w` must be
 // shown, have an area, and be (or hold) what lies at its centre.
 inline QString unreachable(QWidget* w) {
     if (!w) return QStringLiteral("no widget");
-    if (!w->isVisible()) return QStringLiteral("%1 is not shown").arg(w->objectName());
+    if (!w->isVisible()) return QStringLiteral("%1 is not shown").arg(name_of(w));
     if (w->width() <= 0 || w->height() <= 0)
         return QStringLiteral("%1 has no area (%2 x %3)")
-            .arg(w->objectName())
+            .arg(name_of(w))
             .arg(w->width())
             .arg(w->height());
     QWidget* window = w->window();
     const QPoint centre = w->mapTo(window, w->rect().center());
     QWidget* top = window->childAt(centre);
     if (top != w && !w->isAncestorOf(top))
-        return QStringLiteral("%1 is covered by %2")
-            .arg(w->objectName(), top ? top->objectName() : QStringLiteral("nothing"));
+        return QStringLiteral("%1 is covered by %2").arg(name_of(w), name_of(top));
     return {};
 }
 
-// Presses the middle of `w` as a finger would; false (and a warning) when a
-// finger could not.
+// Scrolls every scroll area holding `w` (the page, a row of chips) until `w`
+// shows, as the member scrolls to a control before pressing it.
+inline void scroll_into_view(QWidget* w) {
+    if (!w || !w->isVisible()) return;
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (auto* sc = qobject_cast<QScrollArea*>(p);
+            sc && sc->widget() && sc->widget()->isAncestorOf(w))
+            sc->ensureWidgetVisible(w);
+    QCoreApplication::processEvents();
+}
+
+// Scrolls to `w` and presses its middle as a finger would; false (and a
+// warning naming `w` and what covers it) when a finger could not.
 inline bool tap(QWidget* w) {
+    scroll_into_view(w);
     if (const QString why = unreachable(w); !why.isEmpty()) {
-        qWarning("tap: %s", qPrintable(why));
+        qWarning("tap: cannot press %s", qPrintable(why));
         return false;
     }
     QWidget* window = w->window();
