@@ -272,7 +272,8 @@ private slots:
     void poll_done_goes_home() {
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.can(QStringLiteral("task_status"), {{"ok", true}, {"status", "done"}, {"msg", "Done"}});
+        QVERIFY(s.can(QStringLiteral("task_status"),
+                      {{"ok", true}, {"status", "done"}, {"msg", "Done"}}));
         s.open(task_record(QStringLiteral("checking"), s.r.clock.unix_now()));
         server.clearLog();
         s.r.clock.advance(6000);
@@ -305,7 +306,7 @@ private slots:
     void page_replaced_during_a_poll() {
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.can(QStringLiteral("task_status"), {{"ok", true}, {"status", "done"}});
+        QVERIFY(s.can(QStringLiteral("task_status"), {{"ok", true}, {"status", "done"}}));
         s.open(task_record(QStringLiteral("checking"), s.r.clock.unix_now()));
         server.clearLog();
         s.r.clock.advance(6000);
@@ -410,8 +411,8 @@ private slots:
         SignedIn s(server);
         QVERIFY(s.ready());
         server.fault(QStringLiteral("task_cancel"), kind, {{"body", reply}});
-        s.can(QStringLiteral("tasks"),
-              {{"ok", true}, {"mine", QJsonArray{}}, {"open", QJsonArray{}}});
+        QVERIFY(s.can(QStringLiteral("tasks"),
+                      {{"ok", true}, {"mine", QJsonArray{}}, {"open", QJsonArray{}}}));
         s.open(task_record(QStringLiteral("pending"), s.r.clock.unix_now()));
         server.clearLog();
         QVERIFY(s.press(QStringLiteral("cancel_btn")));
