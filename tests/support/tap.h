@@ -79,6 +79,7 @@ inline QString unreachable(QWidget* w) {
 // Scrolls every scroll area holding `w` (the page, a row of chips) until `w`
 // shows, as the member scrolls to a control before pressing it.
 inline void scroll_into_view(QWidget* w) {
+    QCoreApplication::processEvents(); // laid out as drawn: a page that just grew has its room
     if (!w || !w->isVisible()) return;
     for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
         if (auto* sc = qobject_cast<QScrollArea*>(p);
