@@ -6,8 +6,8 @@
 #include "logic/format.h"
 #include "logic/session.h"
 #include "shell/navigator.h"
-#include "support/member.h"
 #include "support/await.h"
+#include "support/member.h"
 
 #include <QAbstractButton>
 #include <QJsonArray>
@@ -89,7 +89,6 @@ struct RoadMember : MemberApp {
             return false;
         });
     }
-
 };
 
 double money(const QJsonObject& o, const char* key) {

@@ -22,17 +22,28 @@ inline QString body(const QJsonObject& reply) {
     return QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact));
 }
 
-// Runs what is queued now and what that queues, a few turns deep, and says
-// whether the app had a request on the wire at any point. No time passes on
-// the clock, and none is waited for.
+// Runs what is queued now: the events posted so far and the timers due, and
+// whatever they handle on the way. No time passes on the clock.
+inline void run_turn() {
+    bool reached = false;
+    QObject mark;
+    QMetaObject::invokeMethod(
+        &mark, [&reached] { reached = true; }, Qt::QueuedConnection);
+    while (!reached)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// Runs `turns` turns: what is queued, then what that queued, ...
+inline void run_turns(int turns = 3) {
+    for (int i = 0; i < turns; ++i)
+        run_turn();
+}
+
+// Runs `turns` turns (what is queued, then what that queued, ...) and says
+// whether the app had a request on the wire after any of them.
 inline bool requests_after_turns(const Net& net, int turns = 3) {
     for (int i = 0; i < turns; ++i) {
-        bool reached = false;
-        QObject mark;
-        QMetaObject::invokeMethod(
-            &mark, [&reached] { reached = true; }, Qt::QueuedConnection);
-        while (!reached)
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        run_turn();
         if (net.in_flight() != 0) return true;
     }
     return false;
