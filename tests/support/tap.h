@@ -76,16 +76,42 @@ inline QString unreachable(QWidget* w) {
     return {};
 }
 
-// Scrolls every scroll area holding `w` (the page, a row of chips) until `w`
-// shows, as the member scrolls to a control before pressing it.
-inline void scroll_into_view(QWidget* w) {
-    QCoreApplication::processEvents(); // laid out as drawn: a page that just grew has its room
-    if (!w || !w->isVisible()) return;
-    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
-        if (auto* sc = qobject_cast<QScrollArea*>(p);
-            sc && sc->widget() && sc->widget()->isAncestorOf(w))
-            sc->ensureWidgetVisible(w);
+// Whether `w` lies whole inside the view of scroll area `sc` (or fills it).
+inline bool in_view(const QScrollArea* sc, const QWidget* w) {
+    const QRect view = sc->viewport()->rect();
+    const QRect at(w->mapTo(sc->viewport(), QPoint()), w->size());
+    return view.contains(at) || at.contains(view.center());
+}
+
+// Where `w` is in its window.
+inline QRect place_of(const QWidget* w) {
+    return QRect(w->mapTo(w->window(), QPoint()), w->size());
+}
+
+// Drawn as the member sees it: painted, and what the paint set off (rows of
+// a list built near the view) done.
+inline void drawn(QWidget* w) {
     QCoreApplication::processEvents();
+    if (w && w->isVisible()) w->window()->repaint();
+    QCoreApplication::processEvents();
+}
+
+// Scrolls every scroll area holding `w` (the page, a row of chips) until `w`
+// shows and stays put, as the member scrolls to a control before pressing it,
+// and again when the page grows or rows come in as it moves.
+inline void scroll_into_view(QWidget* w) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        drawn(w);
+        if (!w || !w->isVisible()) return;
+        const QRect before = place_of(w);
+        for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+            auto* sc = qobject_cast<QScrollArea*>(p);
+            if (sc && sc->widget() && sc->widget()->isAncestorOf(w) && !in_view(sc, w))
+                sc->ensureWidgetVisible(w);
+        }
+        drawn(w);
+        if (place_of(w) == before) return;
+    }
 }
 
 // Scrolls to `w` and presses its middle as a finger would; false (and a
