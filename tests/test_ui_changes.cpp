@@ -6,7 +6,7 @@
 #include "i18n/lang.h"
 #include "shell/navigator.h"
 #include "shell/root.h"
-#include "support/app_run.h"
+#include "support/member.h"
 #include "support/reply_gate.h"
 #include "support/tap.h"
 #include "ui/code_entry.h"
@@ -99,8 +99,7 @@ struct OnGate {
             if (r.app->net().in_flight() != 0 || gate.upstream() != 0 || !gate.held().isEmpty())
                 return false;
             const auto size = server.log().size();
-            QTest::qWait(20);
-            return r.app->net().in_flight() == 0 && server.log().size() == size;
+            return app_idle(r.app->net()) && gate.upstream() == 0 && server.log().size() == size;
         });
     }
     int sent(const QString& action) { return int(requests_of(server.log(), action).size()); }
@@ -152,9 +151,6 @@ struct OnGate {
 };
 
 // The answers the marketplace and the missions page wait for, canned.
-QString body(const QJsonObject& o) {
-    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
-}
 QJsonObject ready_mission() {
     return {{"id", 41},         {"title", "First steps"}, {"desc", ""},
             {"reward", 2.5},    {"type", "count"},        {"target", 1},
