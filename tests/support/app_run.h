@@ -73,8 +73,9 @@ struct AppRun {
           tokens(tokens ? tokens : &memory) {}
 
     void start() {
-        app =
-            std::make_unique<App>(AppOptions{run, &clock, &platform, tokens, nullptr, &clipboard});
+        AppOptions options{run, &clock, &platform, tokens, nullptr, &clipboard};
+        options.audio = audio;
+        app = std::make_unique<App>(options);
         task.emplace(app->startup());
         app->root().resize(450, 800);
         app->root().show();
@@ -123,6 +124,7 @@ struct AppRun {
     TokenStore* tokens;
     RecordingPlatform platform;
     RecordingClipboard clipboard;
+    ui::AudioOut* audio = nullptr; // null: the system's
     std::unique_ptr<App> app;
     std::optional<QCoro::Task<>> task;
 };
