@@ -22,11 +22,18 @@
 
 using namespace zarnel;
 using namespace zarnel::ui;
+using zarnel::test::must;
 using zarnel::test::press_at;
 using zarnel::test::tap;
 using zarnel::test::text_of;
 
 namespace {
+
+// The colour of the first label in `w`; invalid when it holds none.
+QColor label_colour(const QWidget* w) {
+    const auto* label = w ? w->findChild<Label*>() : nullptr;
+    return label ? label->palette().color(QPalette::WindowText) : QColor();
+}
 
 const QColor ADDRESS_GREEN{0x04, 0x78, 0x57};
 
@@ -584,8 +591,8 @@ void TestUiBuilders::chips_and_tabs_report_index() {
     QCOMPARE(off->normal_style().border, LINE);
     QVERIFY(same_rgb(off->pressed_style().bg, QColor::fromRgbF(0.92f, 0.92f, 0.92f)));
     QCOMPARE(sel->height(), 82);
-    QCOMPARE(sel->findChild<Label*>()->palette().color(QPalette::WindowText), DK);
-    QCOMPARE(off->findChild<Label*>()->palette().color(QPalette::WindowText), MUT);
+    QCOMPARE(label_colour(sel), DK);
+    QCOMPARE(label_colour(off), MUT);
     QVERIFY(tap(off));
     auto* tab1 = t->findChild<Button*>(QStringLiteral("tab:1"));
     QCOMPARE(tab1->height(), 92);
@@ -595,7 +602,9 @@ void TestUiBuilders::chips_and_tabs_report_index() {
     QCOMPARE(bars.size(), 2);
     QCOMPARE(bars[0]->box().bg, Y);
     QCOMPARE(bars[1]->box().bg.alpha(), 0);
-    QCOMPARE(tab1->width(), t->findChild<Button*>(QStringLiteral("tab:0"))->width());
+    auto* tab0 = must<Button>(t, QStringLiteral("tab:0"));
+    QVERIFY(tab0);
+    QCOMPARE(tab1->width(), tab0->width());
 }
 
 // ---------------------------------------------------------------- toasts
@@ -633,7 +642,10 @@ void TestUiBuilders::toasts_overlap_newest_on_top() {
     QPointer<QWidget> first = toast(&root, QStringLiteral("first"));
     clock.advance(1000);
     QPointer<QWidget> second = toast(&root, QStringLiteral("second"));
-    auto bubble = [](QWidget* t) { return t->findChild<Panel*>()->geometry(); };
+    auto bubble = [](QWidget* t) {
+        const auto* panel = t ? t->findChild<Panel*>() : nullptr;
+        return panel ? panel->geometry() : QRect();
+    };
     QCOMPARE(bubble(first), bubble(second));
     QVERIFY(root.children().indexOf(second) > root.children().indexOf(first));
     clock.advance(2200); // 3.2 s after the first

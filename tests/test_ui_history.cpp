@@ -294,9 +294,9 @@ private slots:
         QWidget* card = s.all(QStringLiteral("order_card")).first();
         QCOMPARE(label_text(card, QStringLiteral("order_id")),
                  QStringLiteral("# ") + rows.first().mid(3));
-        QVERIFY(must(card, QStringLiteral("order_head")));
-        QCOMPARE(card->findChild<QWidget*>(QStringLiteral("order_head"))->property("amount"),
-                 QStringLiteral("$120.50"));
+        QWidget* card_head = must(card, QStringLiteral("order_head"));
+        QVERIFY(card_head);
+        QCOMPARE(card_head->property("amount"), QStringLiteral("$120.50"));
         auto* income_line = card->findChild<QWidget*>(QStringLiteral("order_income"));
         QCOMPARE(income_line ? text_of(income_line) : QString(),
                  income.isEmpty() ? QString() : i18n::Tf("আয় +%s", {income}));

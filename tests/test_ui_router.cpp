@@ -23,6 +23,12 @@ using namespace zarnel::test;
 
 namespace {
 
+// The text of the field `name` on `page`, or "<no NAME>" when there is none.
+QString text_in(const QWidget* page, const QString& name) {
+    const auto* field = page ? page->findChild<QLineEdit*>(name) : nullptr;
+    return field ? field->text() : QStringLiteral("<no %1>").arg(name);
+}
+
 const QByteArray kCachedConfig = R"({"coin":"ZRC"})";
 
 QColor pill_of(Root& root, const QString& tab) {
@@ -196,12 +202,10 @@ private slots:
             std::abs(offset() - std::min<double>(old_offset * ratio, scroll_max)) <= 1,
             qPrintable(
                 QStringLiteral("%1 %2 %3").arg(offset()).arg(old_offset * ratio).arg(scroll_max)));
-        QVERIFY(must(page, picked) &&
-                page->findChild<QWidget*>(picked)->property("selected").toBool());
-        for (const auto& [name, text] : typed) {
-            QVERIFY(must<QLineEdit>(page, name));
-            QCOMPARE(page->findChild<QLineEdit*>(name)->text(), text);
-        }
+        QWidget* chosen = must(page, picked);
+        QVERIFY(chosen && chosen->property("selected").toBool());
+        for (const auto& [name, text] : typed)
+            QCOMPARE(text_in(page, name), text);
         QCOMPARE(QApplication::focusWidget(),
                  page->findChild<QLineEdit*>(QStringLiteral("address")));
 

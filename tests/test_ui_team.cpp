@@ -338,8 +338,9 @@ private slots:
         QWidget* c = cards[0];
         QCOMPARE(c->findChild<QLabel*>("member_name") != nullptr, !name.isEmpty());
         if (!name.isEmpty()) QCOMPARE(s.text(c, "member_name"), name);
-        QVERIFY(must(c, QStringLiteral("member_initial")));
-        QCOMPARE(c->findChild<QWidget*>("member_initial")->property("initial").toString(), initial);
+        QWidget* shown_initial = must(c, QStringLiteral("member_initial"));
+        QVERIFY(shown_initial);
+        QCOMPARE(shown_initial->property("initial").toString(), initial);
         QCOMPARE(s.text(c, "member_joined"), QStringLiteral("Joined 2023-11-14"));
         QCOMPARE(c->findChild<QLabel*>("bought") != nullptr, !bought.isEmpty());
         if (!bought.isEmpty()) QCOMPARE(s.text(c, "bought"), bought);

@@ -106,10 +106,11 @@ private slots:
         // The two-factor step, reached by signing in as the member who has codes on.
         r.app->nav().go(QStringLiteral("login"));
         r.linger();
-        QVERIFY(must<QLineEdit>(page(r), QStringLiteral("email")));
-        page(r)->findChild<QLineEdit*>(QStringLiteral("email"))->setText("secure@zarnel.test");
-        QVERIFY(must<QLineEdit>(page(r), QStringLiteral("password")));
-        page(r)->findChild<QLineEdit*>(QStringLiteral("password"))->setText("Secure1234");
+        auto* email = must<QLineEdit>(page(r), QStringLiteral("email"));
+        auto* password = must<QLineEdit>(page(r), QStringLiteral("password"));
+        QVERIFY(email && password);
+        email->setText("secure@zarnel.test");
+        password->setText("Secure1234");
         QVERIFY(tap(must(page(r), QStringLiteral("login_btn"))));
         QVERIFY(r.settle([&] { return r.page() == QLatin1String("login_2fa"); }));
         r.linger();
