@@ -9,6 +9,7 @@
 #include "logic/token_store.h"
 #include "support/await.h"
 #include "support/devserver_process.h"
+#include "support/idle.h"
 #include "support/peak_memory.h"
 #include "support/server_client.h"
 #include "ui/box.h"
@@ -399,9 +400,9 @@ private slots:
             flag = true;
         };
         auto w = wrap(rimg(&pic, "/img/late.png"), done);
-        QTest::qWait(200);
+        zarnel::test::run_turns();
         manual.advance(IMAGE_TIMEOUT_MS - 1);
-        QTest::qWait(200);
+        zarnel::test::run_turns(); // what the clock set off, on its way
         QVERIFY(!done);
         manual.advance(1);
         QTRY_VERIFY_WITH_TIMEOUT(done, 2000);
