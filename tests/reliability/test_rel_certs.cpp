@@ -84,7 +84,7 @@ private:
 };
 
 bool idle(AppRun& r) {
-    return wait_real([&] { return r.app->net().in_flight() == 0; });
+    return app_idle(r.app->net());
 }
 
 } // namespace
