@@ -3,6 +3,7 @@
 #include "accounts.h"
 #include "order_pool.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace zarnel::devserver {
@@ -46,11 +47,15 @@ bool add_done_order(Db& db, std::int64_t member_id, const DemoTeamOrder& d, std:
     o.reward = reward_for(o.amount, 20);
     o.status = "done";
     o.address = platform_address(o.method, 2000 + seed);
-    o.taken_at = now - d.ago;
+    // On the day it is meant for (today, yesterday, ...) at any hour of the
+    // run: a few hours back is still today just after midnight.
+    const std::int64_t meant_day = now - now % kDay - d.ago / kDay * kDay;
+    o.taken_at = std::max(now - d.ago, meant_day);
     o.txid = "BK" + std::to_string(40000000 + seed);
     const auto id = db.insert_order(o);
-    return id && db.credit(member_id, {o.amount + o.reward, "task", o.reward, o.taken_at + 600,
-                                       "order #" + std::to_string(*id)});
+    return id &&
+           db.credit(member_id, {o.amount + o.reward, "task", o.reward,
+                                 std::min(o.taken_at + 600, now), "order #" + std::to_string(*id)});
 }
 
 bool add_team(Db& db, std::int64_t demo_id, std::int64_t secure_id, std::int64_t now,
