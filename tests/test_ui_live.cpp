@@ -52,12 +52,7 @@ struct SignedIn : MemberApp {
         r.app->kit().set_sound(&sound);
         return r.rested() && idle();
     }
-    // Moves the clock by `ms` and lets what that started finish.
-    bool pass(qint64 ms) {
-        r.clock.advance(ms);
-        QCoreApplication::processEvents();
-        return idle();
-    }
+    bool pass(qint64 ms) { return r.pass(ms); }
     LiveNotices& live() { return r.app->launch().notices(); }
     RunState& run() { return r.app->launch().run; }
     qint64 notify(const QString& title, const QString& text = {}) {

@@ -11,6 +11,7 @@
 #include "ui/builders.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -58,13 +59,16 @@ struct SignedIn : MemberApp {
     QList<QWidget*> cards() {
         return page()->findChildren<QWidget*>(QStringLiteral("mission_card"));
     }
-    // Opens the missions page and waits for its list.
+    // Opens the missions page and waits for its list, drawn as the member
+    // sees it (the list builds the cards near the view once it is drawn).
     bool open() {
         r.app->nav().go(QStringLiteral("missions"));
-        return r.settle([this] {
+        const bool shown = r.settle([this] {
             return r.app->net().in_flight() == 0 && r.page() == QLatin1String("missions") &&
                    !find(QStringLiteral("skeleton"));
         });
+        r.linger();
+        return shown;
     }
     QWidget* celebration() {
         return r.app->root().findChild<QWidget*>(QStringLiteral("celebrate"));
@@ -278,7 +282,9 @@ private slots:
         QWidget* tap_area = s.find(QStringLiteral("mission_tap"), card);
         QVERIFY(tap_area);
         QVERIFY(tap_area->height() >= card->height() - 2);
-        QVERIFY(tap_area->accessibleName().contains(title));
+        QVERIFY(QAccessible::queryAccessibleInterface(tap_area)
+                    ->text(QAccessible::Name)
+                    .contains(title));
         QVERIFY(s.press(tap_area));
         QVERIFY(s.r.settle([&] {
             return s.r.page() == QLatin1String("missions") && !s.find(QStringLiteral("skeleton"));

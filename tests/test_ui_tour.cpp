@@ -100,6 +100,11 @@ private slots:
         QVERIFY(r.rested());
         QCOMPARE(r.page(), QStringLiteral("login"));
         r.linger();
+        // A wrong password: its toast is read out.
+        page(r)->findChild<QLineEdit*>(QStringLiteral("email"))->setText(kDemo);
+        page(r)->findChild<QLineEdit*>(QStringLiteral("password"))->setText("Wrong1234");
+        QVERIFY(tap(page(r)->findChild<QAbstractButton*>(QStringLiteral("login_btn"))));
+        QVERIFY(r.settle([&] { return !toast_texts(r.app->root()).isEmpty(); }));
         r.app->nav().go(QStringLiteral("register"));
         QCOMPARE(r.page(), QStringLiteral("register"));
         r.linger();

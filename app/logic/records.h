@@ -1,6 +1,8 @@
 #pragma once
 // Typed views of the session records (logic/session.h), read defensively: a
 // missing field or a wrong JSON type gives the field's default.
+#include "logic/lazy_records.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -42,6 +44,8 @@ struct Member {
     static Member of(const QJsonObject& me);
     // The part of the e-mail before "@", the name shown for the member.
     QString display_name() const;
+    // The first character of that name, upper-cased: what stands for a missing picture.
+    QString initial() const;
 };
 
 // The member's wallets (`me` `wallets`), each read as it is asked for: a page
@@ -51,14 +55,13 @@ struct WalletList {
     QString default_id; // `default_wallet` as text; "" for none
 
     static WalletList of(const QJsonObject& me);
-    qsizetype size() const { return at_.size(); }
-    bool isEmpty() const { return at_.isEmpty(); }
+    qsizetype size() const { return list_.size(); }
+    bool isEmpty() const { return list_.isEmpty(); }
     // The wallet at `i` (0 <= i < size()), read now.
-    Wallet at(qsizetype i) const;
+    Wallet at(qsizetype i) const { return list_.at(i); }
 
 private:
-    QJsonArray list_;     // shares the record, not a copy of it
-    QList<qsizetype> at_; // where the records are in `list_`
+    proto::LazyRecords<Wallet> list_; // shares the record, not a copy of it
 };
 
 // One profile picture the member may choose (`cfg` `avatars`).
@@ -83,12 +86,12 @@ struct MemberConfig {
     QJsonObject wallet_types; // key → true for the types that may be added
     bool sounds = true;
     Options opt;
-    bool articles = false;       // `articles` is a non-empty list
-    QList<AvatarChoice> avatars; // in list order; entries that are not records are left out
-    // `faq` (`q`, `a`) and `articles` (`title`, `body`), in list order; entries
-    // that are not records are left out.
-    QList<QJsonObject> faq_items;
-    QList<QJsonObject> article_items;
+    bool articles = false; // `articles` is a non-empty list
+    // In list order, read as they are asked for; entries that are not records are left out.
+    proto::LazyRecords<AvatarChoice> avatars;
+    // `faq` (`q`, `a`) and `articles` (`title`, `body`), the same way.
+    proto::LazyRecords<proto::Record> faq_items;
+    proto::LazyRecords<proto::Record> article_items;
     QString support;      // the live-support link; "" for none
     QString support_text; // the text of the customer-service page
 

@@ -199,12 +199,14 @@ void LiveNotices::live_banner(const QString& title, const QString& body) {
     if (live_ban_) retire(live_ban_);
     ui::Button* card = banner_card(title, body);
     auto* layer = new BannerLayer(card, p_.pages.safe_top());
+    ui::set_role(layer, ui::Role::Alert);
     live_ban_ = layer;
     connect(card, &QAbstractButton::clicked, this, [this, layer] {
         retire(layer);
         open_notifs();
     });
     p_.root.add_transient(layer);
+    ui::alert(layer);
     ui::fade(layer, 0.0, 1.0, BANNER_FADE_MS);
     ui::Kit& kit = ui::kit_of(&p_.root);
     kit.play(QStringLiteral("ok"));

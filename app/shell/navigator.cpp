@@ -3,6 +3,7 @@
 #include "logic/busy.h"
 #include "logic/clock.h"
 #include "logic/json.h"
+#include "logic/links.h"
 #include "logic/nav.h"
 #include "logic/session.h"
 #include "platform/platform.h"
@@ -167,7 +168,7 @@ QCoro::Task<bool> Navigator::restore_nav() {
 void Navigator::open_link(const QString& link) {
     if (link.isEmpty()) return;
     if (link.startsWith(QLatin1String("http"))) {
-        p_.platform.open_url(QUrl(link));
+        links::open(p_.platform, links::Place::Banner, QUrl(link));
         return;
     }
     if (nav::link_route(link)) go(link);

@@ -7,13 +7,14 @@
 #include "logic/clock.h"
 #include "logic/net.h"
 #include "logic/session.h"
-#include "logic/token_store.h"
 #include "platform/desktop/desktop.h"
+#include "platform/token_store.h"
 #include "shell/launch.h"
 #include "shell/navigator.h"
 #include "shell/page_host.h"
 #include "shell/root.h"
 #include "support/devserver_process.h"
+#include "support/idle.h"
 #include "ui/kit.h"
 
 #include <QAbstractButton>
@@ -73,7 +74,7 @@ struct AppRun {
           tokens(tokens ? tokens : &memory) {}
 
     void start() {
-        AppOptions options{run, &clock, &platform, tokens, nullptr, &clipboard};
+        AppOptions options{run, &clock, phone ? phone : &platform, tokens, nullptr, &clipboard};
         options.audio = audio;
         app = std::make_unique<App>(options);
         task.emplace(app->startup());
@@ -99,6 +100,11 @@ struct AppRun {
     bool rested() {
         return settle([this] { return app->launch().last_result().has_value(); });
     }
+    // No request on the wire and none about to start, the queued events run
+    // (app_idle: false after 30 s of real time); the clock does not move.
+    bool idle();
+    // Moves the clock by `ms` and lets what that started finish.
+    bool pass(qint64 ms);
     // A moment on the page, as a member looks at it: its fade-in runs out on
     // the clock, and with ZARNEL_SHOTS set its picture is taken then (after
     // the overlays' own animations have had their real time).
@@ -123,6 +129,7 @@ struct AppRun {
     MemoryTokenStore memory;
     TokenStore* tokens;
     RecordingPlatform platform;
+    Platform* phone = nullptr; // the phone's side in its place, when set
     RecordingClipboard clipboard;
     ui::AudioOut* audio = nullptr; // null: the system's
     std::unique_ptr<App> app;
@@ -157,12 +164,26 @@ template <typename Pred> bool wait_real(Pred done, int ms = 15000) {
     return true;
 }
 
+inline bool AppRun::idle() {
+    return app_idle(app->net());
+}
+
+inline bool AppRun::pass(qint64 ms) {
+    clock.advance(ms);
+    QCoreApplication::processEvents();
+    return idle();
+}
+
 // The `nth` visible button on `root` whose text is the translation of `key`.
 inline QAbstractButton* button_for(QWidget* root, const QString& key, int nth = 0) {
     if (!root) return nullptr;
     const QString shown = i18n::T(key);
     for (QAbstractButton* b : root->findChildren<QAbstractButton*>())
-        if (b->accessibleName() == shown && b->isVisible() && nth-- == 0) return b;
+        // A repeated control's name goes on with what it acts on ("Continue, bKash, $40").
+        if ((b->accessibleName() == shown ||
+             b->accessibleName().startsWith(shown + QStringLiteral(", "))) &&
+            b->isVisible() && nth-- == 0)
+            return b;
     return nullptr;
 }
 

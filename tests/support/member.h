@@ -64,12 +64,9 @@ struct MemberApp {
         return r.rested() && (page.isEmpty() || r.page() == page) && idle();
     }
     // No request on the wire and none about to start (see app_idle).
-    bool idle() { return app_idle(r.app->net()); }
+    bool idle() { return r.idle(); }
     // Moves the clock by `ms` and lets what that started finish.
-    bool advance(qint64 ms) {
-        r.clock.advance(ms);
-        return idle();
-    }
+    bool advance(qint64 ms) { return r.pass(ms); }
     // The server's log so far, to tell later what was sent since.
     qsizetype log_mark() const { return server.log().size(); }
     // Idle, and the server has logged no request since `mark`.

@@ -138,8 +138,9 @@ ui::Box* Auth::auth_screen(const QString& title, const QString& subtitle, bool b
     tile_l->addWidget(ui::logo_tex(QStringLiteral("logo"), 112));
     ui::attach(head, tile, Qt::AlignHCenter);
     head_col->addSpacing(ui::px(6));
-    ui::lbl(head, title, 46, Qt::white, true, Qt::AlignHCenter)
-        ->setObjectName(QStringLiteral("title"));
+    ui::Label* heading = ui::lbl(head, title, 46, Qt::white, true, Qt::AlignHCenter);
+    heading->setObjectName(QStringLiteral("title"));
+    ui::set_role(heading, ui::Role::Heading);
     ui::lbl(head, subtitle, 27, ui::SLT, false, Qt::AlignHCenter)
         ->setObjectName(QStringLiteral("subtitle"));
 
@@ -230,8 +231,6 @@ void Auth::login_2fa(const QString& email, const QString& password) {
                                i18n::T(kCodeInstruction), true, QStringLiteral("login_2fa"));
     QWidget* page = p_.root.page();
     auto* state = new TwoFactorPage(page, email, password);
-    // The code entry is named with the instruction; it is not read twice.
-    ui::decor(page->findChild<QWidget*>(QStringLiteral("subtitle")));
     auto* badge = new ui::Panel(nullptr, ui::sbx(ui::YL, 66));
     badge->setObjectName(QStringLiteral("badge"));
     badge->setFixedSize(ui::px(132), ui::px(132));
@@ -247,7 +246,7 @@ void Auth::login_2fa(const QString& email, const QString& password) {
         [this, otp, sent](const QString& code) {
             if (sent) detach(login_code(sent->email, sent->password, code, *otp));
         },
-        kCodeInstruction);
+        QStringLiteral("৬ সংখ্যার কোড"));
     ui::lbl(col, QStringLiteral("কোড প্রতি ৩০ সেকেন্ডে বদলায়। কোড না মিললে অ্যাপের নতুন কোডটি দিন।"),
             25, ui::MUT, false, Qt::AlignHCenter)
         ->setObjectName(QStringLiteral("hint"));
