@@ -254,7 +254,7 @@ private slots:
         if (deleting) {
             // The list's button opens the page that asks for the PIN and sends.
             QVERIFY(m.press(m.nth(control, 0)));
-            QVERIFY(m.type(QStringLiteral("del_pin"), QStringLiteral("1234")));
+            QVERIFY(m.fill(QStringLiteral("del_pin"), QStringLiteral("1234")));
             m.hold();
             QVERIFY(m.press(m.find(QStringLiteral("del_btn"))));
         } else {

@@ -10,7 +10,6 @@
 #include "support/await.h"
 #include "support/devserver_process.h"
 #include "support/hostile_pictures.h"
-#include "support/idle.h"
 #include "support/peak_memory.h"
 #include "support/server_client.h"
 #include "ui/box.h"
@@ -530,9 +529,9 @@ private slots:
             flag = true;
         };
         auto w = wrap(rimg(&pic, "/img/late.png"), done);
-        zarnel::test::run_turns();
+        QTest::qWait(200);
         manual.advance(IMAGE_TIMEOUT_MS - 1);
-        zarnel::test::run_turns(); // what the clock set off, on its way
+        QTest::qWait(200);
         QVERIFY(!done);
         manual.advance(1);
         QTRY_VERIFY_WITH_TIMEOUT(done, 2000);

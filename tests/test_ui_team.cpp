@@ -209,7 +209,7 @@ private slots:
         QVERIFY(s.ready());
         QJsonObject reply = team_reply();
         reply[QStringLiteral("rates")] = QJsonObject{{"l1", rate}, {"l2", rate}};
-        QVERIFY(s.canned(QStringLiteral("team"), reply));
+        QVERIFY(s.can(QStringLiteral("team"), reply));
         QVERIFY(s.open(QStringLiteral("team")));
         for (const char* level : {"rate_l1", "rate_l2"})
             QCOMPARE(s.text(s.child(QStringLiteral("rates_card")), QLatin1String(level)), shown);
@@ -273,14 +273,14 @@ private slots:
         QVERIFY(s.ready());
         QJsonObject team = team_reply();
         team.insert("today", -123456.789);
-        QVERIFY(s.canned(QStringLiteral("team"), team));
+        QVERIFY(s.can(QStringLiteral("team"), team));
         QVERIFY(s.open(QStringLiteral("team")));
         QCOMPARE(s.text(s.child(QStringLiteral("figure_today")), QStringLiteral("figure_value")),
                  QStringLiteral("-123,456.79"));
         const QJsonArray members{
             QJsonObject{{"name", "A"}, {"level", 1}, {"joined", 0}, {"commission", -0.5}}};
         QVERIFY(
-            s.canned(QStringLiteral("team_list"), QJsonObject{{"ok", true}, {"members", members}}));
+            s.can(QStringLiteral("team_list"), QJsonObject{{"ok", true}, {"members", members}}));
         QVERIFY(s.open(QStringLiteral("members")));
         const QList<QWidget*> cards = s.page()->findChildren<QWidget*>("member_card");
         QCOMPARE(cards.size(), 1);

@@ -330,7 +330,7 @@ private slots:
         reply.insert("uri", uri);
         QVERIFY(can(QStringLiteral("totp_setup"), reply));
         QVERIFY(s.generate());
-        QVERIFY(s.reach(s.find(QStringLiteral("totp_open"))));
+        QVERIFY(s.press(s.find(QStringLiteral("totp_open"))));
         QCOMPARE(s.r.platform.opened, QStringList{});
         QCOMPARE(s.toasts(), QStringList{QStringLiteral("Error")});
     }

@@ -101,9 +101,12 @@ private slots:
         QCOMPARE(r.page(), QStringLiteral("login"));
         r.linger();
         // A wrong password: its toast is read out.
-        page(r)->findChild<QLineEdit*>(QStringLiteral("email"))->setText(kDemo);
-        page(r)->findChild<QLineEdit*>(QStringLiteral("password"))->setText("Wrong1234");
-        QVERIFY(tap(page(r)->findChild<QAbstractButton*>(QStringLiteral("login_btn"))));
+        auto* email = must<QLineEdit>(page(r), QStringLiteral("email"));
+        auto* password = must<QLineEdit>(page(r), QStringLiteral("password"));
+        QVERIFY(email && password);
+        email->setText(kDemo);
+        password->setText("Wrong1234");
+        QVERIFY(tap(must(page(r), QStringLiteral("login_btn"))));
         QVERIFY(r.settle([&] { return !toast_texts(r.app->root()).isEmpty(); }));
         r.app->nav().go(QStringLiteral("register"));
         QCOMPARE(r.page(), QStringLiteral("register"));
@@ -111,8 +114,8 @@ private slots:
         // The two-factor step, reached by signing in as the member who has codes on.
         r.app->nav().go(QStringLiteral("login"));
         r.linger();
-        auto* email = must<QLineEdit>(page(r), QStringLiteral("email"));
-        auto* password = must<QLineEdit>(page(r), QStringLiteral("password"));
+        email = must<QLineEdit>(page(r), QStringLiteral("email")); // a new page
+        password = must<QLineEdit>(page(r), QStringLiteral("password"));
         QVERIFY(email && password);
         email->setText("secure@zarnel.test");
         password->setText("Secure1234");

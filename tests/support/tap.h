@@ -58,8 +58,18 @@ inline QString name_of(const QWidget* w) {
     return QLatin1String(w->metaObject()->className());
 }
 
-// Why a finger cannot press the middle of `w`, or "" when it can: `w` must be
-// shown, have an area, and be (or hold) what lies at its centre.
+// Where a finger lands on `w`: the middle of the part of it that shows, inside
+// every widget holding it (a card taller than the screen is pressed where it
+// shows), in `w`'s coordinates.
+inline QPoint finger_point(const QWidget* w) {
+    QRect shown = w->rect();
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        shown &= QRect(w->mapFrom(p, QPoint(0, 0)), p->size());
+    return shown.isEmpty() ? w->rect().center() : shown.center();
+}
+
+// Why a finger cannot press `w`, or "" when it can: `w` must be shown, have
+// an area, and be (or hold) what lies where the finger lands on it.
 inline QString unreachable(QWidget* w) {
     if (!w) return QStringLiteral("no widget");
     if (!w->isVisible()) return QStringLiteral("%1 is not shown").arg(name_of(w));
@@ -69,7 +79,7 @@ inline QString unreachable(QWidget* w) {
             .arg(w->width())
             .arg(w->height());
     QWidget* window = w->window();
-    const QPoint centre = w->mapTo(window, w->rect().center());
+    const QPoint centre = w->mapTo(window, finger_point(w));
     QWidget* top = window->childAt(centre);
     if (top != w && !w->isAncestorOf(top))
         return QStringLiteral("%1 is covered by %2").arg(name_of(w), name_of(top));
@@ -114,7 +124,7 @@ inline void scroll_into_view(QWidget* w) {
     }
 }
 
-// Scrolls to `w` and presses its middle as a finger would; false (and a
+// Scrolls to `w` and presses it where it shows as a finger would; false (and a
 // warning naming `w` and what covers it) when a finger could not.
 inline bool tap(QWidget* w) {
     scroll_into_view(w);
@@ -123,7 +133,7 @@ inline bool tap(QWidget* w) {
         return false;
     }
     QWidget* window = w->window();
-    press_at(window, w->mapTo(window, w->rect().center()));
+    press_at(window, w->mapTo(window, finger_point(w)));
     return true;
 }
 
