@@ -382,21 +382,29 @@ public:
           profile(rig.parts(), launch), devices(rig.parts()), missions(rig.parts()) {}
 
     // A list's page: `read` turns the reply's text into what `show` puts on a page.
+    // What a reply puts on a page: the member's records it changes first, when a page reads
+    // them from the session (a `me` answer is applied before the member opens the page), then
+    // the page.
+    struct Shown {
+        std::function<void()> records; // empty: none
+        std::function<void()> page;
+    };
+
     struct Page {
         const char* key;
         const char* name;
         QByteArray (*reply)(int n);
-        std::function<std::function<void()>(const QJsonObject& reply)> read;
+        std::function<Shown(const QJsonObject& reply)> read;
         bool hundred_thousand = false; // also run with 100 000 entries
     };
 
     // `make` builds the page from the records `of` reads from the reply.
     template <typename Reply, typename Show>
-    static std::function<std::function<void()>(const QJsonObject&)>
-    reader(Reply (*of)(const QJsonObject&), Show make) {
+    static std::function<Shown(const QJsonObject&)> reader(Reply (*of)(const QJsonObject&),
+                                                           Show make) {
         return [of, make](const QJsonObject& reply) {
             auto r = std::make_shared<Reply>(of(reply));
-            return std::function<void()>([r, make] { make(*r); });
+            return Shown{{}, [r, make] { make(*r); }};
         };
     }
 
@@ -424,11 +432,11 @@ public:
         // The session is the interface thread's: the reply becomes the member's records there.
         out.push_back({"wallets", "wallets", me_reply,
                        [this](const QJsonObject& reply) {
-                           return std::function<void()>([this, reply] {
-                               // As a `me` answer is applied: the member, whole.
-                               rig.session.apply_me(QJsonObject{{"user", reply}});
-                               wallets.wallets();
-                           });
+                           return Shown{{}, [this, reply] {
+                                            // As a `me` answer is applied: the member, whole.
+                                            rig.session.apply_me(QJsonObject{{"user", reply}});
+                                            wallets.wallets();
+                                        }};
                        },
                        true});
         out.push_back({"members", "team members", team_list_reply,
@@ -473,8 +481,8 @@ public:
 
     // The page's records read from the reply's text as Net::api reads a reply with the action's
     // reader (a reply it refuses reads as an empty one): what puts them on a page.
-    std::function<void()> read_reply(const Page& page, const QByteArray& text) {
-        auto show = std::make_shared<std::function<void()>>();
+    Shown read_reply(const Page& page, const QByteArray& text) {
+        auto show = std::make_shared<Shown>();
         const std::optional<QJsonObject> record =
             read_as_the_app(replies, text, [&page, show](const QJsonObject& reply) {
                 *show = page.read(reply);
@@ -492,12 +500,13 @@ public:
             QElapsedTimer t;
             t.start();
             const double cpu = thread_cpu_ms();
-            const std::function<void()> show = read_reply(page, text);
+            const Shown shown = read_reply(page, text);
             read.push_back(ms_since(t));
             ui_read.push_back(thread_cpu_ms() - cpu);
+            if (shown.records) shown.records();
             const double before = heap_kb();
             t.restart();
-            show();
+            shown.page();
             build.push_back(ms_since(t));
             settle_layouts();
             rig.root.grab();
@@ -516,7 +525,9 @@ public:
     // The page of `n` entries on screen, then flung at full speed from its top to its end.
     Fling fling(const Page& page, int n) {
         drop_page();
-        read_reply(page, page.reply(n))();
+        const Shown shown = read_reply(page, page.reply(n));
+        if (shown.records) shown.records();
+        shown.page();
         if (!expose_window()) return {};
         rig.clock.advance(1000); // the page's fade-in is over
         QCoreApplication::sendPostedEvents();
@@ -550,14 +561,15 @@ public:
 private:
     // A page drawn from the member's configuration, which the reply replaces. The session is the
     // interface thread's: the reply becomes the member's records there.
-    std::function<std::function<void()>(const QJsonObject&)> from_cfg(std::function<void()> show) {
+    std::function<Shown(const QJsonObject&)> from_cfg(std::function<void()> show) {
         return [this, show](const QJsonObject& reply) {
             const QJsonObject cfg = reply.value(QStringLiteral("cfg")).toObject();
-            return std::function<void()>([this, show, cfg] {
-                rig.session.apply_me(QJsonObject{
-                    {"user", QJsonObject{{"id", 7}, {"email", "m@zarnel.test"}}}, {"cfg", cfg}});
-                show();
-            });
+            return Shown{[this, cfg] {
+                             rig.session.apply_me(QJsonObject{
+                                 {"user", QJsonObject{{"id", 7}, {"email", "m@zarnel.test"}}},
+                                 {"cfg", cfg}});
+                         },
+                         show};
         };
     }
 

@@ -63,6 +63,7 @@ bool Session::apply_me(const QJsonObject& reply, quint64 asked) {
     stats_ = json::rec(reply, QStringLiteral("stats"));
     set_pub(json::rec(reply, QStringLiteral("cfg")));
     cfg_ = pubc_;
+    config_ = MemberConfig::of(cfg_);
     snd_pub_ = json::flag(cfg_, QStringLiteral("sounds"), true);
     return true;
 }

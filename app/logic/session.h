@@ -57,7 +57,8 @@ public:
 
     // The records read into typed views.
     Member member() const { return Member::of(me_); }
-    MemberConfig config() const { return MemberConfig::of(cfg_); }
+    // Read once for each `me`: a page asks for it for every row it builds.
+    const MemberConfig& config() const { return config_; }
     TodayStats today() const { return TodayStats::of(stats_); }
     Brand branding() const { return Brand::of(brand_); }
     // The member's wallets, each read as it is asked for (a long list costs
@@ -108,6 +109,7 @@ private:
     TokenStore& store_;
     QJsonObject me_;
     QJsonObject cfg_;
+    MemberConfig config_; // cfg_ read
     QJsonObject stats_;
     QJsonObject pubc_;
     QJsonObject brand_;

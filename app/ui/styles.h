@@ -29,7 +29,7 @@ struct TextStyle {
 struct ButtonStyle {
     QColor bg = GR;
     QColor fg = Qt::white;
-    QString icon; // empty: no icon
+    QString icon{}; // empty: no icon
     int h = 100;
     int fs = 31;
     int rad = 30;

@@ -27,14 +27,14 @@ struct MemberApp {
     struct Setup {
         QString lang = QStringLiteral("en");     // "" for the build's default language
         QString name = QStringLiteral("member"); // the e-mail's local part, numbered
-        QString email;                           // this address instead
+        QString email{};                         // this address instead
         double balance = 0;
         double unix_start = 1700000000.0;
-        QString data_dir; // "" for a fresh one
-        QString token;    // a session already held: no new member, no settings written
-        std::optional<nav::Entry> saved; // the page saved at the last run
-        bool start = true;               // false: the test calls start() itself
-        bool signed_in = true;           // false: nobody signed in yet
+        QString data_dir{}; // "" for a fresh one
+        QString token{};    // a session already held: no new member, no settings written
+        std::optional<nav::Entry> saved{}; // the page saved at the last run
+        bool start = true;                 // false: the test calls start() itself
+        bool signed_in = true;             // false: nobody signed in yet
     };
 
     explicit MemberApp(DevServer& server) : MemberApp(server, Setup{}) {}
