@@ -12,6 +12,7 @@
 #include "demo_member.h"
 #include "shell_rig.h"
 #include "support/app_run.h"
+#include "support/open_page.h"
 #include "ui/style.h"
 
 #include <QApplication>
@@ -53,7 +54,7 @@ double title_page_floor() {
     std::vector<double> ms;
     for (int i = 0; i < 400; ++i) {
         const double cpu = thread_cpu_ms();
-        rig.nav.go(routes[i % routes.size()]);
+        open_page(rig.nav, routes[i % routes.size()]);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         rig.root.repaint();
         ms.push_back(thread_cpu_ms() - cpu);
@@ -92,7 +93,7 @@ public:
         complete_ = false;
         wall_.start();
         const double cpu0 = thread_cpu_ms();
-        run_.app->nav().go(v.route, v.arg);
+        open_page(run_.app->nav(), v.route, v.arg);
         const double cpu_go = thread_cpu_ms();
         if (!complete_) {
             QTimer::singleShot(COMPLETE_WAIT_MS, &loop_, &QEventLoop::quit);
@@ -141,9 +142,10 @@ private:
 // the signed-out pages last.
 QList<Visit> visits(const DevServer& server, const QString& token) {
     QList<Visit> out;
-    const QStringList skipped{"task", "tv", "login", "register"};
-    for (const nav::Route& r : nav::routes()) {
-        const QString name = QString::fromLatin1(r.name);
+    const QStringList skipped{"task",       "tv",        "login",  "register", "order_detail",
+                              "wallet_del", "login_2fa", "splash", "offline"};
+    for (const nav::Route* r : nav::all()) {
+        const QString name = QString::fromLatin1(r->name);
         if (!skipped.contains(name)) out.append({name, name, {}});
     }
     std::sort(out.begin(), out.end(),

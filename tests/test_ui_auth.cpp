@@ -253,6 +253,7 @@ private slots:
         QCOMPARE(s.entry(QStringLiteral("invite"))->text(), QString());
     }
 
+    // The page is drawn again in the language picked, with what was typed.
     void language_pick_rebuilds_registration_in_english() {
         SignedOut s(server);
         QVERIFY(s.ready());
@@ -265,7 +266,7 @@ private slots:
         QCOMPARE(i18n::lang(), QStringLiteral("en"));
         QCOMPARE(s.r.page(), QStringLiteral("register"));
         QCOMPARE(s.label(QStringLiteral("title"))->text(), QStringLiteral("Sign up"));
-        QCOMPARE(s.entry(QStringLiteral("email"))->text(), QString());
+        QCOMPARE(s.entry(QStringLiteral("email"))->text(), QStringLiteral("typed@zarnel.test"));
         QTRY_VERIFY(!s.sheet());
         QCOMPARE(s.r.app->session().st.lang_pref, QStringLiteral("en"));
         QFile cfg(s.r.dir.filePath(QStringLiteral("s.cfg")));
@@ -339,7 +340,7 @@ private slots:
         QVERIFY(s.ready());
         s.sign_in(email, kPw);
         QVERIFY(s.r.settle([&] { return s.r.page() == QLatin1String("home"); }));
-        s.r.app->nav().go(QStringLiteral("lang"));
+        s.r.app->nav().go(nav::routes::lang);
         QCOMPARE(s.r.page(), QStringLiteral("lang"));
         auto* home_tab = s.r.app->root().findChild<QWidget*>(QStringLiteral("tab:home"));
         QCOMPARE(home_tab->accessibleName(), i18n::T(QStringLiteral("হোম")));

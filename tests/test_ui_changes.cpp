@@ -7,6 +7,7 @@
 #include "shell/navigator.h"
 #include "shell/root.h"
 #include "support/app_run.h"
+#include "support/open_page.h"
 #include "support/reply_gate.h"
 #include "support/tap.h"
 #include "ui/code_entry.h"
@@ -49,7 +50,7 @@ struct OnGate {
         return page() ? page()->findChild<W*>(name) : nullptr;
     }
     bool open(const QString& route) {
-        r.app->nav().go(route);
+        open_page(r.app->nav(), route);
         return quiet() && r.page() == route;
     }
     // Scrolls `w` into the window, as a finger would first, and presses it.

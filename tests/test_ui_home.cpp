@@ -70,7 +70,7 @@ struct SignedIn {
     }
     // Rebuilds the page from the records in memory and waits for its ledger.
     bool rebuild() {
-        r.app->nav().go(QStringLiteral("home"));
+        r.app->nav().go(nav::routes::home);
         return ready();
     }
     AppRun r;
@@ -167,7 +167,7 @@ private slots:
             QCOMPARE(s.text(QStringLiteral("balance")), QString(6, QChar(0x2022)));
             auto* eye = s.part(QStringLiteral("eye"))->findChild<ui::Icon*>();
             QCOMPARE(eye->name(), QStringLiteral("eye_off"));
-            s.r.app->nav().go(QStringLiteral("orders"));
+            s.r.app->nav().go(nav::routes::orders);
             QVERIFY(s.rebuild());
             QCOMPARE(s.text(QStringLiteral("balance")), QString(6, QChar(0x2022)));
             QCOMPARE(s.part(QStringLiteral("eye"))->findChild<ui::Icon*>()->name(),
@@ -201,7 +201,7 @@ private slots:
                                        {QStringLiteral("banners"), items}}}}}});
         SignedIn s(server, fresh_email());
         QVERIFY(s.ready());
-        s.r.app->nav().go(QStringLiteral("home")); // a banner at item 0, on our clock
+        s.r.app->nav().go(nav::routes::home); // a banner at item 0, on our clock
         for (int step = 0; step < titles.size(); ++step) {
             QCOMPARE(s.text(QStringLiteral("banner_title")), titles[step]);
             QCOMPARE(s.text(QStringLiteral("banner_sub")), titles[step] + QStringLiteral(" sub"));
@@ -357,8 +357,8 @@ private slots:
         server.clearLog();
         server.fault(QStringLiteral("ledger"), QStringLiteral("delay"),
                      {{QStringLiteral("ms"), 800}});
-        s.r.app->nav().go(QStringLiteral("home"));
-        s.r.app->nav().go(QStringLiteral("orders"));
+        s.r.app->nav().go(nav::routes::home);
+        s.r.app->nav().go(nav::routes::orders);
         QTRY_COMPARE_WITH_TIMEOUT(s.r.app->net().in_flight(), 0, 10000);
         QCOMPARE(s.r.page(), QStringLiteral("orders"));
         QVERIFY(!s.r.app->root().findChild<QWidget*>(QStringLiteral("ledger_row")));

@@ -84,7 +84,7 @@ struct SignedIn {
     }
     // Opens the missions page and waits for its list.
     bool open() {
-        r.app->nav().go(QStringLiteral("missions"));
+        r.app->nav().go(nav::routes::missions);
         return r.settle([this] {
             return r.app->net().in_flight() == 0 && r.page() == QLatin1String("missions") &&
                    !find(QStringLiteral("skeleton"));

@@ -47,7 +47,7 @@ struct RoadMember {
     // Opens the marketplace, takes its first open order and waits for the
     // order page; the order's record as the server now has it.
     QJsonObject take_first() {
-        r.app->nav().go(QStringLiteral("buy"));
+        r.app->nav().go(nav::routes::buy);
         if (!r.settle([this] { return button_for(page(), QStringLiteral("অর্ডার নিন")); }))
             return {};
         button_for(page(), QStringLiteral("অর্ডার নিন"))->click();
@@ -77,7 +77,7 @@ struct RoadMember {
         return buys.isEmpty() ? QJsonObject() : buys.first().toObject();
     }
     bool history_shows(const QString& status_key, const QString& id) {
-        r.app->nav().go(QStringLiteral("orders"), 0);
+        r.app->nav().go(nav::routes::orders, 0);
         return r.settle([&] {
             for (QWidget* card : page()->findChildren<QWidget*>(QStringLiteral("order_card"))) {
                 auto* head = card->findChild<QWidget*>(QStringLiteral("order_head"));
@@ -89,7 +89,7 @@ struct RoadMember {
         });
     }
     bool ledger_shows(const QString& amount_text) {
-        r.app->nav().go(QStringLiteral("ledger"));
+        r.app->nav().go(nav::routes::ledger);
         return r.settle([&] {
             for (QWidget* row : page()->findChildren<QWidget*>(QStringLiteral("ledger_row")))
                 if (row->property("amount").toString() == amount_text) return true;

@@ -15,6 +15,7 @@
 #include "support/access_check.h"
 #include "support/app_run.h"
 #include "support/await.h"
+#include "support/open_page.h"
 #include "support/records.h"
 #include "support/tap.h"
 #include "ui/builders.h"
@@ -74,7 +75,11 @@ struct SignedIn {
     }
     Session& session() { return r.app->session(); }
     void go(const QString& route) {
-        r.app->nav().go(route);
+        open_page(r.app->nav(), route);
+        QCoreApplication::processEvents();
+    }
+    template <class A> void go(const nav::Page<A>& page, std::type_identity_t<A> arg = {}) {
+        r.app->nav().go(page, std::move(arg));
         QCoreApplication::processEvents();
     }
     QWidget* page() { return r.app->root().page(); }
@@ -323,7 +328,7 @@ private slots:
         if (!opt.isUndefined()) QVERIFY(set_cfg({{"opt", opt}}));
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.go(QStringLiteral("profile"));
+        s.go(nav::routes::profile);
         QCOMPARE(s.r.page(), QStringLiteral("profile"));
         QCOMPARE(s.card(QStringLiteral("security")), divided(rows));
         // What the member sees, not only the names.
@@ -353,7 +358,7 @@ private slots:
         if (!articles.isUndefined()) QVERIFY(set_cfg({{"articles", articles}}));
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.go(QStringLiteral("profile"));
+        s.go(nav::routes::profile);
         // Without articles the FAQ row is the last one: no hairline under it.
         QCOMPARE(s.card(QStringLiteral("support")), divided(rows));
         QCOMPARE(button_for(s.page(), QStringLiteral("প্রবন্ধ")) != nullptr,
@@ -363,7 +368,7 @@ private slots:
     void cards_in_order_with_their_rows() {
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.go(QStringLiteral("profile"));
+        s.go(nav::routes::profile);
         QStringList order;
         for (QObject* o : s.part(QStringLiteral("content"))->children())
             if (auto* w = qobject_cast<QWidget*>(o); w && !w->objectName().isEmpty())
@@ -444,7 +449,7 @@ private slots:
                 me["pin_set"] = true;
             });
         }
-        s.go(QStringLiteral("profile"));
+        s.go(nav::routes::profile);
         const QString masked = s.email.left(2) + QStringLiteral("****@zarnel.test");
         const QHash<QString, QColor> colours{{"mut", ui::MUT}, {"rd", ui::RD}, {"gr", ui::GR}};
         for (const QString& e : expected) {
@@ -481,7 +486,7 @@ private slots:
             me.remove("unread");
             if (!unread.isUndefined()) me["unread"] = unread;
         });
-        s.go(QStringLiteral("profile"));
+        s.go(nav::routes::profile);
         QCOMPARE(s.value("notifs"), shown);
         if (!shown.isEmpty()) QCOMPARE(colour_of(s.value_label("notifs")).rgb(), ui::RD.rgb());
     }
@@ -489,18 +494,18 @@ private slots:
     void initial_letter_for_a_member_without_a_picture() {
         SignedIn s(server, QStringLiteral("en"), QStringLiteral("maria.k"));
         QVERIFY(s.ready());
-        s.go(QStringLiteral("profile"));
+        s.go(nav::routes::profile);
         auto* avatar = s.part<QAbstractButton>("avatar_btn");
         QVERIFY(avatar);
         QCOMPARE(avatar->findChild<QLabel*>("avatar_letter")->text(), QStringLiteral("M"));
         QVERIFY(!avatar->findChild<QWidget*>("avatar_pic"));
-        s.go(QStringLiteral("avatar"));
+        s.go(nav::routes::avatar);
         // No avatars offered: the empty state, and no preview.
         QVERIFY(!s.part("avatar_letter"));
 
         // With a picture the letter gives way to it.
         edit_records(s.session(), [&](QJsonObject& me) { me["avatar"] = "/img/none.png"; });
-        s.go(QStringLiteral("profile"));
+        s.go(nav::routes::profile);
         avatar = s.part<QAbstractButton>("avatar_btn");
         QVERIFY(avatar->findChild<QWidget*>("avatar_pic"));
         QVERIFY(!avatar->findChild<QLabel*>("avatar_letter"));
@@ -509,7 +514,7 @@ private slots:
     void avatar_and_uid_taps() {
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.go(QStringLiteral("profile"));
+        s.go(nav::routes::profile);
         const QString uid = s.session().me().value("id").toVariant().toString();
         QVERIFY(!uid.isEmpty());
         auto* uid_btn = s.part<QAbstractButton>("uid_btn");
@@ -544,9 +549,9 @@ private slots:
             {"ledger_btn", "ledger"},
         };
         for (const auto& [name, route] : taps) {
-            s.go(QStringLiteral("home"));
+            s.go(nav::routes::home);
             QVERIFY(s.idle());
-            s.go(QStringLiteral("profile"));
+            s.go(nav::routes::profile);
             QVERIFY2(s.press(s.part(name)), qPrintable(name));
             QVERIFY(s.idle());
             QCOMPARE(s.r.app->nav().current(), route);
@@ -554,7 +559,7 @@ private slots:
             QVERIFY(saved);
             QCOMPARE(saved->value("name").toString(), route);
         }
-        s.go(QStringLiteral("profile"));
+        s.go(nav::routes::profile);
         QWidget* before = s.page();
         QVERIFY(s.press(s.row("email")));
         QVERIFY(s.quiet());
@@ -567,7 +572,7 @@ private slots:
         SignedIn s(server);
         QVERIFY(s.ready());
         QVERIFY(!s.session().snd_pub());
-        s.go(QStringLiteral("profile"));
+        s.go(nav::routes::profile);
         QCOMPARE(s.card("settings"), divided({"lang", "freeze"}));
         QVERIFY(!button_for(s.page(), QStringLiteral("শব্দ")));
     }
@@ -577,7 +582,7 @@ private slots:
         QVERIFY(s.ready());
         SoundList sounds;
         ui::kit_of(&s.r.app->root()).set_sound(&sounds);
-        s.go(QStringLiteral("profile"));
+        s.go(nav::routes::profile);
         QCOMPARE(s.value("sound"), QStringLiteral("On"));
         QWidget* first = s.page();
         s.r.app->pages().scroll_area()->ensureWidgetVisible(s.row("sound"));
@@ -608,7 +613,7 @@ private slots:
     void sign_out_from_the_profile() {
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.go(QStringLiteral("profile"));
+        s.go(nav::routes::profile);
         server.clearLog();
         QVERIFY(s.press(s.part("logout_btn")));
         // At once, with no question asked.
@@ -649,7 +654,7 @@ private slots:
             r.start();
             QVERIFY(r.rested());
             QCOMPARE(r.result(), Launch::Result::Ok);
-            r.app->nav().go(QStringLiteral("profile"));
+            r.app->nav().go(nav::routes::profile);
             QCoreApplication::processEvents();
             QWidget* out = r.app->root().page()->findChild<QWidget*>(QStringLiteral("logout_btn"));
             r.app->pages().scroll_area()->ensureWidgetVisible(out);
@@ -676,7 +681,7 @@ private slots:
         if (!avatars.isUndefined()) QVERIFY(set_cfg({{"avatars", avatars}}));
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.go(QStringLiteral("avatar"));
+        s.go(nav::routes::avatar);
         QCOMPARE(s.r.page(), QStringLiteral("avatar"));
         QVERIFY(s.part("no_avatars"));
         bool said = false;
@@ -704,7 +709,7 @@ private slots:
         SignedIn s(server);
         QVERIFY(s.ready());
         edit_records(s.session(), [&](QJsonObject& me) { me["avatar_id"] = avatar_id; });
-        s.go(QStringLiteral("avatar"));
+        s.go(nav::routes::avatar);
         QCOMPARE(s.cells().size(), 3);
         QVERIFY(s.part("avatar_preview"));
         QStringList order;
@@ -731,7 +736,7 @@ private slots:
         SignedIn s(server);
         QVERIFY(s.ready());
         edit_records(s.session(), [&](QJsonObject& me) { me["avatar_id"] = "2"; });
-        s.go(QStringLiteral("avatar"));
+        s.go(nav::routes::avatar);
         server.clearLog();
         QVERIFY(s.press(s.cell("2")));
         QCOMPARE(s.r.page(), QStringLiteral("profile"));
@@ -746,7 +751,7 @@ private slots:
         SignedIn s(server);
         QVERIFY(s.ready());
         edit_records(s.session(), [&](QJsonObject& me) { me["avatar_id"] = "1"; });
-        s.go(QStringLiteral("avatar"));
+        s.go(nav::routes::avatar);
         server.clearLog();
         QVERIFY(s.press(s.cell("2")));
         QVERIFY(s.r.settle([&] { return s.r.page() == QLatin1String("profile"); }));
@@ -774,7 +779,7 @@ private slots:
         QVERIFY(s.ready());
         // Marked current in memory only: the server's records have no avatar.
         edit_records(s.session(), [&](QJsonObject& me) { me["avatar_id"] = "1"; });
-        s.go(QStringLiteral("avatar"));
+        s.go(nav::routes::avatar);
         QVERIFY(s.cell("1")->property("current").toBool());
         server.clearLog();
         QWidget* chooser = s.page();
@@ -782,7 +787,7 @@ private slots:
         QPointer<QWidget> elsewhere;
         if (!stay) {
             QVERIFY(wait_real([&] { return !s.sent("avatar_set").isEmpty(); }));
-            s.go(QStringLiteral("profile"));
+            s.go(nav::routes::profile);
             elsewhere = s.page();
             s.r.clock.advance(25000);
         }
@@ -816,7 +821,7 @@ private slots:
         QVERIFY(canned("avatar_set", parsed(R"({"ok":false,"error":"auth"})")));
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.go(QStringLiteral("avatar"));
+        s.go(nav::routes::avatar);
         server.clearLog();
         QVERIFY(s.press(s.cell("2")));
         QVERIFY(s.r.settle([&] { return s.r.page() == QLatin1String("login"); }));
@@ -867,12 +872,12 @@ private slots:
         QVERIFY(s.ready());
         edit_records(s.session(), [&](QJsonObject& me) { me["phone"] = "01811111111"; });
         edit_records(s.session(), [&](QJsonObject& me) { me["telegram"] = "anna"; });
-        s.go(QStringLiteral("phone"));
+        s.go(nav::routes::phone);
         auto* phone = s.part<QLineEdit>("detail");
         QCOMPARE(phone->text(), QStringLiteral("01811111111"));
         QCOMPARE(phone->placeholderText(), QStringLiteral("01XXXXXXXXX"));
         QVERIFY(phone->inputMethodHints() & Qt::ImhDialableCharactersOnly);
-        s.go(QStringLiteral("tg"));
+        s.go(nav::routes::tg);
         auto* tg = s.part<QLineEdit>("detail");
         QCOMPARE(tg->text(), QStringLiteral("anna"));
         QCOMPARE(tg->placeholderText(), QStringLiteral("@username"));
@@ -893,7 +898,7 @@ private slots:
         QVERIFY(canned("profile_update", parsed(reply.toUtf8().constData())));
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.go(QStringLiteral("phone"));
+        s.go(nav::routes::phone);
         QWidget* page = s.page();
         s.part<QLineEdit>("detail")->setText(QStringLiteral("12"));
         server.clearLog();
@@ -937,15 +942,15 @@ private slots:
         });
         // What a screen reader meets on each, the full chooser included.
         AccessWatch watch(ui::kit_of(&s.r.app->root()), &s.r.app->root());
-        s.go(QStringLiteral("profile"));
+        s.go(nav::routes::profile);
         QVERIFY(s.idle());
         s.r.linger();
-        s.go(QStringLiteral("avatar"));
+        s.go(nav::routes::avatar);
         QVERIFY(s.idle());
         s.r.linger();
-        s.go(QStringLiteral("phone"));
+        s.go(nav::routes::phone);
         s.r.linger();
-        s.go(QStringLiteral("tg"));
+        s.go(nav::routes::tg);
         s.r.linger();
         QCOMPARE(watch.checked().size(), 4);
         watch.verify();

@@ -6,6 +6,7 @@
 #include "logic/session.h"
 #include "shell/navigator.h"
 #include "support/app_run.h"
+#include "support/open_page.h"
 #include "support/records.h"
 #include "support/tap.h"
 
@@ -38,7 +39,11 @@ struct SignedIn {
     bool ready() { return r.rested() && r.page() == QLatin1String("home"); }
     Session& session() { return r.app->session(); }
     void go(const QString& route) {
-        r.app->nav().go(route);
+        open_page(r.app->nav(), route);
+        QCoreApplication::processEvents();
+    }
+    template <class A> void go(const nav::Page<A>& page, std::type_identity_t<A> arg = {}) {
+        r.app->nav().go(page, std::move(arg));
         QCoreApplication::processEvents();
     }
     bool can(const QString& action, const QJsonObject& reply) {
@@ -123,7 +128,7 @@ private slots:
         QVERIFY(s.ready());
         edit_records(s.session(),
                      [&](QJsonObject& me) { me[QStringLiteral("pin_set")] = pin_set; });
-        s.go(QStringLiteral("pin"));
+        s.go(nav::routes::pin);
         QCOMPARE(s.r.page(), QStringLiteral("pin"));
         s.r.linger();
         QCOMPARE(s.entry("old_pin")->isVisibleTo(s.page()), pin_set);
@@ -157,12 +162,12 @@ private slots:
         SignedIn s(server);
         QVERIFY(s.ready());
         QVERIFY(!s.session().member().pin_set);
-        s.go(QStringLiteral("pin"));
+        s.go(nav::routes::pin);
         s.entry("new_pin")->setText(QStringLiteral("2468"));
         QVERIFY(s.press(QStringLiteral("save_btn")));
         QVERIFY(s.r.settle([&] { return s.r.page() == QLatin1String("profile"); }));
         QVERIFY(s.session().member().pin_set);
-        s.go(QStringLiteral("pin"));
+        s.go(nav::routes::pin);
         QVERIFY(s.entry("old_pin")->isVisible());
         QVERIFY(s.entry("new_pin")->isVisible());
     }
@@ -231,7 +236,7 @@ private slots:
     void password_change_keeps_the_session() {
         SignedIn s(server, QStringLiteral("en"));
         QVERIFY(s.ready());
-        s.go(QStringLiteral("pass"));
+        s.go(nav::routes::pass);
         QCOMPARE(s.entry("old_password")->placeholderText(), QStringLiteral("Current password"));
         QCOMPARE(s.entry("new_password")->placeholderText(), QStringLiteral("New password"));
         s.entry("old_password")->setText(QStringLiteral(" Old pass1 "));
@@ -254,7 +259,7 @@ private slots:
     void password_change_at_the_server() {
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.go(QStringLiteral("pass"));
+        s.go(nav::routes::pass);
         s.entry("old_password")->setText(PASSWORD);
         s.entry("new_password")->setText(QStringLiteral("Changed456"));
         QVERIFY(s.press(QStringLiteral("save_btn")));
@@ -273,7 +278,7 @@ private slots:
     void freeze_lands_on_sign_in() {
         SignedIn s(server, QStringLiteral("en"));
         QVERIFY(s.ready());
-        s.go(QStringLiteral("freeze"));
+        s.go(nav::routes::freeze);
         s.entry("freeze_password")->setText(QStringLiteral("my password"));
         QVERIFY(s.can(QStringLiteral("account_freeze"), {{"ok", true}}));
         // What the pages before asked for is answered before the log starts afresh.
@@ -304,7 +309,7 @@ private slots:
     void frozen_account_cannot_sign_in() {
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.go(QStringLiteral("freeze"));
+        s.go(nav::routes::freeze);
         s.entry("freeze_password")->setText(PASSWORD);
         QVERIFY(s.press(QStringLiteral("freeze_btn")));
         QVERIFY(s.r.settle([&] { return s.r.page() == QLatin1String("login"); }));

@@ -8,6 +8,7 @@
 #include "logic/session.h"
 #include "shell/navigator.h"
 #include "support/app_run.h"
+#include "support/open_page.h"
 #include "support/tap.h"
 #include "ui/builders.h"
 
@@ -79,7 +80,7 @@ struct SignedIn {
     }
     // Goes to `route` and waits for its page to have nothing loading.
     bool open(const QString& route) {
-        r.app->nav().go(route);
+        open_page(r.app->nav(), route);
         return loaded(route);
     }
     bool loaded(const QString& page_name) {

@@ -8,6 +8,7 @@
 #include "screens/orders/task.h"
 #include "shell/navigator.h"
 #include "support/app_run.h"
+#include "support/open_page.h"
 #include "ui/builders.h"
 #include "ui/style.h"
 
@@ -64,7 +65,7 @@ struct SignedIn {
     }
     // Builds the order page; the new widgets show once events run.
     void open(const QJsonObject& t) {
-        r.app->nav().go(QStringLiteral("task"), t);
+        open_page(r.app->nav(), QStringLiteral("task"), t);
         QCoreApplication::processEvents();
     }
     QWidget* page() { return r.app->root().page(); }
@@ -355,7 +356,7 @@ private slots:
         server.clearLog();
         s.r.clock.advance(6000);
         QCOMPARE(s.r.app->net().in_flight(), 1);
-        s.r.app->nav().go(QStringLiteral("orders"));
+        s.r.app->nav().go(nav::routes::orders);
         QVERIFY(s.idle());
         QTest::qWait(50);
         QCOMPARE(s.r.page(), QStringLiteral("orders"));

@@ -7,6 +7,7 @@
 #include "logic/session.h"
 #include "shell/navigator.h"
 #include "support/app_run.h"
+#include "support/open_page.h"
 #include "support/records.h"
 #include "support/tap.h"
 #include "ui/builders.h"
@@ -60,7 +61,7 @@ struct SignedIn {
     QWidget* page() { return r.app->root().page(); }
     // Opens `route` and waits until nothing is on the wire and its page is whole.
     bool open(const QString& route) {
-        r.app->nav().go(route);
+        open_page(r.app->nav(), route);
         const bool settled = r.settle([&] { return r.app->net().in_flight() == 0; });
         QCoreApplication::processEvents();
         r.linger();
@@ -507,12 +508,12 @@ private slots:
         a.write_file(QStringLiteral("s.cfg"), member_cfg(QStringLiteral("en")));
         a.start();
         QVERIFY(a.rested());
-        a.app->nav().go(QStringLiteral("team"));
+        a.app->nav().go(nav::routes::team);
         QVERIFY(a.settle(
             [&] { return a.app->root().page()->findChild<QWidget*>("team_panel") != nullptr; }));
         QWidget* figs = a.app->root().page()->findChild<QWidget*>("figure_members");
         QCOMPARE(figs->findChild<QLabel*>("figure_value")->text(), QStringLiteral("1 / 0"));
-        a.app->nav().go(QStringLiteral("members"));
+        a.app->nav().go(nav::routes::members);
         QVERIFY(a.settle([&] {
             return !a.app->root().page()->findChildren<QWidget*>("member_card").isEmpty();
         }));

@@ -6,6 +6,7 @@
 #include "logic/session.h"
 #include "shell/navigator.h"
 #include "support/app_run.h"
+#include "support/open_page.h"
 #include "support/records.h"
 #include "support/tap.h"
 
@@ -46,7 +47,11 @@ struct SignedIn {
     bool ready() { return r.rested() && r.page() == QLatin1String("home"); }
     Session& session() { return r.app->session(); }
     void go(const QString& route) {
-        r.app->nav().go(route);
+        open_page(r.app->nav(), route);
+        QCoreApplication::processEvents();
+    }
+    template <class A> void go(const nav::Page<A>& page, std::type_identity_t<A> arg = {}) {
+        r.app->nav().go(page, std::move(arg));
         QCoreApplication::processEvents();
     }
     QWidget* page() { return r.app->root().page(); }
@@ -142,7 +147,7 @@ private slots:
         QVERIFY(s.ready());
         edit_records(s.session(), {},
                      [&](QJsonObject& cfg) { cfg[QStringLiteral("wallet_types")] = types; });
-        s.go(QStringLiteral("addw"));
+        s.go(nav::routes::addw);
         QCOMPARE(s.r.page(), QStringLiteral("addw"));
         QCOMPARE(s.grid_keys(), grid);
         QCOMPARE(s.entry(QStringLiteral("address"))->placeholderText(), i18n::T(placeholder));
@@ -158,7 +163,7 @@ private slots:
         edit_records(s.session(), {}, [&](QJsonObject& cfg) {
             cfg[QStringLiteral("wallet_types")] = QJsonObject{{"bkash", false}};
         });
-        s.go(QStringLiteral("addw"));
+        s.go(nav::routes::addw);
         s.entry(QStringLiteral("name"))->setText(QStringLiteral("Mine"));
         s.entry(QStringLiteral("pin"))->setText(QStringLiteral("1234"));
         server.clearLog();
@@ -182,7 +187,7 @@ private slots:
         QFETCH(QString, placeholder);
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.go(QStringLiteral("addw"));
+        s.go(nav::routes::addw);
         s.entry(QStringLiteral("name"))->setText(QStringLiteral("My wallet"));
         s.entry(QStringLiteral("address"))->setText(QStringLiteral("typed address"));
         s.entry(QStringLiteral("pin"))->setText(QStringLiteral("4321"));
@@ -213,7 +218,7 @@ private slots:
                      [&](QJsonObject& me) { me[QStringLiteral("pin_set")] = pin_set; });
         edit_records(s.session(),
                      [&](QJsonObject& me) { me[QStringLiteral("wallets")] = QJsonArray{}; });
-        s.go(QStringLiteral("addw"));
+        s.go(nav::routes::addw);
         QCOMPARE(s.page()->findChild<QWidget*>(QStringLiteral("first_wallet_notice")) != nullptr,
                  !pin_set);
     }
@@ -240,7 +245,7 @@ private slots:
             if (!default_wallet.isUndefined())
                 me[QStringLiteral("default_wallet")] = default_wallet;
         });
-        s.go(QStringLiteral("wallets"));
+        s.go(nav::routes::wallets);
         QCOMPARE(s.cards().size(), 2);
         for (const QString& id : {QStringLiteral("7"), QStringLiteral("8")}) {
             QWidget* c = s.card(id);
@@ -259,7 +264,7 @@ private slots:
     void no_wallets_shows_the_empty_state() {
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.go(QStringLiteral("wallets"));
+        s.go(nav::routes::wallets);
         QVERIFY(s.cards().isEmpty());
         QVERIFY(s.page()->findChild<QWidget*>(QStringLiteral("no_wallets")));
         QVERIFY(s.button(s.page(), QStringLiteral("add_btn")));
@@ -268,7 +273,7 @@ private slots:
     void add_default_and_delete_end_to_end() {
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.go(QStringLiteral("addw"));
+        s.go(nav::routes::addw);
         s.entry(QStringLiteral("name"))->setText(QStringLiteral(" Cash "));
         s.entry(QStringLiteral("address"))->setText(QStringLiteral("01812345678"));
         s.entry(QStringLiteral("pin"))->setText(QStringLiteral("4321"));
@@ -319,7 +324,7 @@ private slots:
         s.click(s.card(first_id), QStringLiteral("delete_btn"));
         QCoreApplication::processEvents();
         QVERIFY(s.entry(QStringLiteral("del_pin")));
-        QCOMPARE(s.r.app->nav().current(), QStringLiteral("wallets"));
+        QCOMPARE(s.r.app->nav().current(), QStringLiteral("wallet_del"));
         s.entry(QStringLiteral("del_pin"))->setText(QStringLiteral("4321"));
         s.click(s.page(), QStringLiteral("del_btn"));
         QVERIFY(s.r.settle([&] { return s.r.page() == QLatin1String("wallets"); }));
@@ -337,7 +342,7 @@ private slots:
     void wrong_pin_keeps_the_delete_page() {
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.go(QStringLiteral("addw"));
+        s.go(nav::routes::addw);
         s.entry(QStringLiteral("name"))->setText(QStringLiteral("Cash"));
         s.entry(QStringLiteral("address"))->setText(QStringLiteral("01812345678"));
         s.entry(QStringLiteral("pin"))->setText(QStringLiteral("4321"));
@@ -367,7 +372,7 @@ private slots:
                             {"pin", "1234"}});
         });
         QVERIFY(s.ready());
-        s.go(QStringLiteral("wallets"));
+        s.go(nav::routes::wallets);
         s.r.linger();
         auto* sc = qobject_cast<QScrollArea*>(s.page());
         sc->verticalScrollBar()->setValue(sc->verticalScrollBar()->maximum());
@@ -402,12 +407,12 @@ private slots:
                         {"pin", "1234"}});
         });
         QVERIFY(s.ready());
-        s.go(QStringLiteral("wallets"));
+        s.go(nav::routes::wallets);
         QCOMPARE(s.cards().size(), 2);
         s.r.linger();
-        s.go(QStringLiteral("addw"));
+        s.go(nav::routes::addw);
         s.r.linger();
-        s.go(QStringLiteral("wallets"));
+        s.go(nav::routes::wallets);
         s.click(s.cards().at(1), QStringLiteral("delete_btn"));
         QVERIFY(s.entry(QStringLiteral("del_pin")));
         s.r.linger();

@@ -6,6 +6,7 @@
 // Shared by the test that checks each page fits its window and the benchmark
 // that times it.
 #include "support/app_run.h"
+#include "support/open_page.h"
 
 #include <QAbstractButton>
 #include <QJsonArray>
@@ -204,7 +205,7 @@ private:
 
     QString opened(AppRun& r, const QString& route, const QJsonValue& arg = {}) {
         acting();
-        r.app->nav().go(route, arg);
+        open_page(r.app->nav(), route, arg);
         return shown(r, route);
     }
 

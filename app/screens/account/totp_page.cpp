@@ -146,6 +146,13 @@ private:
     double opacity_ = 1.0;
 };
 
+// The key the server gave for this visit of the page: it stays on the page
+// across its redraws, and only leaving the page lets it go.
+struct ShownKey {
+    QString secret;
+    QString uri;
+};
+
 ui::Panel* card_panel(ui::Box* inner) {
     return qobject_cast<ui::Panel*>(inner->parentWidget());
 }
@@ -173,7 +180,6 @@ void TotpPage::totp_ui() {
         on_state(col);
     else
         off_state(col);
-    p_.pages.set_rebuild([this] { totp_ui(); });
     ui::shot(p_.root.page(), on ? QStringLiteral("totp_on") : QStringLiteral("totp"));
 }
 
@@ -217,8 +223,12 @@ void TotpPage::off_state(ui::Box* col) {
     auto otp = std::make_shared<ui::Otp>();
     *otp = ui::otp_input(
         step3, [this, otp](const QString& code) { detach(totp_on_code(*otp, code)); }, kCodeName);
-    ui::otp_enable(*otp, false);
     ui::Panel* step3_card = card_panel(step3);
+    if (const ShownKey& kept = p_.nav.kept<ShownKey>(); !kept.secret.isEmpty()) {
+        show_key(step2, kept.secret, QUrl(kept.uri));
+        return;
+    }
+    ui::otp_enable(*otp, false);
     new StepVeil(step3_card, TODO_OPACITY);
 
     const QPointer<ui::Box> s2(step2);
@@ -246,21 +256,36 @@ QCoro::Task<> TotpPage::totp_start(QPointer<ui::Box> step2, QPointer<QWidget> ge
         co_return;
     }
     if (!flow.page()) co_return;
+    p_.nav.kept<ShownKey>() = {r.secret, r.uri};
     // The key takes the button's place.
     if (generate) retire(generate);
+    show_key(step2, r.secret, QUrl(r.uri));
 
+    ui::Kit& kit = ui::kit_of(step2);
+    kit.play(QStringLiteral("pop"));
+    ui::otp_enable(otp, true);
+    if (step3)
+        if (auto* veil = step3->parentWidget()->findChild<StepVeil*>(QStringLiteral("step_veil"),
+                                                                     Qt::FindDirectChildrenOnly))
+            veil->clear_in(STEP_FADE_MS);
+    if (otp.le) kit.clock().after(FOCUS_AFTER_MS, otp.le, [otp] { ui::otp_focus(otp); });
+    ui::shot(p_.root.page(), QStringLiteral("totp_key"));
+}
+
+// The key, its copy button, the button handing it to the authenticator app
+// and the hint, in the key's step card.
+void TotpPage::show_key(ui::Box* step2, const QString& secret, const QUrl& uri) {
     auto* panel = new ui::Panel(nullptr, ui::sb(ui::YL, 24, 26, ui::Y, 1));
     panel->setObjectName(QStringLiteral("totp_key_panel"));
     auto* kl = new QVBoxLayout(panel);
     kl->setSpacing(ui::px(10));
     ui::tl(panel, QStringLiteral("আপনার গোপন কী"), 24, ui::MUT);
-    ui::Label* key = ui::lbl(panel, totp_key_groups(r.secret), 40, ui::DK, true);
+    ui::Label* key = ui::lbl(panel, totp_key_groups(secret), 40, ui::DK, true);
     key->setFont(ui::unshaped(key->font()));
     key->setObjectName(QStringLiteral("totp_key"));
     ui::attach(step2, panel);
 
     const QPointer<ui::Box> anchor(step2);
-    const QString secret = r.secret;
     ui::cbtn(
         step2, QStringLiteral("কী কপি করুন"),
         [anchor, secret] {
@@ -268,7 +293,6 @@ QCoro::Task<> TotpPage::totp_start(QPointer<ui::Box> step2, QPointer<QWidget> ge
         },
         ui::FILL, ui::DK, QStringLiteral("copy"))
         ->setObjectName(QStringLiteral("totp_copy"));
-    const QUrl uri(r.uri);
     ui::cbtn(
         step2, QStringLiteral("অথেনটিকেটর অ্যাপে খুলুন"),
         [this, uri] {
@@ -283,16 +307,6 @@ QCoro::Task<> TotpPage::totp_start(QPointer<ui::Box> step2, QPointer<QWidget> ge
                 "অ্যাপে \"Enter a setup key\" বেছে কীটি দিন, অথবা উপরের বাটনে চাপ দিলে অ্যাপ নিজেই কী যোগ করে নেবে।"),
             24, ui::MUT),
         QStringLiteral("totp_hint"));
-
-    ui::Kit& kit = ui::kit_of(step2);
-    kit.play(QStringLiteral("pop"));
-    ui::otp_enable(otp, true);
-    if (step3)
-        if (auto* veil = step3->parentWidget()->findChild<StepVeil*>(QStringLiteral("step_veil"),
-                                                                     Qt::FindDirectChildrenOnly))
-            veil->clear_in(STEP_FADE_MS);
-    if (otp.le) kit.clock().after(FOCUS_AFTER_MS, otp.le, [otp] { ui::otp_focus(otp); });
-    ui::shot(p_.root.page(), QStringLiteral("totp_key"));
 }
 
 // The code entry shows the server's answer while its page stands: a refusal
@@ -324,7 +338,7 @@ QCoro::Task<> TotpPage::totp_on_code(ui::Otp otp, QString code) {
     if (!co_await flow.sleep(CELEBRATE_AFTER_MS) || !flow.session()) co_return;
     ui::celebrate(&p_.root, QStringLiteral("সুরক্ষা চালু হয়েছে"),
                   QStringLiteral("এখন থেকে লগইনের সময় অথেনটিকেটরের কোড লাগবে।"));
-    if (flow.opens()) p_.nav.go(QStringLiteral("totp"));
+    if (flow.opens()) p_.nav.go(nav::routes::totp);
 }
 
 void TotpPage::on_state(ui::Box* col) {
@@ -384,7 +398,7 @@ QCoro::Task<> TotpPage::totp_off_code(ui::Otp otp, QString password, QString cod
     const bool made_it = co_await flow.wait(made(flow, otp, r));
     if (!made_it || !flow.session()) co_return;
     ui::toast(&p_.root, QStringLiteral("গুগল অথেনটিকেটর বন্ধ করা হয়েছে"), true);
-    if (flow.opens()) p_.nav.go(QStringLiteral("totp"));
+    if (flow.opens()) p_.nav.go(nav::routes::totp);
 }
 
 } // namespace zarnel

@@ -50,8 +50,8 @@ int size_class(double amount) {
 
 Market::Market(ScreenParts parts, QObject* parent) : QObject(parent), p_(parts) {}
 
-void Market::buy(const QJsonValue& size) {
-    if (size.isDouble()) btab_ = std::clamp(size.toInt(), 0, 2);
+void Market::buy(std::optional<int> size) {
+    if (size) btab_ = std::clamp(*size, 0, 2);
     const QString coin = p_.session.config().coin;
     ui::Box* col = p_.pages.route_page(QStringLiteral("buy"), {coin});
     ui::loading(col);
@@ -60,7 +60,7 @@ void Market::buy(const QJsonValue& size) {
 
 void Market::set_btab(int i) {
     p_.pages.keep_scroll();
-    p_.nav.go(QStringLiteral("buy"), i);
+    p_.nav.go(nav::routes::buy, i);
 }
 
 QCoro::Task<> Market::fill(ui::Box* col) {
@@ -145,8 +145,8 @@ QWidget* Market::mine_card(const proto::TaskRecord& task) {
     row->lay()->addWidget(text, 1, Qt::AlignVCenter);
     ui::named(ui::cbtn(
                   c, QStringLiteral("চালিয়ে যান"),
-                  [this, t = task.as_received] { p_.nav.go(QStringLiteral("task"), t); }, ui::GR,
-                  Qt::white, QStringLiteral("right"), 88, 28),
+                  [this, task] { p_.nav.go(nav::routes::task, task); }, ui::GR, Qt::white,
+                  QStringLiteral("right"), 88, 28),
               QStringLiteral("continue_btn"));
     return c->parentWidget();
 }
@@ -194,11 +194,12 @@ QCoro::Task<> Market::take(QJsonValue id) {
     const proto::TaskTakeReply r = co_await flow.wait(proto::task_take(p_.net, id));
     if (!flow.session()) co_return;
     if (r.outcome.ok && r.task) {
-        if (flow.opens()) p_.nav.go(QStringLiteral("task"), r.task->as_received);
+        if (flow.opens()) p_.nav.go(nav::routes::task, *r.task);
         co_return;
     }
     ui::toast(&p_.root, r.outcome.error_text());
-    if (flow.opens()) buy();
+    // The marketplace from the server again, whatever page shows now.
+    if (flow.opens()) p_.nav.go(nav::routes::buy);
 }
 
 } // namespace zarnel

@@ -30,7 +30,11 @@ namespace zarnel {
 
 namespace {
 
-const QString kTv = QStringLiteral("tv");
+// What a thread's page keeps across its redraws: the thread as the server sent it.
+struct ShownThread {
+    std::optional<proto::TicketThread> thread;
+};
+
 constexpr int BUBBLE_INDENT = 110;
 constexpr int CARD_PAD = 28;
 
@@ -103,10 +107,10 @@ void Support::support_ui() {
             [this, live] { p_.platform.open_url(QUrl(live)); }, QStringLiteral("live_btn"));
     wide_button(
         col, QStringLiteral("নতুন অভিযোগ জানান"), ui::Y, ui::DK, QStringLiteral("plus"),
-        [this] { p_.nav.go(QStringLiteral("tnew")); }, QStringLiteral("tnew_btn"));
+        [this] { p_.nav.go(nav::routes::tnew); }, QStringLiteral("tnew_btn"));
     wide_button(
         col, QStringLiteral("আমার অভিযোগ"), ui::FILL, ui::DK, QStringLiteral("inbox"),
-        [this] { p_.nav.go(QStringLiteral("tickets")); }, QStringLiteral("tickets_btn"));
+        [this] { p_.nav.go(nav::routes::tickets); }, QStringLiteral("tickets_btn"));
     ui::shot(p_.root.page(), QStringLiteral("support"));
 }
 
@@ -116,7 +120,7 @@ void Support::tickets_ui() {
     ui::Box* col = p_.pages.route_page(QStringLiteral("tickets"));
     wide_button(
         col, QStringLiteral("নতুন অভিযোগ"), ui::Y, ui::DK, QStringLiteral("plus"),
-        [this] { p_.nav.go(QStringLiteral("tnew")); }, QStringLiteral("tnew_btn"));
+        [this] { p_.nav.go(nav::routes::tnew); }, QStringLiteral("tnew_btn"));
     ui::loading(col);
     detach(fill_tickets(col));
 }
@@ -219,9 +223,7 @@ QCoro::Task<> Support::do_ticket(QString subject, QString message) {
 
 void Support::ticket_view(const QJsonValue& id) {
     // Saved as the last page with the id as text; the bar's lit tab stays.
-    p_.nav.go(kTv, id);
-    // Without its row in the route table the navigator only saves the page.
-    if (!nav::route(kTv)) thread_page(id);
+    p_.nav.go(nav::routes::tv, id);
 }
 
 QCoro::Task<bool> Support::reopen(QString id) {
@@ -230,8 +232,12 @@ QCoro::Task<bool> Support::reopen(QString id) {
 }
 
 void Support::thread_page(const QJsonValue& id) {
-    ui::Box* col = p_.pages.screen(QStringLiteral("অভিযোগ"), QStringLiteral("tickets"), kTv);
-    p_.pages.set_rebuild([this, id] { thread_page(id); });
+    ui::Box* col =
+        p_.pages.screen(QStringLiteral("অভিযোগ"), QStringLiteral("tickets"), QStringLiteral("tv"));
+    if (const std::optional<proto::TicketThread>& kept = p_.nav.kept<ShownThread>().thread) {
+        show_thread(col, id, *kept);
+        return;
+    }
     ui::loading(col);
     detach(fill_thread(col, id));
 }
@@ -246,6 +252,7 @@ QCoro::Task<> Support::fill_thread(ui::Box* col, QJsonValue id) {
         ui::shot(p_.root.page(), QStringLiteral("ticket_failed"));
         co_return;
     }
+    p_.nav.kept<ShownThread>().thread = *r.ticket;
     show_thread(col, id, *r.ticket);
     ui::shot(p_.root.page(),
              r.ticket->open() ? QStringLiteral("ticket") : QStringLiteral("ticket_closed"));
