@@ -108,6 +108,13 @@ class TestRedraw : public QObject {
             action, QStringLiteral("canned"),
             {{"body", QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact))}});
     }
+    // A complaint's open thread, reached from the list.
+    void on_thread(Member& m) {
+        QVERIFY(m.r.rested() && m.idle());
+        m.r.app->nav().go(nav::routes::tickets);
+        m.r.app->nav().go(nav::routes::tv, QJsonValue(7));
+        QVERIFY(m.idle());
+    }
     // Nothing sent since the log was cleared, and nothing on the wire.
     void nothing_sent(Member& m) {
         QCOMPARE(m.r.app->net().in_flight(), 0);
@@ -126,10 +133,8 @@ private slots:
     void a_thread_keeps_the_lit_tab() {
         QVERIFY(can(QStringLiteral("ticket_view"), open_thread()));
         Member m(server);
-        QVERIFY(m.r.rested() && m.idle());
-        m.r.app->nav().go(nav::routes::tickets);
-        m.r.app->nav().go(nav::routes::tv, QJsonValue(7));
-        QVERIFY(m.idle());
+        on_thread(m);
+        if (QTest::currentTestFailed()) return;
         QCOMPARE(lit_tabs(m.r.app->root()), QStringList{QStringLiteral("profile")});
         server.clearLog();
 
@@ -143,10 +148,8 @@ private slots:
     void a_thread_keeps_its_reply() {
         QVERIFY(can(QStringLiteral("ticket_view"), open_thread()));
         Member m(server);
-        QVERIFY(m.r.rested() && m.idle());
-        m.r.app->nav().go(nav::routes::tickets);
-        m.r.app->nav().go(nav::routes::tv, QJsonValue(7));
-        QVERIFY(m.idle());
+        on_thread(m);
+        if (QTest::currentTestFailed()) return;
         auto* box = m.find<QTextEdit>(QStringLiteral("reply_box"));
         QVERIFY(m.reach(box));
         QTest::keyClicks(box, QStringLiteral("Still waiting"));
