@@ -7,9 +7,8 @@
 #include "logic/nav.h"
 #include "logic/net.h"
 #include "logic/session.h"
-#include "logic/token_store.h"
-#include "platform/desktop/desktop.h"
-#include "platform/desktop/input_keyboard.h"
+#include "media_module.h"
+#include "platform/platform.h"
 #include "screens/account/routes.h"
 #include "screens/orders/routes.h"
 #include "screens/support/routes.h"
@@ -23,6 +22,7 @@
 #include "shell/page_host.h"
 #include "shell/root.h"
 #include "shell/update.h"
+#include "ui/access.h"
 #include "ui/icons.h"
 #include "ui/images.h"
 #include "ui/kit.h"
@@ -32,7 +32,16 @@
 
 #include <QNetworkRequest>
 #include <QSslConfiguration>
+#include <QThreadPool>
 #include <QUrl>
+
+// The side of the platform of the build's target, picked here and nowhere else.
+#ifdef Q_OS_ANDROID
+#include "platform/android/android.h"
+#include "platform/android/jni/jni_bridge.h"
+#else
+#include "platform/desktop/desktop.h"
+#endif
 
 namespace zarnel {
 
@@ -41,28 +50,42 @@ namespace {
 // Every launch asks the service something first (the configuration or the
 // member). Its connection and TLS handshake are opened now, while the fonts,
 // the settings and the token load, instead of once that request is made. Only
-// the connection: no request is sent.
+// the connection: no request is sent. The service is spoken to in HTTP/1.1
+// (Net::prepare): a request that offered HTTP/2 as well would hold every
+// further connection back until the first handshake had told the protocol.
 void open_service_connection(Net& net, const QString& base_url) {
     const QUrl url(base_url);
     if (url.scheme() == QLatin1String("https")) {
         QNetworkRequest req(url);
         net.prepare(req);
-        // The protocols a request offers, so that the request finds this
+        // The protocol a request offers, so that the request finds this
         // connection fit for it.
         QSslConfiguration tls = req.sslConfiguration();
-        tls.setAllowedNextProtocols(
-            {QSslConfiguration::ALPNProtocolHTTP2, QSslConfiguration::NextProtocolHttp1_1});
+        tls.setAllowedNextProtocols({QSslConfiguration::NextProtocolHttp1_1});
         net.nam().connectToHostEncrypted(url.host(), quint16(url.port(443)), tls);
     } else if (url.scheme() == QLatin1String("http")) {
         net.nam().connectToHost(url.host(), quint16(url.port(80)));
     }
 }
 
+// Signed in, home asks for four things at once as soon as the member is
+// known: the ledger, the missions, the new notifications and the banner's
+// picture, each on a connection of its own. Opened with the first one, their
+// handshakes run beside its own instead of after the member's answer; and
+// none is opened then that a connection freed meanwhile would leave unused.
+constexpr int HOME_CONNECTIONS = 4;
+
+// Qt splits every large picture conversion and scaling into pieces for the
+// shared pool, one thread a piece: a pool as wide as the machine wakes every
+// core for one banner. The app's own background work is a few small jobs at
+// a time.
+constexpr int BACKGROUND_THREADS = 2;
+
 // The packaged pictures of the first screens, decoded on a worker while the
 // start-up work and the first answer go on: the splash's; then the sign-in
 // page's, or home's with the tab bar.
 const QStringList SPLASH_PICTURES{QStringLiteral("logo")};
-const QStringList SIGN_IN_PICTURES{QStringLiteral("eye")};
+const QStringList SIGN_IN_PICTURES{QStringLiteral("logo"), QStringLiteral("eye")};
 const QStringList HOME_PICTURES{
     QStringLiteral("home"),   QStringLiteral("orders"), QStringLiteral("team"),
     QStringLiteral("user"),   QStringLiteral("file"),   QStringLiteral("bell"),
@@ -70,17 +93,30 @@ const QStringList HOME_PICTURES{
     QStringLiteral("up"),     QStringLiteral("trend"),  QStringLiteral("banner"),
     QStringLiteral("plus"),   QStringLiteral("gift")};
 
+// The system's parts the options did not give: the phone's on Android, the
+// desktop's elsewhere.
+SystemParts system_parts(SystemParts given, const QString& data_dir, QObject* owner) {
+#ifdef Q_OS_ANDROID
+    return android_parts(*jni_bridge(owner), given, data_dir, owner);
+#else
+    return desktop_parts(given, data_dir, owner);
+#endif
+}
+
 } // namespace
 
 App::App(AppOptions o, QObject* parent)
     : QObject(parent), run_(o.run), clock_(o.clock), platform_(o.platform), tokens_(o.tokens),
-      keyboard_(o.keyboard), clipboard_(o.clipboard), audio_(o.audio) {
+      keyboard_(o.keyboard), clipboard_(o.clipboard), media_(std::make_unique<MediaModule>()),
+      audio_(o.audio) {
     if (!clock_) clock_ = new SystemClock(this);
-    if (!platform_) platform_ = new DesktopPlatform(this);
-    if (!tokens_) tokens_ = new KeychainTokenStore(run_.data_dir, this);
-    if (!keyboard_) keyboard_ = new InputMethodKeyboard(this);
+    QThreadPool::globalInstance()->setMaxThreadCount(BACKGROUND_THREADS);
+    const SystemParts system = system_parts({platform_, tokens_, keyboard_}, run_.data_dir, this);
+    platform_ = system.platform;
+    tokens_ = system.tokens;
+    keyboard_ = system.keyboard;
     if (!audio_) {
-        system_audio_ = ui::system_audio();
+        system_audio_ = module_audio(*media_);
         audio_ = system_audio_.get();
     }
 }
@@ -107,6 +143,9 @@ QCoro::Task<> App::startup() {
     busy_ = std::make_unique<Busy>(*clock_);
     net_ = std::make_unique<Net>(run_, *session_, *busy_, *clock_, device_name(platform_->facts()));
     open_service_connection(*net_, run_.base_url);
+    // Before the window exists: a widget's accessible interface is made once,
+    // when first asked for, and the window is asked about as soon as it is made.
+    ui::install_access();
     root_ = std::make_unique<Root>(); // its clear colour is the page background
     flows_ = std::make_unique<Flows>(*session_, *net_, *clock_, *root_);
     ui::load_fonts();
@@ -116,14 +155,17 @@ QCoro::Task<> App::startup() {
     touch_->install();
     session_->load_brand_cache();
     co_await session_->load();
-    // Signed in, home asks for two things at once as soon as the member is
-    // known: a second connection, opened now, has its handshake behind it by
-    // then, instead of holding one of the two answers back.
-    if (session_->signed_in()) open_service_connection(*net_, run_.base_url);
-    ui::prefetch_tex(session_->signed_in() ? HOME_PICTURES : SIGN_IN_PICTURES);
+    if (session_->signed_in())
+        for (int i = 1; i < HOME_CONNECTIONS; ++i)
+            open_service_connection(*net_, run_.base_url);
     i18n::apply_lang(session_->st.lang_pref);
     nav_->shell(false);
-    co_await launch_->launch();
+    // The launch shows the splash at once, then waits for its first answer;
+    // the first screen's pictures are decoded meanwhile, the logo again among
+    // them (the splash's drawing of it keeps only its own size).
+    auto launch = launch_->launch();
+    ui::prefetch_tex(session_->signed_in() ? HOME_PICTURES : SIGN_IN_PICTURES);
+    co_await launch;
 }
 
 void App::build_parts() {
@@ -142,8 +184,8 @@ void App::build_parts() {
     nav_ = std::make_unique<Navigator>(NavigatorParts{
         *root_, *pages_, *nav_store_, *session_, *clock_, *platform_, *updater_, *busy_, *flows_});
     invite_ = std::make_unique<Invite>(*session_, *net_, *clock_, *platform_);
-    intro_ =
-        std::make_unique<Intro>(IntroParts{*session_, *net_, *clock_, *root_, *updater_, *flows_});
+    intro_ = std::make_unique<Intro>(IntroParts{*session_, *net_, *clock_, *root_, *updater_,
+                                                *flows_, module_intro_video(*media_)});
     launch_ = std::make_unique<Launch>(LaunchParts{*session_, *net_, *busy_, *clock_, *root_,
                                                    *updater_, *nav_, *pages_, *flows_, touch_.get(),
                                                    invite_.get(), platform_, intro_.get()});
@@ -156,7 +198,7 @@ void App::build_parts() {
     connect(session_.get(), &Session::pub_applied, intro_.get(), &Intro::intro_prefetch);
     connect(platform_, &Platform::went_background, launch_.get(), &Launch::went_background);
     connect(platform_, &Platform::came_back, launch_.get(), &Launch::came_back);
-    if (auto* desktop = qobject_cast<DesktopPlatform*>(platform_)) desktop->watch(root_.get());
+    platform_->watch(root_.get());
 }
 
 // Each area registers the builders of its routes.

@@ -17,6 +17,7 @@ class Flows;
 class Intro;
 class Invite;
 class KeyboardSource;
+class MediaModule;
 class Navigator;
 class Net;
 class PageHost;
@@ -39,8 +40,8 @@ class Touch;
 
 struct AppOptions {
     RunConfig run;
-    // Left empty: the real clock, the desktop platform, the key store, the
-    // input method's keyboard, the system clipboard, the system's audio output.
+    // Left empty: the real clock, the build target's platform, key store and
+    // keyboard, the system clipboard, the system's audio output.
     Clock* clock = nullptr;
     Platform* platform = nullptr;
     TokenStore* tokens = nullptr;
@@ -93,6 +94,8 @@ private:
     // First, so that it goes last: a flow that a part's end resumes asks it
     // whether the run is over.
     std::unique_ptr<Flows> flows_;
+    // Loaded at the first sound or intro; it outlives everything it made.
+    std::unique_ptr<MediaModule> media_;
     std::unique_ptr<ui::AudioOut> system_audio_;
     ui::AudioOut* audio_;
     // Before the root: the window's kit plays through it until the window is gone.

@@ -1,10 +1,12 @@
 #include "app.h"
+#include "platform/platform.h"
 #include "shell/gallery.h"
 #include "shell/launch.h"
 #include "shell/root.h"
 #include "ui/kit.h"
 
 #include <QApplication>
+#include <QSysInfo>
 #include <QTimer>
 #include <cstdio>
 
@@ -40,6 +42,11 @@ int main(int argc, char** argv) {
     const QString gallery = gallery_dir(argc, argv);
     if (!gallery.isEmpty() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The intro videos are Ogg Theora, which Android's own media stack does
+    // not decode; Qt's FFmpeg media backend does.
+    if (QSysInfo::productType() == QLatin1String("android") &&
+        qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zarnel"));
     QApplication::setOrganizationName(QStringLiteral("Zarnel"));
@@ -63,7 +70,11 @@ int main(int argc, char** argv) {
                                  QTimer::singleShot(0, qApp, &QCoreApplication::quit);
                          });
     app.root().setWindowTitle(QStringLiteral("Zarnel"));
-    app.root().resize(450, 800);
-    app.root().show();
+    if (app.platform().is_android()) {
+        app.root().showMaximized(); // the whole screen between the system's bars
+    } else {
+        app.root().resize(450, 800);
+        app.root().show();
+    }
     return qapp.exec();
 }

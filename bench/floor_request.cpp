@@ -2,7 +2,10 @@
 // to BASE?a=ACTION, one after the other, each answer shown in a label, then one more
 // event-loop turn. By default one `pub` with the body {}; `--actions me,ledger --token T` is
 // the signed-in launch's floor: the member, then the ledger, each with the session token.
+// `--visit ACTION` is a page visit's floor: once the launch's answers are shown, one more
+// request on the same connection, its answer shown, and "visit <ms>" printed for it.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -24,6 +27,7 @@ struct Args {
     QString ca_file;
     QStringList actions{QStringLiteral("pub")};
     QString token;
+    QString visit;
 };
 
 Args parse_args(const QStringList& args) {
@@ -37,6 +41,8 @@ Args parse_args(const QStringList& args) {
             out.actions = args[++i].split(u',', Qt::SkipEmptyParts);
         else if (args[i] == QLatin1String("--token"))
             out.token = args[++i];
+        else if (args[i] == QLatin1String("--visit"))
+            out.visit = args[++i];
     }
     return out;
 }
@@ -63,13 +69,15 @@ int main(int argc, char** argv) {
     const Args args = parse_args(QApplication::arguments());
     if (args.base_url.isEmpty() || args.ca_file.isEmpty() || args.actions.isEmpty()) {
         std::fprintf(stderr, "usage: bench_floor_request --base-url URL --ca-file PEM "
-                             "[--actions A,B,...] [--token T]\n");
+                             "[--actions A,B,...] [--token T] [--visit ACTION]\n");
         return 2;
     }
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     QList<QLabel*> answers;
-    for (int i = 0; i < args.actions.size(); ++i) {
+    QStringList actions = args.actions;
+    if (!args.visit.isEmpty()) actions << args.visit;
+    for (int i = 0; i < actions.size(); ++i) {
         answers.append(new QLabel(&window));
         answers.last()->setWordWrap(true);
         layout->addWidget(answers.last());
@@ -80,9 +88,11 @@ int main(int argc, char** argv) {
     QNetworkAccessManager nam;
     int status = 0;
     int next = 0;
+    QElapsedTimer visit;
     std::function<void()> send_next = [&] {
         QLabel* answer = answers.at(next);
-        QNetworkReply* reply = nam.post(request_for(args, args.actions.at(next++)), body_for(args));
+        if (next == args.actions.size()) visit.start();
+        QNetworkReply* reply = nam.post(request_for(args, actions.at(next++)), body_for(args));
         QObject::connect(reply, &QNetworkReply::finished, &app, [&, reply, answer] {
             if (reply->error() != QNetworkReply::NoError) {
                 status = 1;
@@ -90,10 +100,16 @@ int main(int argc, char** argv) {
             }
             answer->setText(QString::fromUtf8(reply->readAll()));
             reply->deleteLater();
-            if (next < args.actions.size())
+            if (next < actions.size()) {
                 send_next();
-            else
-                QTimer::singleShot(0, &app, &QCoreApplication::quit);
+                return;
+            }
+            if (visit.isValid()) {
+                // Laid out and drawn, as a page visit ends.
+                window.repaint();
+                std::printf("visit %.1f\n", double(visit.nsecsElapsed()) / 1e6);
+            }
+            QTimer::singleShot(0, &app, &QCoreApplication::quit);
         });
     };
     send_next();

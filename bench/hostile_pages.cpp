@@ -67,6 +67,7 @@ struct Cost {
     double freeze_ms = 0;
     QString freeze_page;
     double heap_mb = 0; // the most held on a page, over what was held before the app started
+    QString heap_page;
 };
 
 // Every walk for `v`, RUNS times: the run with the median slowest page, and the most heap held in
@@ -88,11 +89,15 @@ Cost walk_cost(DevServer& server, const hostile::Values& v) {
                 c.freeze_ms = f;
                 c.freeze_page = page;
             }
-            c.heap_mb = std::max(c.heap_mb, heap_mb() - floor);
+            if (const double h = heap_mb() - floor; h > c.heap_mb) {
+                c.heap_mb = h;
+                c.heap_page = page;
+            }
         };
         hostile::Walk walk(server, at_page, [&] { freeze.reset(); });
-        for (const QString& stopped : {walk.member_and_order_pages(v), walk.brand_pages(v),
-                                       walk.wallet_pages(v), walk.signed_out_pages(v)})
+        for (const QString& stopped :
+             {walk.member_and_order_pages(v), walk.brand_pages(v), walk.wallet_pages(v),
+              walk.content_pages(v), walk.signed_out_pages(v)})
             if (!stopped.isEmpty()) std::printf("  (a walk stopped: %s)\n", qPrintable(stopped));
         runs.push_back(c);
     }
@@ -104,7 +109,10 @@ Cost walk_cost(DevServer& server, const hostile::Values& v) {
     median.freeze_ms = runs[runs.size() / 2].freeze_ms;
     median.freeze_page = runs[runs.size() / 2].freeze_page;
     for (const Cost& c : runs)
-        median.heap_mb = std::max(median.heap_mb, c.heap_mb);
+        if (c.heap_mb > median.heap_mb) {
+            median.heap_mb = c.heap_mb;
+            median.heap_page = c.heap_page;
+        }
     return median;
 }
 
@@ -125,9 +133,9 @@ int main(int argc, char** argv) {
     const Cost floor = walk_cost(server, hostile::plain());
     std::fflush(stdout);
     std::printf("  %-40s slowest page %7.1f ms (%s)   longest freeze %6.1f ms (%s)   heap %6.1f "
-                "MB   (the floor)\n",
+                "MB (%s)   (the floor)\n",
                 "plain", floor.slowest_ms, qPrintable(floor.slowest_page), floor.freeze_ms,
-                qPrintable(floor.freeze_page), floor.heap_mb);
+                qPrintable(floor.freeze_page), floor.heap_mb, qPrintable(floor.heap_page));
     // A word names the values to run alone (for a profiler): "65 537", "1e+300", ...
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     bool within = true;
@@ -138,9 +146,9 @@ int main(int argc, char** argv) {
                      dm = c.heap_mb - floor.heap_mb;
         within = within && df <= TIME_MARGIN_MS && dm <= HEAP_MARGIN_MB;
         std::printf("  %-40s slowest page %7.1f ms (%s, floor %+6.1f)   longest freeze %6.1f ms "
-                    "(%s, floor %+6.1f)   heap %6.1f MB (floor %+5.1f)\n",
+                    "(%s, floor %+6.1f)   heap %6.1f MB (%s, floor %+5.1f)\n",
                     qPrintable(name), c.slowest_ms, qPrintable(c.slowest_page), dt, c.freeze_ms,
-                    qPrintable(c.freeze_page), df, c.heap_mb, dm);
+                    qPrintable(c.freeze_page), df, c.heap_mb, qPrintable(c.heap_page), dm);
     }
     std::printf("every value's longest freeze within %.0f ms and heap within %.0f MB of the plain "
                 "walk: %s\n",

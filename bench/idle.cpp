@@ -5,15 +5,19 @@
 // idle time, next to the server requests it made meanwhile. Then the pages
 // that run timers of their own are left, and the same is counted once they
 // are gone: anything still ticking then runs for something not on screen.
-// Every timer that fired is listed by what it belongs to. Prints figures; not
-// a test. Offscreen; the token is kept in memory.
+// Every timer that fired is listed by what it belongs to, and the wake-ups by
+// thread, threads that ended meanwhile included (a sampler reads every
+// thread's count each second; its own are left out). The live-notice loop's
+// poll is the one thing home is meant to wake for: the wake-ups of the seconds
+// around each poll are its, the rest are beyond it. Prints figures; not a
+// test. Offscreen; the token is kept in memory.
 //
 // `bench_idle SECONDS` idles that long on home (60 by default).
 #include "app.h"
 #include "demo_member.h"
 #include "logic/net.h"
-#include "logic/token_store.h"
 #include "platform/desktop/desktop.h"
+#include "platform/token_store.h"
 #include "shell/navigator.h"
 #include "shell/root.h"
 #include "support/devserver_process.h"
@@ -22,6 +26,7 @@
 
 #include <QAbstractAnimation>
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -32,9 +37,18 @@
 #include <QTimer>
 #include <QTimerEvent>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <ctime>
 #include <memory>
+#include <mutex>
 #include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 using namespace zarnel;
 using namespace zarnel::test;
@@ -44,37 +58,138 @@ namespace {
 constexpr int DEFAULT_IDLE_S = 60;
 constexpr int AWAY_IDLE_S = 10;
 constexpr int SETTLE_MS = 3000;
+constexpr double MOST_WAKE_UPS_A_SECOND = 1.0;
 
-struct Usage {
-    double cpu_ms = 0;
-    long switches = 0;             // voluntary and involuntary, all threads
-    QMap<QString, long> by_thread; // the same by thread name (threads that ended are left out)
+struct ThreadCount {
+    QString name;
+    long switches = 0; // voluntary and involuntary
 };
 
-// Context switches of each thread of this process, by its name.
-QMap<QString, long> thread_switches() {
-    QMap<QString, long> out;
+// Context switches of each thread of this process (by its id) but `skip`.
+QMap<int, ThreadCount> thread_switches(int skip = -1) {
+    QMap<int, ThreadCount> out;
     const QDir tasks(QStringLiteral("/proc/self/task"));
     for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (tid.toInt() == skip) continue;
         QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
         QFile status(tasks.filePath(tid + QStringLiteral("/status")));
         if (!comm.open(QIODevice::ReadOnly) || !status.open(QIODevice::ReadOnly)) continue;
-        const QString name = QString::fromUtf8(comm.readAll()).trimmed();
-        long n = 0;
+        ThreadCount t{QString::fromUtf8(comm.readAll()).trimmed()};
         for (const QByteArray& line : status.readAll().split('\n'))
             if (line.startsWith("voluntary_ctxt_switches") ||
                 line.startsWith("nonvoluntary_ctxt_switches"))
-                n += line.mid(line.indexOf(':') + 1).trimmed().toLong();
-        out[name] += n;
+                t.switches += line.mid(line.indexOf(':') + 1).trimmed().toLong();
+        out[tid.toInt()] = t;
     }
     return out;
 }
 
-Usage usage_now() {
+struct Sample {
+    qint64 unix_ms = 0;
+    QMap<int, ThreadCount> threads;
+};
+
+// Every thread's count, each second, from a thread of its own that leaves itself out.
+class Sampler {
+public:
+    Sampler() : thread_([this] { run(); }) {}
+    ~Sampler() {
+        {
+            const std::lock_guard guard(lock_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    // The CPU time the sampler's own thread took so far.
+    double cpu_ms() const { return cpu_ms_.load(); }
+    // One sample now, from the caller's thread (the sampler left out).
+    void sample_now() {
+        Sample s{QDateTime::currentMSecsSinceEpoch(), thread_switches(tid_)};
+        const std::lock_guard guard(lock_);
+        samples_.push_back(std::move(s));
+    }
+    std::vector<Sample> take() {
+        const std::lock_guard guard(lock_);
+        return std::exchange(samples_, {});
+    }
+
+private:
+    void run() {
+        tid_ = int(gettid());
+        std::unique_lock guard(lock_);
+        while (!wake_.wait_for(guard, std::chrono::seconds(1), [this] { return stop_; })) {
+            guard.unlock();
+            sample_now();
+            timespec ts{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+            cpu_ms_ = double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+            guard.lock();
+        }
+    }
+
+    std::mutex lock_;
+    std::condition_variable wake_;
+    bool stop_ = false;
+    std::atomic<int> tid_{-1};
+    std::atomic<double> cpu_ms_{0};
+    std::vector<Sample> samples_;
+    std::thread thread_; // last: it starts at once
+};
+
+struct Usage {
+    double cpu_ms = 0;
+    long switches = 0;             // all threads but the sampler
+    QMap<QString, long> by_thread; // the same by thread name, threads that ended included
+    long in_polls = 0;             // in the seconds of the live loop's polls
+    int polls = 0;
+    std::vector<long> by_second; // all threads', second after second
+};
+
+double cpu_ms_now() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
-    return {ms(u.ru_utime) + ms(u.ru_stime), u.ru_nvcsw + u.ru_nivcsw, thread_switches()};
+    return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
+// A poll, its answer and what it set off: from the second it was sent to two after.
+bool in_a_poll(qint64 at, const std::vector<qint64>& polls) {
+    return std::any_of(polls.begin(), polls.end(),
+                       [at](qint64 poll) { return at > poll && at <= poll + 3000; });
+}
+
+// The switches of every thread between the first and the last sample: a thread that ended
+// counts up to its last sample, one that began from zero.
+Usage usage_of(const std::vector<Sample>& samples, const std::vector<qint64>& polls) {
+    Usage u;
+    u.polls = int(polls.size());
+    if (samples.size() < 2) return u;
+    QMap<int, long> seen;
+    QMap<int, QString> names;
+    for (auto it = samples.front().threads.begin(); it != samples.front().threads.end(); ++it)
+        seen[it.key()] = it.value().switches;
+    QMap<int, long> counted;
+    for (size_t i = 1; i < samples.size(); ++i) {
+        long second = 0;
+        for (auto it = samples[i].threads.begin(); it != samples[i].threads.end(); ++it) {
+            const long n = it.value().switches - seen.value(it.key(), 0);
+            second += n;
+            counted[it.key()] += n;
+            seen[it.key()] = it.value().switches;
+            names[it.key()] = it.value().name;
+        }
+        if (in_a_poll(samples[i].unix_ms, polls)) u.in_polls += second;
+        u.by_second.push_back(second);
+    }
+    for (auto it = counted.begin(); it != counted.end(); ++it) {
+        if (it.value() <= 0) continue;
+        u.switches += it.value();
+        const bool ended = !samples.back().threads.contains(it.key());
+        u.by_thread[names[it.key()] + (ended ? QStringLiteral(" (ended)") : QString())] +=
+            it.value();
+    }
+    return u;
 }
 
 // What a timer event belongs to: the receiver's class and name, and the
@@ -153,28 +268,34 @@ struct Phase {
     QStringList animations;
 };
 
-QMap<QString, long> by_thread(const Usage& before, const Usage& after) {
-    QMap<QString, long> out;
-    for (auto it = after.by_thread.begin(); it != after.by_thread.end(); ++it)
-        if (const long n = it.value() - before.by_thread.value(it.key()); n > 0) out[it.key()] = n;
+// Unix ms of each poll of the live loop in `log`.
+std::vector<qint64> poll_times(const QJsonArray& log) {
+    std::vector<qint64> out;
+    for (const QJsonValue& e : log)
+        if (e.toObject().value(QStringLiteral("action")) == QLatin1String("notif_new"))
+            out.push_back(qint64(e.toObject().value(QStringLiteral("t")).toDouble()));
     return out;
 }
 
 Phase idle(const QString& name, int seconds, TimerTally& tally, const DevServer& server,
-           QWidget* root) {
+           QWidget* root, Sampler& sampler) {
     server.clearLog();
     tally.reset();
-    const Usage before = usage_now();
+    sampler.take();
+    sampler.sample_now();
+    const double cpu = cpu_ms_now() - sampler.cpu_ms();
     wait_ms(seconds * 1000);
-    const Usage after = usage_now();
+    const double cpu_used = cpu_ms_now() - sampler.cpu_ms() - cpu;
+    sampler.sample_now();
+    const QJsonArray log = server.log();
+    Usage used = usage_of(sampler.take(), poll_times(log));
+    used.cpu_ms = cpu_used;
     return {
-        name,
-        seconds,
-        {after.cpu_ms - before.cpu_ms, after.switches - before.switches, by_thread(before, after)},
-        tally.timers,
-        tally.paints,
-        actions_of(server.log()),
-        running_animations(root)};
+        name, seconds, used, tally.timers, tally.paints, actions_of(log), running_animations(root)};
+}
+
+double beyond_polls(const Phase& p) {
+    return double(p.used.switches - p.used.in_polls) / p.seconds;
 }
 
 void print_phase(const Phase& p) {
@@ -187,6 +308,13 @@ void print_phase(const Phase& p) {
     for (auto it = p.used.by_thread.begin(); it != p.used.by_thread.end(); ++it)
         threads << QStringLiteral("%1 %2").arg(it.key()).arg(it.value());
     std::printf("  by thread: %s\n", qPrintable(threads.join(QStringLiteral(", "))));
+    std::printf("  the live loop's polls (%d): %ld wake-ups in their seconds; beyond them %.2f "
+                "per second\n",
+                p.used.polls, p.used.in_polls, beyond_polls(p));
+    QStringList seconds;
+    for (const long n : p.used.by_second)
+        seconds << QString::number(n);
+    std::printf("  second by second: %s\n", qPrintable(seconds.join(u' ')));
     std::printf("  requests meanwhile: [%s]\n", qPrintable(p.requests.join(u',')));
     std::printf("  timers that fired (by what they belong to):\n");
     if (p.timers.isEmpty()) std::printf("    none\n");
@@ -240,9 +368,10 @@ int main(int argc, char** argv) {
     wait_ms(SETTLE_MS); // the fades, the banner pictures, the follow-ups of the launch
     TimerTally tally;
     qapp.installEventFilter(&tally);
+    Sampler sampler;
 
     std::printf("Idle, the real app on the real clock (offscreen, demo member):\n");
-    const Phase home = idle(QStringLiteral("home"), seconds, tally, server, &app.root());
+    const Phase home = idle(QStringLiteral("home"), seconds, tally, server, &app.root(), sampler);
     print_phase(home);
     // The pages with timers of their own, left again: the order in progress with its countdown
     // and status poll, then home's banners, each for a page without any.
@@ -256,7 +385,7 @@ int main(int argc, char** argv) {
     app.nav().go(nav::routes::profile);
     wait_ms(SETTLE_MS);
     const Phase away = idle(QStringLiteral("profile, after home and the order page"), AWAY_IDLE_S,
-                            tally, server, &app.root());
+                            tally, server, &app.root(), sampler);
     print_phase(away);
     // In the background: the window minimized, as the desktop's window system does it.
     app.nav().go(nav::routes::home);
@@ -264,10 +393,12 @@ int main(int argc, char** argv) {
     app.root().showMinimized();
     wait_ms(500);
     const Phase background = idle(QStringLiteral("home in the background (window minimized)"),
-                                  AWAY_IDLE_S, tally, server, &app.root());
+                                  AWAY_IDLE_S, tally, server, &app.root(), sampler);
     print_phase(background);
-    std::printf("\ntarget: idle on home costs nothing: %.2f wake-ups per second, %.1f ms CPU in "
-                "%d s\n",
+    const double beyond = beyond_polls(home);
+    std::printf("\ntarget: home idle at most %.0f wake-up a second beyond the live loop's poll: %s "
+                "(%.2f per second beyond it; %.2f in all, %.1f ms CPU in %d s)\n",
+                MOST_WAKE_UPS_A_SECOND, beyond <= MOST_WAKE_UPS_A_SECOND ? "met" : "MISSED", beyond,
                 double(home.used.switches) / home.seconds, home.used.cpu_ms, home.seconds);
     // Off screen nothing may draw or animate; the timers left are the run's own (the live
     // notices, the connections), not a page's.

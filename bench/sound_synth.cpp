@@ -6,7 +6,7 @@
 #include "logic/sound_synth.h"
 
 #include "logic/session.h"
-#include "logic/token_store.h"
+#include "platform/token_store.h"
 #include "ui/sound.h"
 
 #include <QCoreApplication>

@@ -5,38 +5,34 @@
 // shown, against a window that asks for the member and then the ledger and shows both
 // replies. The signed-in runs need a key store (scripts/with-keyring); without one they are
 // left out. A figure, never a test: a missed target does not fail the process.
+#include "children.h"
 #include "demo_member.h"
-#include "logic/token_store.h"
 #include "support/devserver_process.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
-#include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <qcoro/qcorotask.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
-extern char** environ;
+using namespace zarnel::bench;
 
 namespace {
 
 constexpr int kDefaultRuns = 15;
 constexpr int kWarmUpRequests = 5;
-constexpr int kExitTimeoutMs = 30000;
-constexpr double kSignedOutTarget = 1.2;
-constexpr double kSignedInTarget = 1.3;
+
+// Each launch within these ratios to its floor's time and peak memory.
+struct Target {
+    double time;
+    double memory;
+};
+constexpr Target kSignedOutTarget{1.15, 1.2};
+constexpr Target kSignedInTarget{1.2, 1.2};
 
 struct Program {
     Program(const char* n, std::vector<std::string> a, QStringList must_send, bool exact,
@@ -57,93 +53,6 @@ struct Program {
     std::vector<double> peak_mib;
     int failures = 0;
 };
-
-struct RunResult {
-    bool ok = false;
-    double ms = 0;
-    double peak_mib = 0;
-    std::string problem;
-};
-
-std::vector<char*> c_strings(std::vector<std::string>& items) {
-    std::vector<char*> out;
-    for (auto& s : items)
-        out.push_back(s.data());
-    out.push_back(nullptr);
-    return out;
-}
-
-// The caller's environment, headless, with no way to a D-Bus session bus (the bus address,
-// the display for autolaunch and a runtime dir that might hold a bus socket are replaced).
-std::vector<std::string> child_environment(const QString& runtime_dir) {
-    static const char* const kDropped[] = {
-        "DBUS_SESSION_BUS_ADDRESS=", "DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR=",
-        "QT_QPA_PLATFORM="};
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        const bool dropped = std::any_of(std::begin(kDropped), std::end(kDropped),
-                                         [&](const char* p) { return entry.rfind(p, 0) == 0; });
-        if (!dropped) env.push_back(entry);
-    }
-    env.push_back("QT_QPA_PLATFORM=offscreen");
-    env.push_back("XDG_RUNTIME_DIR=" + runtime_dir.toStdString());
-    return env;
-}
-
-std::string describe_status(int status) {
-    if (WIFEXITED(status)) return "exit code " + std::to_string(WEXITSTATUS(status));
-    if (WIFSIGNALED(status)) return std::string("killed by ") + strsignal(WTERMSIG(status));
-    return "status " + std::to_string(status);
-}
-
-// Everything bench_spawn printed on stdout; it exits soon after the program it runs.
-std::string run_spawner(std::vector<std::string> argv, std::vector<std::string> env) {
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) return {};
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_adddup2(&files, out[1], 1);
-    auto c_argv = c_strings(argv);
-    auto c_env = c_strings(env);
-    pid_t pid = 0;
-    const int error = posix_spawn(&pid, c_argv[0], &files, nullptr, c_argv.data(), c_env.data());
-    posix_spawn_file_actions_destroy(&files);
-    close(out[1]);
-    std::string text;
-    char buffer[256];
-    ssize_t n;
-    while (!error && ((n = read(out[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)))
-        if (n > 0) text.append(buffer, size_t(n));
-    close(out[0]);
-    int status = 0;
-    if (!error)
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    return text;
-}
-
-RunResult run_child(const std::vector<std::string>& argv, std::vector<std::string> env,
-                    const std::string& log_path) {
-    std::vector<std::string> spawner{BENCH_SPAWN_BIN, std::to_string(kExitTimeoutMs), log_path};
-    spawner.insert(spawner.end(), argv.begin(), argv.end());
-    const std::string line = run_spawner(std::move(spawner), std::move(env));
-    RunResult r;
-    long peak_kib = 0;
-    int status = 0;
-    int timed_out = 0;
-    if (std::sscanf(line.c_str(), "%lf %ld %d %d", &r.ms, &peak_kib, &status, &timed_out) != 4) {
-        r.problem = "no figures from bench_spawn (its message, if any, is above)";
-        return r;
-    }
-    r.peak_mib = double(peak_kib) / 1024.0;
-    if (timed_out)
-        r.problem = "no exit within 30 s, killed";
-    else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        r.problem = describe_status(status);
-    r.ok = r.problem.empty();
-    return r;
-}
 
 // The actions the server saw, each with when it arrived in ms after the first.
 QStringList logged_actions(const zarnel::test::DevServer& server, QStringList* timed = nullptr) {
@@ -169,13 +78,6 @@ bool sent_as_expected(const QStringList& seen, const QStringList& want, bool exa
     return at == want.size();
 }
 
-std::string log_tail(const std::string& path) {
-    QFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    const QByteArray all = f.readAll();
-    return all.right(2000).toStdString();
-}
-
 struct Bench {
     zarnel::test::DevServer& server;
     std::vector<std::string> env;
@@ -188,7 +90,7 @@ struct Bench {
 
     RunResult run(Program& p) const {
         server.clearLog();
-        RunResult r = run_child(p.argv, env_of(p), log_path);
+        RunResult r = run_child(BENCH_SPAWN_BIN, p.argv, env_of(p), log_path);
         if (!r.ok || p.must_send.isEmpty()) return r;
         QStringList timed;
         p.last_sent = logged_actions(server, &timed);
@@ -215,23 +117,8 @@ struct Bench {
     }
 };
 
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const size_t mid = v.size() / 2;
-    return v.size() % 2 ? v[mid] : (v[mid - 1] + v[mid]) / 2;
-}
-
 double minimum(const std::vector<double>& v) {
     return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
-}
-
-int parse_runs(const QStringList& args) {
-    const int at = args.indexOf(QStringLiteral("--runs"));
-    if (at < 0) return kDefaultRuns;
-    bool ok = false;
-    const int n = at + 1 < args.size() ? args[at + 1].toInt(&ok) : 0;
-    return ok && n > 0 ? n : -1;
 }
 
 bool warm_up(const zarnel::test::DevServer& server) {
@@ -248,7 +135,7 @@ bool warm_up(const zarnel::test::DevServer& server) {
 
 // One app run against a fresh data dir caches the public configuration for the timed runs.
 bool prime_app(const Bench& bench, const Program& app, const QString& data_dir) {
-    const RunResult r = run_child(app.argv, bench.env_of(app), bench.log_path);
+    const RunResult r = run_child(BENCH_SPAWN_BIN, app.argv, bench.env_of(app), bench.log_path);
     if (!r.ok) {
         std::fprintf(stderr, "first app run failed: %s\n%s\n", r.problem.c_str(),
                      log_tail(bench.log_path).c_str());
@@ -276,37 +163,13 @@ void print_ratio(const Program& app, const Program& floor) {
                 median(app.ms) / median(floor.ms), median(app.peak_mib) / median(floor.peak_mib));
 }
 
-void print_target(const char* what, const Program& app, const Program& floor, double target) {
+void print_target(const char* what, const Program& app, const Program& floor, Target target) {
     const double time = median(app.ms) / median(floor.ms);
     const double memory = median(app.peak_mib) / median(floor.peak_mib);
-    const bool pass = time <= target && memory <= target;
-    std::printf("target: %s within %.1fx its floor's time and peak memory: %s (time %.2fx, "
-                "memory %.2fx)\n",
-                what, target, pass ? "met" : "MISSED", time, memory);
-}
-
-QCoro::Task<QString> read_token(zarnel::TokenStore& store) {
-    co_return co_await store.read();
-}
-
-// Puts `token` into the key store where the app with `data_dir` looks for it, and reads it
-// back; false when no key store answers.
-bool store_token(const QString& data_dir, const QString& token) {
-    zarnel::KeychainTokenStore store(data_dir);
-    QEventLoop loop;
-    QObject::connect(&store, &zarnel::TokenStore::settled, &loop, &QEventLoop::quit);
-    store.write(token);
-    if (!store.idle()) loop.exec();
-    QString back;
-    bool read = false;
-    auto read_back = [&]() -> QCoro::Task<> {
-        back = co_await read_token(store);
-        read = true;
-        loop.quit();
-    };
-    auto task = read_back();
-    if (!read) loop.exec();
-    return back == token;
+    const bool pass = time <= target.time && memory <= target.memory;
+    std::printf("target: %s within %.2fx its floor's time and %.2fx its peak memory: %s (time "
+                "%.3fx, memory %.3fx)\n",
+                what, target.time, target.memory, pass ? "met" : "MISSED", time, memory);
 }
 
 // A signed-in data dir: the token in the key store, the configuration cached, the first-run
@@ -324,7 +187,7 @@ bool prepare_signed_in(const QString& dir, const QString& signed_out_dir, const 
 
 int main(int argc, char** argv) {
     QCoreApplication qapp(argc, argv);
-    const int runs = parse_runs(QCoreApplication::arguments());
+    const int runs = parse_runs(QCoreApplication::arguments(), kDefaultRuns);
     if (runs < 0) {
         std::fprintf(stderr, "usage: bench_startup [--runs N]\n");
         return 2;
@@ -333,10 +196,8 @@ int main(int argc, char** argv) {
     const QString runtime_dir = scratch.filePath(QStringLiteral("run"));
     const QString data_dir = scratch.filePath(QStringLiteral("app"));
     const QString member_dir = scratch.filePath(QStringLiteral("member"));
-    if (!scratch.isValid() || !QDir().mkpath(runtime_dir) || !QDir().mkpath(data_dir) ||
-        !QDir().mkpath(member_dir) ||
-        !QFile::setPermissions(runtime_dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                QFileDevice::ExeOwner)) {
+    if (!scratch.isValid() || !make_runtime_dir(runtime_dir) || !QDir().mkpath(data_dir) ||
+        !QDir().mkpath(member_dir)) {
         std::fprintf(stderr, "cannot prepare a scratch directory\n");
         return 1;
     }
@@ -367,9 +228,7 @@ int main(int argc, char** argv) {
     Program app{"zarnel_signed_out", app_with(data_dir, {"--exit-when-rested"}), pub_only, true};
 
     std::vector<std::string> env = child_environment(runtime_dir);
-    std::vector<std::string> env_with_bus = env;
-    const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-    if (!bus.isEmpty()) env_with_bus.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus.toStdString());
+    const std::vector<std::string> env_with_bus = with_session_bus(env);
     const Bench bench{server, env, env_with_bus,
                       scratch.filePath(QStringLiteral("child.log")).toStdString()};
     std::printf("zarnel start-up: %d runs of each program, interleaved; server on port %d\n", runs,
@@ -378,7 +237,7 @@ int main(int argc, char** argv) {
 
     const QString token = zarnel::bench::demo_token(server);
     const bool signed_in =
-        !bus.isEmpty() && !token.isEmpty() && prepare_signed_in(member_dir, data_dir, token);
+        !env_with_bus.empty() && !token.isEmpty() && prepare_signed_in(member_dir, data_dir, token);
     const QStringList me_ledger{QStringLiteral("me"), QStringLiteral("ledger")};
     Program floor_in{"floor_me_ledger",
                      {BENCH_FLOOR_REQUEST_BIN, "--base-url", base, "--ca-file", ca, "--actions",

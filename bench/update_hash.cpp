@@ -4,9 +4,8 @@
 // against two floors measured in the same run: the same interface idle, and
 // the raw hashing speed of the whole file read in one go. Prints figures; not
 // part of ctest.
+#include "frame_gaps.h"
 #include "logic/download.h"
-#include "ui/builders.h"
-#include "ui/style.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -23,55 +22,14 @@
 #include <qcoro/qcorotask.h>
 
 using namespace zarnel;
+using zarnel::bench::FRAME_MS;
+using zarnel::bench::Frames;
+using zarnel::bench::run_for;
 
 namespace {
 
 constexpr qint64 PACKAGE_BYTES = 50LL * 1024 * 1024;
-constexpr int FRAME_MS = 16;
 constexpr int IDLE_MS = 1000;
-
-// A window whose bar moves a step at every frame and notes when it painted.
-class Frames final : public QWidget {
-public:
-    Frames() {
-        resize(450, 200);
-        auto* col = new QVBoxLayout(this);
-        bar_ = ui::thin_bar(this, 0, 1, ui::GR, 16);
-        col->addWidget(bar_);
-        tick_.setInterval(FRAME_MS);
-        connect(&tick_, &QTimer::timeout, this, [this] {
-            step_ = (step_ + 1) % 100;
-            bar_->set(step_ / 100.0, 1.0);
-            update();
-        });
-        tick_.start();
-        clock_.start();
-    }
-    void restart() {
-        longest_ = 0;
-        frames_ = 0;
-        last_ = -1;
-    }
-    qint64 longest_gap_ms() const { return longest_; }
-    int frames() const { return frames_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const qint64 now = clock_.elapsed();
-        if (last_ >= 0) longest_ = std::max(longest_, now - last_);
-        last_ = now;
-        ++frames_;
-    }
-
-private:
-    ui::ThinBar* bar_;
-    QTimer tick_;
-    QElapsedTimer clock_;
-    int step_ = 0;
-    qint64 last_ = -1;
-    qint64 longest_ = 0;
-    int frames_ = 0;
-};
 
 bool write_package(const QString& path) {
     QFile f(path);
@@ -87,13 +45,6 @@ bool write_package(const QString& path) {
 
 QCoro::Task<> hash_into(QString path, std::optional<QString>* out) {
     *out = co_await sha256_file(path, nullptr);
-}
-
-void run_for(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 } // namespace

@@ -20,7 +20,7 @@ std::string unused_invite_code(Db& db) {
     constexpr std::size_t kInviteLength = 8;
     for (int attempt = 0; attempt < 20; ++attempt) {
         std::string code = random_code(kInviteLength);
-        if (!code.empty() && !db.invite_taken(code)) return code;
+        if (!code.empty() && !db.members.invite_taken(code)) return code;
     }
     return {};
 }
@@ -28,7 +28,7 @@ std::string unused_invite_code(Db& db) {
 AccountResult create_account(Db& db, const AccountRequest& request, std::int64_t now) {
     if (!looks_like_email(request.email)) return failed("not an e-mail address");
     if (request.password.empty()) return failed("a password is required");
-    if (db.member_by_email(request.email)) return failed("this e-mail is already registered");
+    if (db.members.by_email(request.email)) return failed("this e-mail is already registered");
     NewMember member;
     member.email = request.email;
     member.password_hash = hash_password(request.password);
@@ -44,11 +44,12 @@ AccountResult create_account(Db& db, const AccountRequest& request, std::int64_t
         (request.totp && member.totp_secret.empty()))
         return failed("out of randomness");
     AccountResult result;
-    result.id = db.create_member(member);
+    result.id = db.members.create(member);
     if (!result.id) return failed("the account could not be stored");
     result.totp_secret = member.totp_secret;
     if (request.balance != 0)
-        db.credit(*result.id, {to_micros(request.balance), "adjust", 0, now, "opening balance"});
+        db.ledger.credit(*result.id,
+                         {to_micros(request.balance), "adjust", 0, now, "opening balance"});
     return result;
 }
 

@@ -1,6 +1,7 @@
 // Devices: ending every other sign-in of the member, and for administrators the accounts seen on
 // the same addresses as theirs.
-#include "actions.h"
+#include "action_handlers.h"
+#include "bounded_list.h"
 #include "crypto.h"
 #include "json_util.h"
 
@@ -10,24 +11,6 @@ namespace {
 
 constexpr std::size_t kMaxAddresses = 50;
 constexpr std::size_t kMaxAccountsPerAddress = 200;
-
-json action_logout_all(ActionContext& ctx, const json&, const Envelope& envelope) {
-    const auto member = signed_in_member(ctx, envelope);
-    if (!member) return error_reply(kAuthError);
-    const std::string token = new_session_token();
-    if (token.empty()) return error_reply("Could not start a session, please try again");
-    switch (ctx.db.replace_sessions(member->id, sha256_hex(envelope.token), sha256_hex(token),
-                                    envelope.device, ctx.now, ctx.now + kSessionLifetimeSeconds)) {
-    case SessionSwap::done:
-        break;
-    case SessionSwap::stale: // ended by another request meanwhile
-        return error_reply(kAuthError);
-    case SessionSwap::failed:
-        return error_reply("Could not log out the other devices, please try again");
-    }
-    note_sighting(ctx, member->id, envelope.device);
-    return ok_reply({{"token", token}});
-}
 
 json account_json(const SeenAccount& a) {
     json wallets = json::array();
@@ -49,32 +32,48 @@ json account_json(const SeenAccount& a) {
             {"wallets", std::move(wallets)}};
 }
 
-json action_admin_devices(ActionContext& ctx, const json&, const Envelope& envelope) {
-    const auto member = signed_in_member(ctx, envelope);
-    if (!member) return error_reply(kAuthError);
+} // namespace
+
+json action_logout_all(ActionContext& ctx, const json&) {
+    const Member& member = ctx.me();
+    const std::string token = new_session_token();
+    if (token.empty()) return error_reply("Could not start a session, please try again");
+    switch (ctx.db.sessions.replace_all(member.id, sha256_hex(ctx.envelope.token),
+                                        sha256_hex(token), ctx.envelope.device, ctx.now,
+                                        ctx.now + kSessionLifetimeSeconds)) {
+    case SessionSwap::done:
+        break;
+    case SessionSwap::stale: // ended by another request meanwhile
+        return error_reply(kAuthError);
+    case SessionSwap::failed:
+        return error_reply("Could not log out the other devices, please try again");
+    }
+    note_sighting(ctx, member.id);
+    return ok_reply({{"token", token}});
+}
+
+json action_admin_devices(ActionContext& ctx, const json&) {
+    const Member& member = ctx.me();
     // Not "auth": that would sign the member out, and the session is fine.
-    if (!member->is_admin) return error_reply("This list is for administrators only");
+    if (!member.is_admin) return error_reply("This list is for administrators only");
     const AddressReport report =
-        ctx.db.address_report(member->id, kMaxAddresses, kMaxAccountsPerAddress);
+        ctx.db.sessions.address_report(member.id, kMaxAddresses, kMaxAccountsPerAddress);
     json ips = json::array();
+    // One budget for every group's accounts; `count` still says how many each address has.
+    std::size_t budget = kListBudgetBytes;
     for (const AddressGroup& group : report.groups) {
-        json accounts = json::array();
+        BoundedList accounts(budget);
         for (const SeenAccount& a : group.accounts)
-            accounts.push_back(account_json(a));
-        ips.push_back(
-            {{"ip", group.ip}, {"count", group.count}, {"accounts", std::move(accounts)}});
+            if (!accounts.add(account_json(a))) break;
+        budget -= accounts.used();
+        ips.push_back({{"ip", group.ip},
+                       {"count", group.count},
+                       {"accounts", std::move(accounts.entries())}});
     }
     return ok_reply({{"tracked", report.tracked},
                      {"total", report.total},
-                     {"self", member->id},
+                     {"self", member.id},
                      {"ips", std::move(ips)}});
-}
-
-} // namespace
-
-void add_device_actions(ActionTable& table) {
-    table["logout_all"] = action_logout_all;
-    table["admin_devices"] = action_admin_devices;
 }
 
 } // namespace zarnel::devserver

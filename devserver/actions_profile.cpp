@@ -1,6 +1,6 @@
 // Personal details: the profile picture (one of the configured avatars), the mobile number and
 // the Telegram username.
-#include "actions.h"
+#include "action_handlers.h"
 #include "config.h"
 #include "json_util.h"
 
@@ -36,19 +36,6 @@ json configured_avatar(const json& config, const std::string& id) {
     return nullptr;
 }
 
-json action_avatar_set(ActionContext& ctx, const json& fields, const Envelope& envelope) {
-    const auto member = signed_in_member(ctx, envelope);
-    if (!member) return error_reply(kAuthError);
-    const auto it = fields.find("id");
-    const auto id = it == fields.end() ? std::nullopt : id_text(*it);
-    if (!id || id->empty()) return error_reply("Choose a picture");
-    const json avatar = configured_avatar(member_config(ctx.scenario), *id);
-    if (avatar.is_null()) return error_reply("This picture is not available");
-    if (!ctx.db.set_avatar(member->id, *id, avatar["url"].get<std::string>()))
-        return error_reply("Could not save the picture, please try again");
-    return ok_reply();
-}
-
 // Digits with an optional leading "+" and single spaces or dashes between groups.
 bool plausible_phone(std::string_view phone) {
     if (phone.size() > kMaxPhoneLength) return false;
@@ -80,9 +67,22 @@ bool plausible_telegram(std::string_view name) {
     return true;
 }
 
-json action_profile_update(ActionContext& ctx, const json& fields, const Envelope& envelope) {
-    const auto member = signed_in_member(ctx, envelope);
-    if (!member) return error_reply(kAuthError);
+} // namespace
+
+json action_avatar_set(ActionContext& ctx, const json& fields) {
+    const Member& member = ctx.me();
+    const auto it = fields.find("id");
+    const auto id = it == fields.end() ? std::nullopt : id_text(*it);
+    if (!id || id->empty()) return error_reply("Choose a picture");
+    const json avatar = configured_avatar(member_config(ctx.scenario), *id);
+    if (avatar.is_null()) return error_reply("This picture is not available");
+    if (!ctx.db.members.set_avatar(member.id, *id, avatar["url"].get<std::string>()))
+        return error_reply("Could not save the picture, please try again");
+    return ok_reply();
+}
+
+json action_profile_update(ActionContext& ctx, const json& fields) {
+    const Member& member = ctx.me();
     const bool phone = fields.contains("phone");
     const bool telegram = fields.contains("telegram");
     if (phone == telegram) return error_reply("Send exactly one of phone or telegram");
@@ -101,16 +101,9 @@ json action_profile_update(ActionContext& ctx, const json& fields, const Envelop
         if (!text.empty() && !plausible_telegram(text))
             return error_reply("A Telegram username has 5-32 letters, digits or underscores");
     }
-    if (!ctx.db.set_contact(member->id, phone ? Contact::phone : Contact::telegram, text))
+    if (!ctx.db.members.set_contact(member.id, phone ? Contact::phone : Contact::telegram, text))
         return error_reply("Could not save, please try again");
     return ok_reply();
-}
-
-} // namespace
-
-void add_profile_actions(ActionTable& table) {
-    table["avatar_set"] = action_avatar_set;
-    table["profile_update"] = action_profile_update;
 }
 
 } // namespace zarnel::devserver

@@ -1,6 +1,6 @@
 // What reaches the member outside the pages: the push tokens of the member's devices, the
 // notifications that arrived while the app is open, and the showings of the announcement.
-#include "actions.h"
+#include "action_handlers.h"
 
 #include <cmath>
 
@@ -35,60 +35,49 @@ std::optional<std::int64_t> whole_field(const json& fields, const char* key) {
     return static_cast<std::int64_t>(d);
 }
 
-json action_push_reg(ActionContext& ctx, const json& fields, const Envelope& envelope) {
-    const auto member = signed_in_member(ctx, envelope);
-    if (!member) return error_reply(kAuthError);
+} // namespace
+
+json action_push_reg(ActionContext& ctx, const json& fields) {
+    const Member& member = ctx.me();
     const auto token = push_token(fields);
     if (!token) return error_reply("A push token is required");
-    if (!ctx.db.add_push_token(member->id, *token, ctx.now))
+    if (!ctx.db.notices.add_push_token(member.id, *token, ctx.now))
         return error_reply("Could not save the push token");
     return ok_reply();
 }
 
-json action_push_unreg(ActionContext& ctx, const json& fields, const Envelope& envelope) {
-    const auto member = signed_in_member(ctx, envelope);
-    if (!member) return error_reply(kAuthError);
+json action_push_unreg(ActionContext& ctx, const json& fields) {
+    const Member& member = ctx.me();
     const auto token = push_token(fields);
     if (!token) return error_reply("A push token is required");
-    ctx.db.remove_push_token(member->id, *token);
+    ctx.db.notices.remove_push_token(member.id, *token);
     return ok_reply();
 }
 
 // The member's notifications numbered above `since` (-1: none known yet), the highest number
 // and the unread count. Nothing is marked read: only the inbox does that.
-json action_notif_new(ActionContext& ctx, const json& fields, const Envelope& envelope) {
-    const auto member = signed_in_member(ctx, envelope);
-    if (!member) return error_reply(kAuthError);
+json action_notif_new(ActionContext& ctx, const json& fields) {
+    const Member& member = ctx.me();
     const auto since = whole_field(fields, "since");
     if (!since || *since < -1) return error_reply("\"since\" must be a whole number of -1 or more");
-    const auto arrived = ctx.db.notifications_after(member->id, *since, kMaxNewNotifications);
+    const auto arrived = ctx.db.notices.after(member.id, *since, kMaxNewNotifications);
     if (!arrived) return error_reply("The notifications could not be loaded, please try again");
     json list = json::array();
     for (const Notification& n : *arrived)
         list.push_back({{"id", n.id}, {"title", n.title}, {"body", n.body}, {"t", n.t}});
     return ok_reply({{"new", std::move(list)},
-                     {"max", ctx.db.last_notification(member->id)},
-                     {"unread", ctx.db.unread_notifications(member->id)}});
+                     {"max", ctx.db.notices.last(member.id)},
+                     {"unread", ctx.db.notices.unread(member.id)}});
 }
 
 // One showing of announcement version `v` to the member: one fewer left for them.
-json action_announce_seen(ActionContext& ctx, const json& fields, const Envelope& envelope) {
-    const auto member = signed_in_member(ctx, envelope);
-    if (!member) return error_reply(kAuthError);
+json action_announce_seen(ActionContext& ctx, const json& fields) {
+    const Member& member = ctx.me();
     const auto v = whole_field(fields, "v");
     if (!v) return error_reply("\"v\" must be the announcement's version, a whole number");
-    if (!ctx.db.note_announcement_seen(member->id, *v))
+    if (!ctx.db.notices.note_announcement_seen(member.id, *v))
         return error_reply("That announcement is not on offer");
     return ok_reply();
-}
-
-} // namespace
-
-void add_push_actions(ActionTable& table) {
-    table["push_reg"] = action_push_reg;
-    table["push_unreg"] = action_push_unreg;
-    table["notif_new"] = action_notif_new;
-    table["announce_seen"] = action_announce_seen;
 }
 
 } // namespace zarnel::devserver

@@ -1,6 +1,6 @@
 // Attributing a new install to the member who invited it, from the referral text the app
 // found on the clipboard.
-#include "actions.h"
+#include "action_handlers.h"
 
 #include <regex>
 
@@ -27,18 +27,14 @@ std::string display_name(const std::string& email) {
 // The app sends at most 200 characters; more is cut so a hostile body cannot slow the search.
 constexpr std::size_t kClipLimit = 1000;
 
-json action_ref_claim(ActionContext& ctx, const json& fields, const Envelope&) {
-    const std::string code = invite_code_in(text_field(fields, "clip").substr(0, kClipLimit));
-    if (!code.empty())
-        if (const auto referrer = ctx.db.member_by_invite(code))
-            return ok_reply({{"code", referrer->invite}, {"by", display_name(referrer->email)}});
-    return ok_reply({{"code", ""}, {"by", ""}});
-}
-
 } // namespace
 
-void add_referral_actions(ActionTable& table) {
-    table["ref_claim"] = action_ref_claim;
+json action_ref_claim(ActionContext& ctx, const json& fields) {
+    const std::string code = invite_code_in(text_field(fields, "clip").substr(0, kClipLimit));
+    if (!code.empty())
+        if (const auto referrer = ctx.db.members.by_invite(code))
+            return ok_reply({{"code", referrer->invite}, {"by", display_name(referrer->email)}});
+    return ok_reply({{"code", ""}, {"by", ""}});
 }
 
 } // namespace zarnel::devserver

@@ -1,6 +1,9 @@
 // Support tickets and the notification inbox.
-#include "actions.h"
+#include "action_handlers.h"
+#include "bounded_list.h"
 
+#include <algorithm>
+#include <ranges>
 #include <string_view>
 
 namespace zarnel::devserver {
@@ -10,6 +13,10 @@ namespace {
 constexpr std::size_t kMaxSubjectChars = 120;
 constexpr std::size_t kMaxMessageChars = 4000;
 constexpr const char* kNoTicket = "Complaint not found";
+// Enough for a member with a real problem; a flood of complaints buries the ones support must
+// read, and grows the member's own lists without end.
+constexpr HourlyLimit kComplaintsPerHour{10};
+constexpr HourlyLimit kRepliesPerHour{30};
 
 // Characters as the member counts them: code points, so Bengali or Chinese text is not held to
 // a third of the limit of Latin text. Bodies are valid UTF-8 by the time they are parsed.
@@ -61,96 +68,91 @@ std::int64_t ticket_id(const json& fields, std::string& error) {
     return id;
 }
 
-json action_tickets(ActionContext& ctx, const json&, const Envelope& envelope) {
-    const auto member = signed_in_member(ctx, envelope);
-    if (!member) return error_reply(kAuthError);
-    json list = json::array();
-    for (const TicketSummary& t : ctx.db.tickets(member->id))
-        list.push_back({
-            {"id", t.id},
-            {"subject", t.subject},
-            {"status", t.status},
-            {"last", t.last},
-            {"updated", t.updated},
-            {"from_admin", t.last_from_support},
-        });
-    return ok_reply({{"tickets", std::move(list)}});
+json summary_json(const TicketSummary& t) {
+    return {
+        {"id", t.id},     {"subject", t.subject}, {"status", t.status},
+        {"last", t.last}, {"updated", t.updated}, {"from_admin", t.new_reply},
+    };
 }
 
-json action_ticket_create(ActionContext& ctx, const json& fields, const Envelope& envelope) {
-    const auto member = signed_in_member(ctx, envelope);
-    if (!member) return error_reply(kAuthError);
+json message_json(const TicketMessage& m) {
+    return {{"from", m.from_support ? "admin" : "user"}, {"text", m.text}, {"t", m.t}};
+}
+
+// The thread's newest messages that fit the list's budget, oldest first.
+json messages_json(const std::vector<TicketMessage>& messages) {
+    json list = newest_that_fit(std::views::reverse(messages), message_json);
+    std::reverse(list.begin(), list.end());
+    return list;
+}
+
+json notification_json(const Notification& n) {
+    return {{"id", n.id}, {"title", n.title}, {"body", n.body}, {"t", n.t}, {"read", n.read}};
+}
+
+} // namespace
+
+json action_tickets(ActionContext& ctx, const json&) {
+    return ok_reply(
+        {{"tickets", newest_that_fit(ctx.db.support.of_member(ctx.me().id), summary_json)}});
+}
+
+json action_ticket_create(ActionContext& ctx, const json& fields) {
     std::string error;
     const auto subject = checked_text(fields, kSubject, error);
     if (!subject) return error_reply(error);
     const auto message = checked_text(fields, kMessage, error);
     if (!message) return error_reply(error);
-    const auto id = ctx.db.create_ticket(member->id, *subject, *message, ctx.now);
-    if (!id) return error_reply("The complaint could not be sent, please try again");
-    return ok_reply({{"id", *id}});
+    const NewTicket ticket =
+        ctx.db.support.create(ctx.me().id, *subject, *message, ctx.now, kComplaintsPerHour);
+    if (ticket.result == TicketChange::too_many)
+        return error_reply("You have sent many complaints this hour. Please wait before sending "
+                           "another, or add to an open one");
+    if (ticket.result != TicketChange::done)
+        return error_reply("The complaint could not be sent, please try again");
+    return ok_reply({{"id", ticket.id}});
 }
 
-json action_ticket_view(ActionContext& ctx, const json& fields, const Envelope& envelope) {
-    const auto member = signed_in_member(ctx, envelope);
-    if (!member) return error_reply(kAuthError);
+json action_ticket_view(ActionContext& ctx, const json& fields) {
     std::string error;
     const std::int64_t id = ticket_id(fields, error);
     if (id <= 0) return error_reply(error);
-    const auto ticket = ctx.db.ticket(member->id, id);
+    const auto ticket = ctx.db.support.open(ctx.me().id, id);
     if (!ticket) return error_reply(kNoTicket);
-    json messages = json::array();
-    for (const TicketMessage& m : ticket->messages)
-        messages.push_back(
-            {{"from", m.from_support ? "admin" : "user"}, {"text", m.text}, {"t", m.t}});
     return ok_reply({{"ticket",
                       {{"id", ticket->id},
                        {"subject", ticket->subject},
                        {"status", ticket->status},
                        {"updated", ticket->updated},
-                       {"msgs", std::move(messages)}}}});
+                       {"msgs", messages_json(ticket->messages)}}}});
 }
 
-json action_ticket_reply(ActionContext& ctx, const json& fields, const Envelope& envelope) {
-    const auto member = signed_in_member(ctx, envelope);
-    if (!member) return error_reply(kAuthError);
+json action_ticket_reply(ActionContext& ctx, const json& fields) {
     std::string error;
     const std::int64_t id = ticket_id(fields, error);
     if (id <= 0) return error_reply(error);
     const auto message = checked_text(fields, kMessage, error);
     if (!message) return error_reply(error);
-    switch (ctx.db.reply_ticket(member->id, id, *message, ctx.now)) {
+    switch (ctx.db.support.reply(ctx.me().id, id, *message, ctx.now, kRepliesPerHour)) {
     case TicketChange::done:
         return ok_reply();
     case TicketChange::not_found:
         return error_reply(kNoTicket);
     case TicketChange::closed:
         return error_reply("This complaint is closed. Submit a new complaint instead");
+    case TicketChange::too_many:
+        return error_reply("You have sent many replies this hour. Please wait for support's "
+                           "answer before writing again");
     case TicketChange::failed:
         break;
     }
     return error_reply("The reply could not be sent, please try again");
 }
 
-json action_notifs(ActionContext& ctx, const json&, const Envelope& envelope) {
-    const auto member = signed_in_member(ctx, envelope);
-    if (!member) return error_reply(kAuthError);
-    const auto list = ctx.db.read_notifications(member->id);
+json action_notifs(ActionContext& ctx, const json&) {
+    const auto list = ctx.db.notices.read_all(ctx.me().id);
     if (!list) return error_reply("The notifications could not be loaded, please try again");
-    json notifs = json::array();
-    for (const Notification& n : *list)
-        notifs.push_back(
-            {{"id", n.id}, {"title", n.title}, {"body", n.body}, {"t", n.t}, {"read", n.read}});
-    return ok_reply({{"notifs", std::move(notifs)}});
-}
-
-} // namespace
-
-void add_support_actions(ActionTable& table) {
-    table["tickets"] = action_tickets;
-    table["ticket_create"] = action_ticket_create;
-    table["ticket_view"] = action_ticket_view;
-    table["ticket_reply"] = action_ticket_reply;
-    table["notifs"] = action_notifs;
+    return ok_reply({{"notifs", newest_that_fit(*list, notification_json)}});
 }
 
 } // namespace zarnel::devserver

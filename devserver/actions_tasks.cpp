@@ -2,9 +2,11 @@
 // payment with its transaction hash, following the verification, cancelling, and the history
 // of buy and sell orders. A member only ever reaches their own orders: any other id is
 // "Order not found".
-#include "actions.h"
+#include "action_handlers.h"
+#include "bounded_list.h"
 #include "http_util.h"
 #include "order_pool.h"
+#include "team_rules.h"
 
 #include <algorithm>
 #include <cctype>
@@ -193,53 +195,52 @@ std::string step_error(OrderError error, const char* wrong_status) {
     return kTryAgain;
 }
 
-json action_tasks(ActionContext& ctx, const json&, const Envelope& envelope) {
-    const auto member = signed_in_member(ctx, envelope);
-    if (!member) return error_reply(kAuthError);
+} // namespace
+
+json action_tasks(ActionContext& ctx, const json&) {
+    const Member& member = ctx.me();
     top_up_pool(ctx.db);
     json mine = json::array();
-    for (const BuyOrder& o : ctx.db.member_orders(member->id))
+    for (const BuyOrder& o : ctx.db.orders.of_member(member.id))
         if (in_progress(o.status)) mine.push_back(task_json(o));
     json open = json::array();
-    for (const BuyOrder& o : ctx.db.open_orders())
+    for (const BuyOrder& o : ctx.db.orders.open_orders())
         open.push_back(open_json(o));
-    const json limit = limit_json(ctx.db.daily_limits(member->id),
-                                  ctx.db.usage_since(member->id, day_start(ctx.now)));
+    const json limit = limit_json(ctx.db.orders.limits(member.id),
+                                  ctx.db.orders.usage_since(member.id, day_start(ctx.now)));
     return ok_reply({{"limit", limit}, {"mine", std::move(mine)}, {"open", std::move(open)}});
 }
 
-json action_task_take(ActionContext& ctx, const json& fields, const Envelope& envelope) {
-    const auto member = signed_in_member(ctx, envelope);
-    if (!member) return error_reply(kAuthError);
+json action_task_take(ActionContext& ctx, const json& fields) {
+    const Member& member = ctx.me();
     const std::int64_t id = id_field(fields);
-    const TakeRules rules{ctx.now, day_start(ctx.now), ctx.db.daily_limits(member->id),
+    const TakeRules rules{ctx.now, day_start(ctx.now), ctx.db.orders.limits(member.id),
                           kMaxInProgress, ctx.scenario.task_default()};
-    const TakeResult result = ctx.db.take_order(member->id, id, rules);
+    const TakeResult result = ctx.db.orders.take(member.id, id, rules);
     if (result != TakeResult::taken) return error_reply(take_error(result));
     top_up_pool(ctx.db); // the taken order is replaced
-    const auto order = ctx.db.order_by_id(id);
+    const auto order = ctx.db.orders.by_id(id);
     if (!order) return error_reply(kTryAgain);
     return ok_reply({{"task", task_json(*order)}});
 }
 
-json action_task_status(ActionContext& ctx, const json& fields, const Envelope& envelope) {
-    const auto member = signed_in_member(ctx, envelope);
-    if (!member) return error_reply(kAuthError);
-    const OrderStep step = ctx.db.poll_order(member->id, id_field(fields), ctx.now);
+json action_task_status(ActionContext& ctx, const json& fields) {
+    const Member& member = ctx.me();
+    const OrderStep step =
+        ctx.db.orders.poll(member.id, id_field(fields), team_rules(ctx.scenario).rates, ctx.now);
     if (step.error != OrderError::none) return error_reply(step_error(step.error, ""));
     return ok_reply({{"status", step.order.status}, {"msg", status_message(step.order)}});
 }
 
-json action_task_confirm(ActionContext& ctx, const json& fields, const Envelope& envelope) {
-    const auto member = signed_in_member(ctx, envelope);
-    if (!member) return error_reply(kAuthError);
+json action_task_confirm(ActionContext& ctx, const json& fields) {
+    const Member& member = ctx.me();
     const std::int64_t id = id_field(fields);
-    const auto order = ctx.db.order_by_id(id);
-    if (!order || order->member_id != member->id) return error_reply(kNotFound);
+    const auto order = ctx.db.orders.by_id(id);
+    if (!order || order->member_id != member.id) return error_reply(kNotFound);
     const std::string txid = trimmed(text_field(fields, "txid"));
     if (const std::string e = txid_error(order->method, txid); !e.empty()) return error_reply(e);
-    const OrderStep step =
-        ctx.db.confirm_order(member->id, id, txid, ctx.scenario.task_default(), ctx.now);
+    const OrderStep step = ctx.db.orders.confirm(member.id, id, txid, ctx.scenario.task_default(),
+                                                 team_rules(ctx.scenario).rates, ctx.now);
     if (step.error != OrderError::none)
         return error_reply(step_error(step.error, "This order cannot be confirmed now"));
     const std::string& state = step.order.status;
@@ -249,38 +250,19 @@ json action_task_confirm(ActionContext& ctx, const json& fields, const Envelope&
     return ok_reply({{"state", state}, {"msg", msg}});
 }
 
-json action_task_cancel(ActionContext& ctx, const json& fields, const Envelope& envelope) {
-    const auto member = signed_in_member(ctx, envelope);
-    if (!member) return error_reply(kAuthError);
-    const OrderStep step = ctx.db.cancel_order(member->id, id_field(fields), kCancelReason);
+json action_task_cancel(ActionContext& ctx, const json& fields) {
+    const Member& member = ctx.me();
+    const OrderStep step = ctx.db.orders.cancel(member.id, id_field(fields), kCancelReason);
     if (step.error != OrderError::none)
         return error_reply(step_error(step.error, "This order cannot be cancelled now"));
     return ok_reply();
 }
 
-json action_orders(ActionContext& ctx, const json&, const Envelope& envelope) {
-    const auto member = signed_in_member(ctx, envelope);
-    if (!member) return error_reply(kAuthError);
-    json buys = json::array();
-    for (const BuyOrder& o : ctx.db.member_orders(member->id))
-        buys.push_back(buy_json(o));
-    json sells = json::array();
-    for (const SellOrder& s : ctx.db.sell_orders(member->id))
-        sells.push_back(sell_json(s));
-    return ok_reply({{"buys", std::move(buys)},
-                     {"sells", std::move(sells)},
-                     {"waiting", from_micros(ctx.db.sell_waiting(member->id))}});
-}
-
-} // namespace
-
-void add_task_actions(ActionTable& table) {
-    table["tasks"] = action_tasks;
-    table["task_take"] = action_task_take;
-    table["task_status"] = action_task_status;
-    table["task_confirm"] = action_task_confirm;
-    table["task_cancel"] = action_task_cancel;
-    table["orders"] = action_orders;
+json action_orders(ActionContext& ctx, const json&) {
+    const Member& member = ctx.me();
+    return ok_reply({{"buys", newest_that_fit(ctx.db.orders.of_member(member.id), buy_json)},
+                     {"sells", newest_that_fit(ctx.db.orders.sells(member.id), sell_json)},
+                     {"waiting", from_micros(ctx.db.orders.sell_waiting(member.id))}});
 }
 
 } // namespace zarnel::devserver

@@ -1,6 +1,7 @@
 // The referral team, naming one's referrer, and missions.
-#include "actions.h"
-#include "config.h"
+#include "action_handlers.h"
+#include "bounded_list.h"
+#include "team_rules.h"
 
 #include <map>
 
@@ -10,34 +11,8 @@ namespace {
 
 constexpr std::int64_t kDaySeconds = 24 * 3600;
 
-// Commission rates in percent and the dollars of completed buys after which a referral counts
-// as active. The member configuration may override them (`team_rates`, `team_min_active`).
-struct TeamRules {
-    double l1 = 5;
-    double l2 = 2;
-    Micros min_active = to_micros(100);
-};
-
-double percent_or(const json& object, const char* key, double fallback) {
-    const double value = number_field(object, key, -1);
-    return value >= 0 && value <= 100 ? value : fallback;
-}
-
-TeamRules team_rules(const Scenario& scenario) {
-    const json config = member_config(scenario);
-    TeamRules rules;
-    if (const auto rates = config.find("team_rates"); rates != config.end()) {
-        rules.l1 = percent_or(*rates, "l1", rules.l1);
-        rules.l2 = percent_or(*rates, "l2", rules.l2);
-    }
-    if (const double min = number_field(config, "team_min_active", -1); min >= 0)
-        rules.min_active = to_micros(min);
-    return rules;
-}
-
 Micros commission(const TeamRules& rules, const TeamOrder& order) {
-    const double rate = order.level == 1 ? rules.l1 : rules.l2;
-    return std::llround(static_cast<double>(order.amount) * rate / 100);
+    return commission_of(order.amount, order.level == 1 ? rules.rates.l1 : rules.rates.l2);
 }
 
 struct MemberFigures {
@@ -58,12 +33,18 @@ std::map<std::int64_t, MemberFigures> figures_by_member(const std::vector<TeamOr
     return figures;
 }
 
-json action_team(ActionContext& ctx, const json&, const Envelope& envelope) {
-    const auto member = signed_in_member(ctx, envelope);
-    if (!member) return error_reply(kAuthError);
+// Counts go out as whole numbers, volumes as dollars.
+json mission_amount(const Mission& m, std::int64_t value) {
+    return m.type == "volume" ? json(from_micros(value)) : json(value);
+}
+
+} // namespace
+
+json action_team(ActionContext& ctx, const json&) {
+    const Member& member = ctx.me();
     const TeamRules rules = team_rules(ctx.scenario);
-    const auto team = ctx.db.team_members(member->id);
-    const auto orders = ctx.db.team_orders(member->id);
+    const auto team = ctx.db.team.members(member.id);
+    const auto orders = ctx.db.team.orders(member.id);
     const auto figures = figures_by_member(orders, rules);
 
     std::int64_t count[3] = {0, 0, 0};
@@ -92,8 +73,8 @@ json action_team(ActionContext& ctx, const json&, const Envelope& envelope) {
         {"total", from_micros(total)},
         {"l1", count[1]},
         {"l2", count[2]},
-        {"invite", member->invite},
-        {"link", ctx.site_url + "/r/" + member->invite},
+        {"invite", member.invite},
+        {"link", ctx.site_url + "/r/" + member.invite},
         {"active",
          {{"total", active[1] + active[2]},
           {"l1", active[1]},
@@ -104,20 +85,18 @@ json action_team(ActionContext& ctx, const json&, const Envelope& envelope) {
         {"yesterday_orders", yesterday_orders},
         {"yesterday", from_micros(yesterday)},
         {"orders", static_cast<std::int64_t>(orders.size())},
-        {"rates", {{"l1", rules.l1}, {"l2", rules.l2}}},
+        {"rates", {{"l1", rules.rates.l1}, {"l2", rules.rates.l2}}},
     });
 }
 
-json action_team_list(ActionContext& ctx, const json&, const Envelope& envelope) {
-    const auto member = signed_in_member(ctx, envelope);
-    if (!member) return error_reply(kAuthError);
+json action_team_list(ActionContext& ctx, const json&) {
+    const Member& member = ctx.me();
     const TeamRules rules = team_rules(ctx.scenario);
-    const auto figures = figures_by_member(ctx.db.team_orders(member->id), rules);
-    json list = json::array();
-    for (const TeamMember& t : ctx.db.team_members(member->id)) {
+    const auto figures = figures_by_member(ctx.db.team.orders(member.id), rules);
+    const auto member_json = [&](const TeamMember& t) {
         const auto found = figures.find(t.id);
         const MemberFigures f = found == figures.end() ? MemberFigures{} : found->second;
-        list.push_back({
+        return json{
             {"name", t.email.substr(0, t.email.find('@'))},
             {"email", t.email},
             {"uid", std::to_string(t.id)},
@@ -127,25 +106,24 @@ json action_team_list(ActionContext& ctx, const json&, const Envelope& envelope)
             {"orders", f.orders},
             {"bought", from_micros(f.bought)},
             {"active", f.bought >= rules.min_active},
-        });
-    }
-    return ok_reply({{"members", std::move(list)},
+        };
+    };
+    return ok_reply({{"members", newest_that_fit(ctx.db.team.members(member.id), member_json)},
                      {"min_active", from_micros(rules.min_active)},
                      {"show_active", true}});
 }
 
-json action_set_referrer(ActionContext& ctx, const json& fields, const Envelope& envelope) {
-    const auto member = signed_in_member(ctx, envelope);
-    if (!member) return error_reply(kAuthError);
+json action_set_referrer(ActionContext& ctx, const json& fields) {
+    const Member& member = ctx.me();
     const auto field = fields.find("code");
     if (field != fields.end() && !field->is_string())
         return error_reply("The invite code must be text");
     const std::string code = trimmed(text_field(fields, "code"));
     if (code.empty()) return error_reply("Enter the invite code");
-    if (member->referrer_id != 0) return error_reply("Your referrer is already set");
-    const auto referrer = ctx.db.member_by_invite(code);
+    if (member.referrer_id != 0) return error_reply("Your referrer is already set");
+    const auto referrer = ctx.db.members.by_invite(code);
     if (!referrer) return error_reply("Invalid invite code");
-    switch (ctx.db.set_referrer(member->id, referrer->id)) {
+    switch (ctx.db.team.set_referrer(member.id, referrer->id)) {
     case ReferrerChange::set:
         return ok_reply({{"referrer", referrer->email}});
     case ReferrerChange::already_set:
@@ -154,22 +132,18 @@ json action_set_referrer(ActionContext& ctx, const json& fields, const Envelope&
         return error_reply("You cannot be your own referrer");
     case ReferrerChange::in_team:
         return error_reply("A member of your team cannot be your referrer");
+    case ReferrerChange::blocked: // told apart from a wrong code by nobody but its owner
+        return error_reply("Invalid invite code");
     case ReferrerChange::failed:
         break;
     }
     return error_reply("The referrer could not be set, please try again");
 }
 
-// Counts go out as whole numbers, volumes as dollars.
-json mission_amount(const Mission& m, std::int64_t value) {
-    return m.type == "volume" ? json(from_micros(value)) : json(value);
-}
-
-json action_missions(ActionContext& ctx, const json&, const Envelope& envelope) {
-    const auto member = signed_in_member(ctx, envelope);
-    if (!member) return error_reply(kAuthError);
+json action_missions(ActionContext& ctx, const json&) {
+    const Member& member = ctx.me();
     json list = json::array();
-    for (const Mission& m : ctx.db.missions(member->id)) {
+    for (const Mission& m : ctx.db.team.missions(member.id)) {
         const bool expired = mission_expired(m, ctx.now);
         list.push_back({
             {"id", m.id},
@@ -188,14 +162,13 @@ json action_missions(ActionContext& ctx, const json&, const Envelope& envelope) 
     return ok_reply({{"missions", std::move(list)}});
 }
 
-json action_mission_claim(ActionContext& ctx, const json& fields, const Envelope& envelope) {
-    const auto member = signed_in_member(ctx, envelope);
-    if (!member) return error_reply(kAuthError);
+json action_mission_claim(ActionContext& ctx, const json& fields) {
+    const Member& member = ctx.me();
     if (!fields.contains("id")) return error_reply("Choose a mission");
     const std::int64_t id = id_field(fields);
     if (id <= 0) return error_reply("The mission id must be a whole number");
     Micros reward = 0;
-    switch (ctx.db.claim_mission(member->id, id, ctx.now, reward)) {
+    switch (ctx.db.team.claim_mission(member.id, id, ctx.now, reward)) {
     case MissionClaim::claimed:
         return ok_reply({{"reward", from_micros(reward)}});
     case MissionClaim::not_found:
@@ -210,16 +183,6 @@ json action_mission_claim(ActionContext& ctx, const json& fields, const Envelope
         break;
     }
     return error_reply("The reward could not be added, please try again");
-}
-
-} // namespace
-
-void add_team_actions(ActionTable& table) {
-    table["team"] = action_team;
-    table["team_list"] = action_team_list;
-    table["set_referrer"] = action_set_referrer;
-    table["missions"] = action_missions;
-    table["mission_claim"] = action_mission_claim;
 }
 
 } // namespace zarnel::devserver

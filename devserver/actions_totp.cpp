@@ -1,6 +1,6 @@
 // Authenticator codes: a new secret (pending until a code from it is entered), switching codes
 // on with such a code, and off with the password and a code.
-#include "actions.h"
+#include "action_handlers.h"
 #include "config.h"
 #include "crypto.h"
 #include "json_util.h"
@@ -10,7 +10,6 @@ namespace zarnel::devserver {
 
 namespace {
 
-constexpr const char* kWrongCode = "Wrong authenticator code";
 constexpr const char* kDefaultIssuer = "Zarnel";
 
 // Percent-encoding of everything but RFC 3986's unreserved characters (and those in `keep`).
@@ -51,54 +50,55 @@ std::string enrolment_uri(const std::string& issuer, const std::string& email,
            "&period=" + std::to_string(kTotpStepSeconds);
 }
 
-json action_totp_setup(ActionContext& ctx, const json&, const Envelope& envelope) {
-    const auto member = signed_in_member(ctx, envelope);
-    if (!member) return error_reply(kAuthError);
-    if (member->totp_on) return error_reply("Authenticator codes are already on");
+} // namespace
+
+json action_totp_setup(ActionContext& ctx, const json&) {
+    const Member& member = ctx.me();
+    if (member.totp_on) return error_reply("Authenticator codes are already on");
     // 160 random bits from OpenSSL's generator; a secret made earlier and never confirmed is
     // replaced.
     const std::string secret = new_totp_secret();
-    if (secret.empty() || !ctx.db.set_totp_pending(member->id, secret))
+    if (secret.empty() || !ctx.db.members.set_totp_pending(member.id, secret))
         return error_reply("Could not make a secret key, please try again");
     return ok_reply({{"secret", secret},
-                     {"uri", enrolment_uri(issuer_of(ctx.scenario), member->email, secret)}});
+                     {"uri", enrolment_uri(issuer_of(ctx.scenario), member.email, secret)}});
 }
 
-json action_totp_enable(ActionContext& ctx, const json& fields, const Envelope& envelope) {
-    const auto member = signed_in_member(ctx, envelope);
-    if (!member) return error_reply(kAuthError);
-    if (member->totp_on) return error_reply("Authenticator codes are already on");
-    if (member->totp_pending.empty()) return error_reply("Generate a secret key first");
+json action_totp_enable(ActionContext& ctx, const json& fields) {
+    const Member& member = ctx.me();
+    if (member.totp_on) return error_reply("Authenticator codes are already on");
+    if (member.totp_pending.empty()) return error_reply("Generate a secret key first");
     const std::string code = trimmed(text_field(fields, "code"));
     if (code.empty()) return error_reply("Enter the 6-digit code");
-    if (!totp_verify(member->totp_pending, code, ctx.now)) return error_reply(kWrongCode);
+    const Attempts attempts = attempts_of(ctx, member);
+    if (const auto refusal = attempts.refusal()) return error_reply(*refusal);
+    const auto step = totp_matching_step(member.totp_pending, code, ctx.now);
+    if (!step) {
+        if (looks_like_code(code)) attempts.wrong();
+        return error_reply(kWrongCode);
+    }
+    attempts.right();
     // Only the secret this code was checked against: a newer totp_setup meanwhile wins.
-    if (!ctx.db.enable_totp(member->id, member->totp_pending))
+    if (!ctx.db.members.enable_totp(member.id, member.totp_pending, *step))
         return error_reply("The secret key was replaced meanwhile; enter a code for the new one");
     return ok_reply();
 }
 
-json action_totp_disable(ActionContext& ctx, const json& fields, const Envelope& envelope) {
-    const auto member = signed_in_member(ctx, envelope);
-    if (!member) return error_reply(kAuthError);
-    if (!member->totp_on) return error_reply("Authenticator codes are not on");
+json action_totp_disable(ActionContext& ctx, const json& fields) {
+    const Member& member = ctx.me();
+    if (!member.totp_on) return error_reply("Authenticator codes are not on");
     const std::string password = text_field(fields, "password");
     if (password.empty()) return error_reply("Enter your password");
-    if (!verify_password(password, member->password_hash)) return error_reply("Wrong password");
+    const Attempts attempts = attempts_of(ctx, member);
+    if (const auto error = attempts.check(password, member.password_hash, "Wrong password"))
+        return error_reply(*error);
     const std::string code = trimmed(text_field(fields, "code"));
     if (code.empty()) return error_reply("Enter the 6-digit code");
-    if (!totp_verify(member->totp_secret, code, ctx.now)) return error_reply(kWrongCode);
-    if (!ctx.db.disable_totp(member->id, member->totp_secret))
+    if (const auto error = code_error(ctx, member, code, attempts)) return error_reply(*error);
+    attempts.right();
+    if (!ctx.db.members.disable_totp(member.id, member.totp_secret))
         return error_reply("Could not switch codes off, please try again");
     return ok_reply();
-}
-
-} // namespace
-
-void add_totp_actions(ActionTable& table) {
-    table["totp_setup"] = action_totp_setup;
-    table["totp_enable"] = action_totp_enable;
-    table["totp_disable"] = action_totp_disable;
 }
 
 } // namespace zarnel::devserver

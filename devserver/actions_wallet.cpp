@@ -1,6 +1,6 @@
 // Payout wallets: adding (which also sets a first transaction PIN), deleting with the PIN,
 // choosing the default.
-#include "actions.h"
+#include "action_handlers.h"
 #include "crypto.h"
 #include "json_util.h"
 #include "rules.h"
@@ -56,17 +56,20 @@ std::string address_error(const std::string& type, const std::string& address) {
     return "Unknown wallet type";
 }
 
-// Empty when the PIN is the member's.
-std::string pin_error(const Member& m, const std::string& pin) {
+// Empty when the PIN is the member's; a wrong one counts against the member's lock-out.
+std::string pin_error(ActionContext& ctx, const Member& m, const std::string& pin) {
     if (!acceptable_pin(pin)) return kPinFormatError;
     if (m.pin_hash.empty()) return "Set a transaction PIN first";
-    return verify_password(pin, m.pin_hash) ? "" : "Wrong PIN";
+    const Attempts attempts = attempts_of(ctx, m);
+    if (const auto error = attempts.check(pin, m.pin_hash, "Wrong PIN")) return *error;
+    attempts.right();
+    return "";
 }
 
 std::string add_under_pin(ActionContext& ctx, const Member& m, const Wallet& w,
                           const std::string& pin) {
-    if (const std::string e = pin_error(m, pin); !e.empty()) return e;
-    return ctx.db.add_wallet(m.id, w) ? "" : "Could not save the wallet";
+    if (const std::string e = pin_error(ctx, m, pin); !e.empty()) return e;
+    return ctx.db.wallets.add(m.id, w) ? "" : "Could not save the wallet";
 }
 
 // Empty when added. The member, who has no PIN yet, takes this one with the wallet; when a racing
@@ -75,10 +78,10 @@ std::string add_first_wallet(ActionContext& ctx, const Member& m, const Wallet& 
                              const std::string& pin) {
     const std::string pin_hash = hash_password(pin);
     if (pin_hash.empty()) return "Could not save the PIN";
-    const FirstWallet first = ctx.db.add_first_wallet(m.id, w, pin_hash);
+    const FirstWallet first = ctx.db.wallets.add_first(m.id, w, pin_hash);
     if (first != FirstWallet::pin_taken)
         return first == FirstWallet::added ? "" : "Could not save the wallet";
-    const auto with_pin = ctx.db.member_by_id(m.id);
+    const auto with_pin = ctx.db.members.by_id(m.id);
     return with_pin ? add_under_pin(ctx, *with_pin, w, pin) : "Could not save the wallet";
 }
 
@@ -88,9 +91,10 @@ std::string add_with_pin(ActionContext& ctx, const Member& m, const Wallet& w,
     return m.pin_hash.empty() ? add_first_wallet(ctx, m, w, pin) : add_under_pin(ctx, m, w, pin);
 }
 
-json action_wallet_add(ActionContext& ctx, const json& fields, const Envelope& envelope) {
-    const auto member = signed_in_member(ctx, envelope);
-    if (!member) return error_reply(kAuthError);
+} // namespace
+
+json action_wallet_add(ActionContext& ctx, const json& fields) {
+    const Member& member = ctx.me();
     const std::string type = text_field(fields, "type");
     const std::string name = trimmed(text_field(fields, "name"));
     const std::string address = trimmed(text_field(fields, "address"));
@@ -98,35 +102,25 @@ json action_wallet_add(ActionContext& ctx, const json& fields, const Envelope& e
     if (name.size() > kMaxWalletName) return error_reply("The wallet name is too long");
     if (const std::string e = address_error(type, address); !e.empty()) return error_reply(e);
     const Wallet wallet{0, type, name, address};
-    if (const std::string e = add_with_pin(ctx, *member, wallet, text_field(fields, "pin"));
+    if (const std::string e = add_with_pin(ctx, member, wallet, text_field(fields, "pin"));
         !e.empty())
         return error_reply(e);
     return ok_reply();
 }
 
-json action_wallet_del(ActionContext& ctx, const json& fields, const Envelope& envelope) {
-    const auto member = signed_in_member(ctx, envelope);
-    if (!member) return error_reply(kAuthError);
-    if (const std::string e = pin_error(*member, text_field(fields, "pin")); !e.empty())
+json action_wallet_del(ActionContext& ctx, const json& fields) {
+    const Member& member = ctx.me();
+    if (const std::string e = pin_error(ctx, member, text_field(fields, "pin")); !e.empty())
         return error_reply(e);
-    if (!ctx.db.delete_wallet(member->id, id_field(fields))) return error_reply("Wallet not found");
+    if (!ctx.db.wallets.remove(member.id, id_field(fields))) return error_reply("Wallet not found");
     return ok_reply();
 }
 
-json action_wallet_default(ActionContext& ctx, const json& fields, const Envelope& envelope) {
-    const auto member = signed_in_member(ctx, envelope);
-    if (!member) return error_reply(kAuthError);
-    if (!ctx.db.set_default_wallet(member->id, id_field(fields)))
+json action_wallet_default(ActionContext& ctx, const json& fields) {
+    const Member& member = ctx.me();
+    if (!ctx.db.wallets.set_default(member.id, id_field(fields)))
         return error_reply("Wallet not found");
     return ok_reply();
-}
-
-} // namespace
-
-void add_wallet_actions(ActionTable& table) {
-    table["wallet_add"] = action_wallet_add;
-    table["wallet_del"] = action_wallet_del;
-    table["wallet_default"] = action_wallet_default;
 }
 
 } // namespace zarnel::devserver

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <httplib.h>
 #include <string_view>
+#include <utility>
 
 namespace zarnel::devserver {
 
@@ -41,6 +42,29 @@ json logged_envelope(const json& body) {
     return envelope;
 }
 
+constexpr const char* kRedacted = "[redacted]";
+
+// A secret as the control log shows it: nothing of its value, but whether one was sent (null
+// and the empty text stay as they came).
+json redacted(const json& value) {
+    return value.is_null() || value == "" ? value : json(kRedacted);
+}
+
+// The request as the control log keeps it: fields and envelope apart, each null when the body
+// was not a JSON object, and unless secrets are to be shown, none of them.
+std::pair<json, json> logged_parts(const json& body, const Action* action, bool show_secrets) {
+    if (!body.is_object()) return {nullptr, nullptr};
+    json fields = fields_without_envelope(body);
+    json envelope = logged_envelope(body);
+    if (show_secrets) return {std::move(fields), std::move(envelope)};
+    envelope["_t"] = redacted(envelope["_t"]);
+    if (action)
+        for (const std::string_view secret : action->secrets)
+            if (const auto it = fields.find(secret); !secret.empty() && it != fields.end())
+                *it = redacted(*it);
+    return {std::move(fields), std::move(envelope)};
+}
+
 Envelope envelope_of(const json& body) {
     return {text_field(body, "_t"), text_field(body, "_l"), text_field(body, "_v"),
             text_field(body, "_d")};
@@ -65,14 +89,15 @@ void send_json(httplib::Response& res, const json& reply) {
 json api_reply(Services& services, const std::string& action, const json& body, std::int64_t now,
                const std::string& ip) {
     json reply;
+    const Action* known = find_action(action);
     if (!body.is_object()) {
         reply = error_reply("The request body must be a JSON object");
-    } else if (const auto handler = services.actions.find(action);
-               handler == services.actions.end()) {
+    } else if (!known) {
         reply = error_reply("unknown action");
     } else {
-        ActionContext ctx{services.db, services.scenario, services.site_url, now, ip};
-        reply = handler->second(ctx, fields_without_envelope(body), envelope_of(body));
+        ActionContext ctx{services.db, services.scenario, services.lockouts, services.site_url, now,
+                          ip,          envelope_of(body), std::nullopt};
+        reply = run_action(*known, ctx, fields_without_envelope(body));
     }
     if (json update = services.scenario.update(); update.is_object())
         reply["update"] = std::move(update);
@@ -85,9 +110,8 @@ void handle_api_request(Services& services, const httplib::Request& req, httplib
     const json body = parse_body(req.body);
     const bool is_object = body.is_object();
     const auto fault = services.scenario.take_fault(action);
-    services.scenario.log_request({action,
-                                   is_object ? fields_without_envelope(body) : json(nullptr),
-                                   is_object ? logged_envelope(body) : json(nullptr), t_ms,
+    auto [fields, envelope] = logged_parts(body, find_action(action), services.log_secrets);
+    services.scenario.log_request({action, std::move(fields), std::move(envelope), t_ms,
                                    fault ? std::optional<std::string>(fault->kind) : std::nullopt});
 
     if (fault && fault->kind == "hangup") {

@@ -4,6 +4,7 @@
 #include "intro_video.h"
 #include "notices_control.h"
 #include "request_body.h"
+#include "team_rules.h"
 #include "totp.h"
 #include "update_package.h"
 
@@ -59,6 +60,12 @@ json clear_log(Services& s, const json&) {
 json set_state(Services& s, const json& body) {
     std::string error;
     if (!s.scenario.apply_state(body, error)) return error_reply(error);
+    if (bool_field(body, "reset")) s.lockouts.clear();
+    return ok_reply();
+}
+
+json clear_lockouts(Services& s, const json&) {
+    s.lockouts.clear();
     return ok_reply();
 }
 
@@ -75,20 +82,23 @@ json create(Services& s, const json& body) {
 }
 
 json totp_code(Services& s, const json& body) {
-    const auto member = s.db.member_by_email(trimmed(text_field(body, "email")));
+    const auto member = s.db.members.by_email(trimmed(text_field(body, "email")));
     if (!member) return error_reply("no such account");
     // The active secret, or else the one waiting for totp_enable.
     const std::string& secret =
         member->totp_secret.empty() ? member->totp_pending : member->totp_secret;
     if (secret.empty()) return error_reply("this account has no authenticator secret");
+    // A test asking for a code stands for a fresh authenticator: the code it gets is accepted
+    // even when this step's code was used already, so a test may sign in twice in 30 seconds.
+    if (!s.db.members.forget_totp_steps(member->id))
+        return error_reply("the used codes could not be forgotten");
     return ok_reply({{"code", totp_now_code(secret, now_seconds())}});
 }
 
 json expire_sessions(Services& s, const json& body) {
-    const auto member = s.db.member_by_email(trimmed(text_field(body, "email")));
+    const auto member = s.db.members.by_email(trimmed(text_field(body, "email")));
     if (!member) return error_reply("no such account");
-    if (!s.db.delete_member_sessions(member->id))
-        return error_reply("the sessions could not be removed");
+    if (!s.db.sessions.end_all(member->id)) return error_reply("the sessions could not be removed");
     return ok_reply();
 }
 
@@ -137,7 +147,7 @@ std::optional<TaskScenario> parse_task_scenario(const json& body, std::string& e
 }
 
 json add_sighting(Services& s, const json& body) {
-    const auto member = s.db.member_by_email(trimmed(text_field(body, "email")));
+    const auto member = s.db.members.by_email(trimmed(text_field(body, "email")));
     if (!member) return error_reply("no such account");
     const std::string ip = trimmed(text_field(body, "ip"));
     if (ip.empty()) return error_reply("\"ip\" is required");
@@ -145,7 +155,7 @@ json add_sighting(Services& s, const json& body) {
     const auto times = count_field(body, "times", 1, 1'000'000);
     if (!t || !times || *times < 1)
         return error_reply("\"t\" and \"times\" must be numbers (times at least 1)");
-    if (!s.db.record_sighting(member->id, ip, text_field(body, "device"), *t, *times))
+    if (!s.db.sessions.record_sighting(member->id, ip, text_field(body, "device"), *t, *times))
         return error_reply("the sighting could not be stored");
     return ok_reply();
 }
@@ -159,7 +169,7 @@ json set_task(Services& s, const json& body) {
         s.scenario.set_task_default(*scenario);
         return ok_reply();
     }
-    if (!s.db.set_order_scenario(id_field(body), *scenario)) return error_reply(kNoOrder);
+    if (!s.db.orders.set_scenario(id_field(body), *scenario)) return error_reply(kNoOrder);
     return ok_reply();
 }
 
@@ -169,8 +179,8 @@ json resolve_review(Services& s, const json& body) {
         return error_reply("\"decision\" must be approve or reject");
     std::string reason = trimmed(text_field(body, "reason"));
     if (reason.empty()) reason = "The payment could not be verified";
-    const OrderStep step =
-        s.db.resolve_review(id_field(body), decision == "approve", reason, now_seconds());
+    const OrderStep step = s.db.orders.resolve_review(id_field(body), decision == "approve", reason,
+                                                      team_rules(s.scenario).rates, now_seconds());
     switch (step.error) {
     case OrderError::none:
         return ok_reply({{"status", step.order.status}});
@@ -185,14 +195,14 @@ json resolve_review(Services& s, const json& body) {
 }
 
 json set_limits(Services& s, const json& body) {
-    const auto member = s.db.member_by_email(trimmed(text_field(body, "email")));
+    const auto member = s.db.members.by_email(trimmed(text_field(body, "email")));
     if (!member) return error_reply("no such account");
-    const DailyLimits current = s.db.daily_limits(member->id);
+    const DailyLimits current = s.db.orders.limits(member->id);
     const auto tasks = count_field(body, "tasks", current.tasks, 1'000'000);
     const auto amount = money_field(body, "amount", current.amount);
     if (!tasks || !amount)
         return error_reply("\"tasks\" and \"amount\" must be numbers of 0 or more");
-    if (!s.db.set_daily_limits(member->id, {*tasks, *amount}))
+    if (!s.db.orders.set_limits(member->id, {*tasks, *amount}))
         return error_reply("the limits could not be stored");
     return ok_reply();
 }
@@ -218,7 +228,7 @@ std::optional<SellOrder> parse_sell(const json& item, std::int64_t now) {
 }
 
 json set_sells(Services& s, const json& body) {
-    const auto member = s.db.member_by_email(trimmed(text_field(body, "email")));
+    const auto member = s.db.members.by_email(trimmed(text_field(body, "email")));
     if (!member) return error_reply("no such account");
     const auto waiting = money_field(body, "waiting", 0);
     if (!waiting) return error_reply("\"waiting\" must be a number of 0 or more");
@@ -231,7 +241,7 @@ json set_sells(Services& s, const json& body) {
             return error_reply("each sell must be an object with numbers for amount and time");
         sells.push_back(*sell);
     }
-    if (!s.db.replace_sells(member->id, *waiting, sells))
+    if (!s.db.orders.replace_sells(member->id, *waiting, sells))
         return error_reply("the sells could not be stored");
     return ok_reply();
 }
@@ -258,7 +268,7 @@ std::optional<Mission> parse_mission(const json& item) {
 }
 
 json set_missions(Services& s, const json& body) {
-    const auto member = s.db.member_by_email(trimmed(text_field(body, "email")));
+    const auto member = s.db.members.by_email(trimmed(text_field(body, "email")));
     if (!member) return error_reply("no such account");
     const json list = body.value("missions", json::array());
     if (!list.is_array()) return error_reply("\"missions\" must be a list");
@@ -270,7 +280,7 @@ json set_missions(Services& s, const json& body) {
                                "numbers for reward, starts and expires");
         missions.push_back(*mission);
     }
-    const auto ids = s.db.replace_missions(member->id, missions);
+    const auto ids = s.db.team.replace_missions(member->id, missions);
     if (!ids) return error_reply("the missions could not be stored");
     return ok_reply({{"ids", *ids}});
 }
@@ -289,17 +299,54 @@ json support_ticket(Services& s, const json& body) {
         return error_reply("give an \"answer\", \"close\": true, or both");
     const std::int64_t id = id_field(body);
     if (id <= 0) return error_reply("\"id\" must name a ticket");
-    switch (s.db.support_ticket(id, trimmed(answer).empty() ? "" : answer, close, now_seconds())) {
+    switch (s.db.support.answer(id, trimmed(answer).empty() ? "" : answer, close, now_seconds())) {
     case TicketChange::done:
         return ok_reply();
     case TicketChange::not_found:
         return error_reply("no such ticket");
     case TicketChange::closed:
         return error_reply("the ticket is closed");
+    case TicketChange::too_many: // a limit of members' own messages, never of support's
     case TicketChange::failed:
         break;
     }
     return error_reply("the ticket could not be updated");
+}
+
+constexpr std::int64_t kLongestRoundTripMs = 60000;
+constexpr std::int64_t kHighestRate = std::int64_t{1} << 40;
+
+// The slow link of benchmarks; an absent field keeps its value.
+json set_link(Services& s, const json& body) {
+    const auto rtt = count_field(body, "rtt_ms", s.link.rtt_ms(), kLongestRoundTripMs);
+    const auto rate = count_field(body, "rate", s.link.rate(), kHighestRate);
+    if (!rtt || !rate) return error_reply("\"rtt_ms\" and \"rate\" must be numbers");
+    s.link.set(static_cast<int>(*rtt), *rate);
+    return ok_reply({{"rtt_ms", s.link.rtt_ms()}, {"rate", s.link.rate()}});
+}
+
+constexpr std::int64_t kMostSeededTickets = 10000;
+
+// The member's complaints made on support's side, past the member's hourly limit, for tests of
+// long lists: `count` of them with the same subject and message, a second apart, the newest at
+// `t` (default now).
+json seed_tickets(Services& s, const json& body) {
+    const auto member = s.db.members.by_email(trimmed(text_field(body, "email")));
+    if (!member) return error_reply("no such account");
+    const auto count = count_field(body, "count", 1, kMostSeededTickets);
+    const std::string subject = text_field(body, "subject");
+    const std::string message = text_field(body, "message");
+    const auto newest = count_field(body, "t", now_seconds(), kLatestTime);
+    if (!count || *count < 1 || !newest || trimmed(subject).empty() || trimmed(message).empty())
+        return error_reply("give a \"count\" from 1 to 10000, a \"subject\" and a \"message\"");
+    json ids = json::array();
+    for (std::int64_t i = *count - 1; i >= 0; --i) {
+        const NewTicket made = s.db.support.create(member->id, subject, message, *newest - i);
+        if (made.result != TicketChange::done)
+            return error_reply("the tickets could not be stored");
+        ids.push_back(made.id);
+    }
+    return ok_reply({{"ids", std::move(ids)}});
 }
 
 } // namespace
@@ -319,11 +366,23 @@ void add_control_routes(httplib::Server& server, Services& services) {
     post(server, "/control/sells", services, set_sells);
     post(server, "/control/missions", services, set_missions);
     post(server, "/control/ticket", services, support_ticket);
+    post(server, "/control/tickets", services, seed_tickets);
+    post(server, "/control/lockouts/clear", services, clear_lockouts);
+    post(server, "/control/link", services, set_link);
     add_notice_control_routes(server, services);
     add_update_control_routes(server, services);
     add_intro_control_routes(server, services);
     server.Get("/control/log", [&services](const httplib::Request&, httplib::Response& res) {
         send(res, {{"requests", services.scenario.log_json()}});
+    });
+    server.Get("/control/connections",
+               [&services](const httplib::Request&, httplib::Response& res) {
+                   const Connections::Counts c = services.connections.counts();
+                   send(res, ok_reply({{"handshakes", c.handshakes}, {"unused", c.unused}}));
+               });
+    post(server, "/control/connections/clear", services, [](Services& s, const json&) {
+        s.connections.clear();
+        return ok_reply();
     });
 }
 

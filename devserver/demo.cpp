@@ -17,11 +17,11 @@ constexpr double kSecureBalance = 80;
 
 // Two wallets, the first the default, and the transaction PIN that guards them.
 bool add_demo_wallet(Db& db, std::int64_t member_id, const std::string& pin) {
-    const auto wallet = db.add_wallet(member_id, {0, "bkash", "My bKash", "01712345678"});
-    return wallet && db.set_default_wallet(member_id, *wallet) &&
-           db.add_wallet(member_id, {0, "usdt_trc20", "Savings TRC20",
-                                     "TQn9Y2khEsLJW1ChVWFMSMeRDow5KcbLSE"}) &&
-           db.set_pin_hash(member_id, hash_password(pin));
+    const auto wallet = db.wallets.add(member_id, {0, "bkash", "My bKash", "01712345678"});
+    return wallet && db.wallets.set_default(member_id, *wallet) &&
+           db.wallets.add(member_id, {0, "usdt_trc20", "Savings TRC20",
+                                      "TQn9Y2khEsLJW1ChVWFMSMeRDow5KcbLSE"}) &&
+           db.members.set_pin_hash(member_id, hash_password(pin));
 }
 
 } // namespace
@@ -38,7 +38,7 @@ const std::vector<DemoAccount>& demo_accounts() {
 bool seed_demo(Db& db, std::int64_t now, std::string& error) {
     const auto& accounts = demo_accounts();
     std::int64_t demo_id = 0;
-    if (const auto existing = db.member_by_email(accounts[0].email)) {
+    if (const auto existing = db.members.by_email(accounts[0].email)) {
         demo_id = existing->id;
     } else {
         const auto created = create_account(
@@ -60,7 +60,7 @@ bool seed_demo(Db& db, std::int64_t now, std::string& error) {
         return false;
     }
     std::int64_t secure_id = 0;
-    if (const auto existing = db.member_by_email(accounts[1].email)) {
+    if (const auto existing = db.members.by_email(accounts[1].email)) {
         secure_id = existing->id;
     } else {
         // The second member was invited by the first, so the referrer field has something to

@@ -52,12 +52,12 @@ bool add_demo_ledger(Db& db, std::int64_t member_id, std::int64_t now) {
         const EntryKind& kind = kKinds[i % std::size(kKinds)];
         const Micros amount = kind.sign * to_micros(4 + (i * 37) % 45 + 0.25 * (i % 4));
         const LedgerEntry e{amount, kind.type, kind.earning ? amount : 0, now - i * kEntryStep, ""};
-        if (!db.credit(member_id, e)) return false;
+        if (!db.ledger.credit(member_id, e)) return false;
         total += amount;
     }
     // The oldest entry brings the sum back to zero.
     const std::int64_t oldest = now - kDemoEntries * kEntryStep;
-    return db.credit(member_id, {-total, total > 0 ? "admin" : "adjust", 0, oldest, ""});
+    return db.ledger.credit(member_id, {-total, total > 0 ? "admin" : "adjust", 0, oldest, ""});
 }
 
 bool apply_demo_brand(Scenario& scenario, const std::string& state_dir, std::string& error) {

@@ -34,7 +34,7 @@ bool seed_demo_announcement(Db& db, const std::string& state_dir, std::string& e
         error = "cannot write the demo announcement's picture under " + dir.string();
         return false;
     }
-    if (db.announcement()) return true;
+    if (db.notices.announcement()) return true;
     Announcement a;
     a.image = kDemoAnnouncePicture;
     a.title = "Welcome to Zarnel";
@@ -42,14 +42,14 @@ bool seed_demo_announcement(Db& db, const std::string& state_dir, std::string& e
              "transaction hash. The amount and your reward are credited as soon as the payment "
              "is confirmed.";
     a.shows = 1;
-    const auto v = db.set_announcement(a);
+    const auto v = db.notices.set_announcement(a);
     if (!v) {
         error = "the demo announcement could not be stored";
         return false;
     }
     for (const DemoAccount& account : demo_accounts())
-        if (const auto member = db.member_by_email(account.email))
-            db.note_announcement_seen(member->id, *v);
+        if (const auto member = db.members.by_email(account.email))
+            db.notices.note_announcement_seen(member->id, *v);
     return true;
 }
 

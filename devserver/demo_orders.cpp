@@ -111,7 +111,7 @@ std::vector<SellOrder> demo_sells(const std::vector<Wallet>& wallets, Micros sol
 }
 
 bool has_orders(Db& db, std::int64_t member_id) {
-    return !db.member_orders(member_id).empty();
+    return !db.orders.of_member(member_id).empty();
 }
 
 } // namespace
@@ -123,19 +123,20 @@ bool add_demo_orders(Db& db, std::int64_t member_id, std::int64_t now) {
     int seed = 0;
     for (const DemoBuy& d : demo_buys()) {
         const BuyOrder order = buy_order(d, member_id, now, ++seed);
-        const auto id = db.insert_order(order);
+        const auto id = db.orders.insert(order);
         if (!id) return false;
         if (order.status != "done") continue;
         const Micros total = order.amount + order.reward;
-        if (!db.credit(member_id, {total, "task", order.reward, order.taken_at + kCreditDelay,
-                                   "order #" + std::to_string(*id)}))
+        if (!db.ledger.credit(member_id,
+                              {total, "task", order.reward, order.taken_at + kCreditDelay,
+                               "order #" + std::to_string(*id)}))
             return false;
         credited += total;
     }
     // The proceeds were sold: the sale takes them back out of the balance.
-    return db.credit(member_id, {-credited, "sell", 0, now - 20 * kHour, "sell"}) &&
-           db.replace_sells(member_id, to_micros(35.25),
-                            demo_sells(db.wallets(member_id), credited, now));
+    return db.ledger.credit(member_id, {-credited, "sell", 0, now - 20 * kHour, "sell"}) &&
+           db.orders.replace_sells(member_id, to_micros(35.25),
+                                   demo_sells(db.wallets.of_member(member_id), credited, now));
 }
 
 } // namespace zarnel::devserver

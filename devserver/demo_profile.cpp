@@ -86,7 +86,7 @@ bool apply_demo_avatars(Scenario& scenario, const std::string& state_dir, std::s
 bool seed_demo_people(Db& db, std::int64_t demo_id, std::int64_t secure_id, std::int64_t now,
                       std::string& error) {
     const DemoAccount& admin = demo_accounts().at(2);
-    if (db.member_by_email(admin.email)) return true;
+    if (db.members.by_email(admin.email)) return true;
     const auto admin_id =
         create_account(db, {admin.email, admin.password, false, "", 0, 0, true, kAdminOnlyIp}, now)
             .id;
@@ -98,9 +98,10 @@ bool seed_demo_people(Db& db, std::int64_t demo_id, std::int64_t secure_id, std:
         create_account(db, {kBanned.email, kBanned.password, false, "", 0, 0, false, kSharedIp},
                        now)
             .id;
-    if (!admin_id || !frozen_id || !banned_id || !db.set_avatar(*admin_id, "1", avatar_path(1)) ||
-        !db.freeze_member(*frozen_id) || !db.set_banned(*banned_id, true) ||
-        !db.add_wallet(*banned_id, {0, "nagad", "Nagad", "01898765432"})) {
+    if (!admin_id || !frozen_id || !banned_id ||
+        !db.members.set_avatar(*admin_id, "1", avatar_path(1)) || !db.members.freeze(*frozen_id) ||
+        !db.members.set_banned(*banned_id, true) ||
+        !db.wallets.add(*banned_id, {0, "nagad", "Nagad", "01898765432"})) {
         error = "demo administrator: the accounts could not be written";
         return false;
     }
@@ -114,7 +115,7 @@ bool seed_demo_people(Db& db, std::int64_t demo_id, std::int64_t secure_id, std:
         {*banned_id, kSharedIp, "", 9 * kDay, 1},
     };
     for (const Sighting& s : sightings) {
-        if (!db.record_sighting(s.member_id, s.ip, s.device, now - s.ago, s.times)) {
+        if (!db.sessions.record_sighting(s.member_id, s.ip, s.device, now - s.ago, s.times)) {
             error = "demo administrator: the addresses could not be written";
             return false;
         }

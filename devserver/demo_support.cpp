@@ -48,18 +48,20 @@ const std::vector<DemoTicket>& demo_tickets() {
 
 bool add_ticket(Db& db, std::int64_t member_id, const DemoTicket& d, std::int64_t now) {
     const DemoMessage& first = d.thread.front();
-    const auto id = db.create_ticket(member_id, d.subject, first.text, now - first.ago);
-    if (!id) return false;
+    const NewTicket made = db.support.create(member_id, d.subject, first.text, now - first.ago);
+    if (made.result != TicketChange::done) return false;
+    // The demo's inbox is seeded on its own, so these answers leave no notification.
+    constexpr bool kNotify = false;
     for (std::size_t i = 1; i < d.thread.size(); ++i) {
         const DemoMessage& m = d.thread[i];
-        const TicketChange change = m.from_support
-                                        ? db.support_ticket(*id, m.text, false, now - m.ago)
-                                        : db.reply_ticket(member_id, *id, m.text, now - m.ago);
+        const TicketChange change =
+            m.from_support ? db.support.answer(made.id, m.text, false, now - m.ago, kNotify)
+                           : db.support.reply(member_id, made.id, m.text, now - m.ago);
         if (change != TicketChange::done) return false;
     }
     // Closed a while after the last message.
-    return !d.closed || db.support_ticket(*id, "", true, now - d.thread.back().ago + kHour) ==
-                            TicketChange::done;
+    return !d.closed || db.support.answer(made.id, "", true, now - d.thread.back().ago + kHour,
+                                          kNotify) == TicketChange::done;
 }
 
 struct DemoNotification {
@@ -85,15 +87,15 @@ const std::vector<DemoNotification>& demo_notifications() {
 } // namespace
 
 bool seed_demo_support(Db& db, std::int64_t demo_id, std::int64_t now, std::string& error) {
-    if (db.tickets(demo_id).empty())
+    if (db.support.of_member(demo_id).empty())
         for (const DemoTicket& t : demo_tickets())
             if (!add_ticket(db, demo_id, t, now)) {
                 error = "demo complaints could not be written";
                 return false;
             }
-    if (!db.has_notifications(demo_id))
+    if (!db.notices.any(demo_id))
         for (const DemoNotification& n : demo_notifications())
-            if (!db.add_notification(demo_id, {0, n.title, n.body, now - n.ago, n.read})) {
+            if (!db.notices.add(demo_id, {0, n.title, n.body, now - n.ago, n.read})) {
                 error = "demo notifications could not be written";
                 return false;
             }

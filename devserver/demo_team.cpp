@@ -3,6 +3,7 @@
 #include "accounts.h"
 #include "order_pool.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace zarnel::devserver {
@@ -37,6 +38,13 @@ const std::vector<DemoTeamMember>& demo_team() {
 
 constexpr const char* kTeamPassword = "Team1234";
 
+// An order of `ago` back, kept on the day it was meant for: one of a few hours ago is still
+// today's when the demo starts just after midnight (UTC days, as the team's figures count).
+std::int64_t taken_on_its_day(std::int64_t now, std::int64_t ago) {
+    const std::int64_t its_day = now - now % kDay - ago / kDay * kDay;
+    return std::max(now - ago, its_day);
+}
+
 bool add_done_order(Db& db, std::int64_t member_id, const DemoTeamOrder& d, std::int64_t now,
                     int seed) {
     BuyOrder o;
@@ -46,11 +54,12 @@ bool add_done_order(Db& db, std::int64_t member_id, const DemoTeamOrder& d, std:
     o.reward = reward_for(o.amount, 20);
     o.status = "done";
     o.address = platform_address(o.method, 2000 + seed);
-    o.taken_at = now - d.ago;
+    o.taken_at = taken_on_its_day(now, d.ago);
     o.txid = "BK" + std::to_string(40000000 + seed);
-    const auto id = db.insert_order(o);
-    return id && db.credit(member_id, {o.amount + o.reward, "task", o.reward, o.taken_at + 600,
-                                       "order #" + std::to_string(*id)});
+    const auto id = db.orders.insert(o);
+    return id && db.ledger.credit(member_id, {o.amount + o.reward, "task", o.reward,
+                                              std::min(o.taken_at + 600, now),
+                                              "order #" + std::to_string(*id)});
 }
 
 bool add_team(Db& db, std::int64_t demo_id, std::int64_t secure_id, std::int64_t now,
@@ -93,23 +102,23 @@ std::vector<Mission> demo_missions(std::int64_t now) {
 constexpr std::size_t kClaimedDemoMission = 2;
 
 bool add_missions(Db& db, std::int64_t demo_id, std::int64_t now) {
-    const auto ids = db.replace_missions(demo_id, demo_missions(now));
+    const auto ids = db.team.replace_missions(demo_id, demo_missions(now));
     if (!ids) return false;
     Micros reward = 0;
     // Claimed the regular way; its reward was sold again, so the demo balance stays as it is.
-    return db.claim_mission(demo_id, ids->at(kClaimedDemoMission), now - kDay, reward) ==
+    return db.team.claim_mission(demo_id, ids->at(kClaimedDemoMission), now - kDay, reward) ==
                MissionClaim::claimed &&
-           db.credit(demo_id, {-reward, "sell", 0, now - kDay + 60, "sell"});
+           db.ledger.credit(demo_id, {-reward, "sell", 0, now - kDay + 60, "sell"});
 }
 
 } // namespace
 
 bool seed_demo_team(Db& db, std::int64_t demo_id, std::int64_t secure_id, std::int64_t now,
                     std::string& error) {
-    if (!db.member_by_email(demo_team().front().email) &&
+    if (!db.members.by_email(demo_team().front().email) &&
         !add_team(db, demo_id, secure_id, now, error))
         return false;
-    if (db.missions(demo_id).empty() && !add_missions(db, demo_id, now)) {
+    if (db.team.missions(demo_id).empty() && !add_missions(db, demo_id, now)) {
         error = "demo missions could not be written";
         return false;
     }

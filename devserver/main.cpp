@@ -49,8 +49,13 @@ int main(int argc, char** argv) {
     std::string error;
     const auto options = parse_options(argc, argv, error);
     if (!options) {
-        std::cerr << "zarnel-devserver: " << error << "\n" << kUsage << "\n";
+        std::cerr << "zarnel-devserver: " << error << "\n"
+                  << kUsage << "\n(--help lists what each option does)\n";
         return 2;
+    }
+    if (options->help) {
+        std::cout << kUsage << "\n\n" << kHelp;
+        return 0;
     }
     // A client that leaves mid-answer must not kill the server through a write.
     std::signal(SIGPIPE, SIG_IGN);

@@ -56,19 +56,20 @@ std::optional<std::int64_t> whole_in(const json& body, const char* key, std::int
 
 json announce(Services& s, const json& body) {
     if (bool_field(body, "clear")) {
-        if (!s.db.clear_announcement()) return error_reply("the announcement could not be removed");
+        if (!s.db.notices.clear_announcement())
+            return error_reply("the announcement could not be removed");
         return ok_reply();
     }
     std::string error;
     const auto a = parse_announcement(body, error);
     if (!a) return error_reply(error);
-    const auto v = s.db.set_announcement(*a);
+    const auto v = s.db.notices.set_announcement(*a);
     if (!v) return error_reply("the announcement could not be stored");
     return ok_reply({{"v", *v}});
 }
 
 json notify(Services& s, const json& body) {
-    const auto member = s.db.member_by_email(trimmed(text_field(body, "email")));
+    const auto member = s.db.members.by_email(trimmed(text_field(body, "email")));
     if (!member) return error_reply("no such account");
     Notification n;
     std::string error;
@@ -78,7 +79,7 @@ json notify(Services& s, const json& body) {
         whole_in(body, "t", static_cast<std::int64_t>(std::time(nullptr)), 0, 32503680000);
     if (!t) return error_reply("\"t\" must be a time in Unix seconds");
     n.t = *t;
-    const auto id = s.db.add_notification(member->id, n);
+    const auto id = s.db.notices.add(member->id, n);
     if (!id) return error_reply("the notification could not be stored");
     return ok_reply({{"id", *id}});
 }

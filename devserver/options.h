@@ -9,6 +9,7 @@
 namespace zarnel::devserver {
 
 struct Options {
+    bool help = false; // --help: print the options and stop
     std::string state_dir;
     int port = 0; // 0: any free port
     bool control = false;
@@ -22,14 +23,24 @@ struct Options {
     // Off for tests that run the app on a manual clock of their own: a Date from the real clock
     // would make every such phone look hours off.
     bool stamp_date = true;
+    // The control log shows secret fields as sent, for suites that check what the app sent.
+    bool log_secrets = false;
+    // A slow link for benchmarks: a round trip and a byte rate (0: none).
+    int link_rtt_ms = 0;
+    long long link_rate = 0; // bytes a second
 };
 
 inline constexpr const char* kUsage =
     "usage: zarnel-devserver --state DIR [--port N] [--control] [--demo] [--site-url URL] "
     "[--keep-alive SECONDS] "
-    "[--bad-cert expired|not-yet-valid|wrong-host|self-signed|unknown-ca] [--tls10-only] [--no-date]";
+    "[--bad-cert expired|not-yet-valid|wrong-host|self-signed|unknown-ca] [--tls10-only] "
+    "[--no-date] [--log-secrets] [--link-rtt MS] [--link-rate BYTES_PER_SECOND] [--help]";
 
-// nullopt with `error` on a bad command line.
+// What each option does, for --help.
+extern const char* const kHelp;
+
+// nullopt with `error` on a bad command line: an unknown option, a missing or bad value, or no
+// --state (which --help does not need).
 std::optional<Options> parse_options(int argc, char** argv, std::string& error);
 
 } // namespace zarnel::devserver

@@ -101,13 +101,13 @@ int top_up_pool(Db& db) {
     static std::mutex mutex;
     std::lock_guard lock(mutex);
     std::map<std::pair<std::string, int>, int> have;
-    for (const BuyOrder& o : db.open_orders())
+    for (const BuyOrder& o : db.orders.open_orders())
         ++have[{o.method, size_class(o.amount)}];
     int added = 0;
     for (const char* method : kOrderMethods) {
         for (int c = 0; c < kSizeClasses; ++c) {
             for (int n = have[{method, c}]; n < kOpenPerClass; ++n) {
-                if (!db.insert_order(pool_order(db.next_order_id(), method, c))) return added;
+                if (!db.orders.insert(pool_order(db.orders.next_id(), method, c))) return added;
                 ++added;
             }
         }

@@ -6,6 +6,7 @@
 #include "json_util.h"
 #include "money.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -70,6 +71,17 @@ struct TakeRules {
     int max_in_progress = 3;
     TaskScenario scenario; // for an order without a scenario of its own
 };
+
+// What a completed buy order pays the referrers of its member, in percent of its amount: level 1
+// the member's referrer, level 2 that member's referrer.
+struct CommissionRates {
+    double l1 = 5;
+    double l2 = 2;
+};
+
+inline Micros commission_of(Micros amount, double percent) {
+    return std::llround(static_cast<double>(amount) * percent / 100);
+}
 
 enum class TakeResult { taken, gone, count_limit, amount_limit, too_many_in_progress, failed };
 

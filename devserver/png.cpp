@@ -5,54 +5,37 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <zlib.h>
 
 namespace zarnel::devserver {
 
 namespace {
-
-std::uint32_t crc32(const std::string& bytes) {
-    std::uint32_t c = 0xFFFFFFFFu;
-    for (unsigned char b : bytes) {
-        c ^= b;
-        for (int k = 0; k < 8; ++k)
-            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-    }
-    return c ^ 0xFFFFFFFFu;
-}
 
 void put32(std::string& out, std::uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8)
         out.push_back(char((v >> shift) & 0xFF));
 }
 
-void chunk(std::string& png, const char* type, const std::string& data) {
-    put32(png, std::uint32_t(data.size()));
-    std::string body = std::string(type, 4) + data;
-    png += body;
-    put32(png, crc32(body));
+const Bytef* bytes_of(const std::string& text) {
+    return reinterpret_cast<const Bytef*>(text.data());
 }
 
-// A zlib stream of stored (uncompressed) blocks: no compressor needed.
-std::string zlib_stored(const std::string& raw) {
-    std::string out = {char(0x78), char(0x01)};
-    std::uint32_t a = 1, b = 0;
-    for (unsigned char c : raw) {
-        a = (a + c) % 65521;
-        b = (b + a) % 65521;
-    }
-    for (std::size_t pos = 0; pos < raw.size() || pos == 0;) {
-        const std::size_t n = std::min<std::size_t>(65535, raw.size() - pos);
-        const bool final_block = pos + n >= raw.size();
-        out.push_back(char(final_block ? 1 : 0));
-        out.push_back(char(n & 0xFF));
-        out.push_back(char(n >> 8));
-        out.push_back(char(~n & 0xFF));
-        out.push_back(char((~n >> 8) & 0xFF));
-        out.append(raw, pos, n);
-        pos += n;
-        if (n == 0) break;
-    }
-    put32(out, (b << 16) | a);
+// Length, type, data and the CRC-32 of type and data.
+void chunk(std::string& png, const char* type, const std::string& data) {
+    put32(png, std::uint32_t(data.size()));
+    const std::string body = std::string(type, 4) + data;
+    png += body;
+    put32(png, std::uint32_t(::crc32(0L, bytes_of(body), uInt(body.size()))));
+}
+
+// The zlib stream of the pixel rows; empty when zlib fails.
+std::string deflated(const std::string& raw) {
+    uLongf size = compressBound(uLong(raw.size()));
+    std::string out(size, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, bytes_of(raw), uLong(raw.size()),
+                  Z_DEFAULT_COMPRESSION) != Z_OK)
+        return {};
+    out.resize(size);
     return out;
 }
 
@@ -79,12 +62,15 @@ std::string png_rgb(int width, int height, const std::function<Rgb(int x, int y)
     put32(header, std::uint32_t(height));
     header += std::string{char(8), char(2), char(0), char(0), char(0)}; // 8-bit RGB
     chunk(png, "IHDR", header);
-    chunk(png, "IDAT", zlib_stored(raw));
+    const std::string idat = deflated(raw);
+    if (idat.empty()) return {};
+    chunk(png, "IDAT", idat);
     chunk(png, "IEND", "");
     return png;
 }
 
 bool write_private_bytes(const std::filesystem::path& path, const std::string& bytes) {
+    if (bytes.empty()) return false;
     FILE* file = create_private_file(path);
     if (!file) return false;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();

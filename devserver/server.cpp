@@ -16,7 +16,9 @@
 #include <ctime>
 #include <filesystem>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <openssl/ssl.h>
+#include <sys/socket.h>
 
 namespace zarnel::devserver {
 
@@ -39,8 +41,12 @@ bool is_loopback(const std::string& address) {
            address.rfind("::ffff:127.", 0) == 0;
 }
 
-httplib::Server::HandlerResponse before_routing(const httplib::Request& req,
-                                                httplib::Response& res) {
+bool is_control_path(const std::string& path) {
+    return path == "/control" || path.rfind("/control/", 0) == 0;
+}
+
+httplib::Server::HandlerResponse before_routing(const httplib::Request& req, httplib::Response& res,
+                                                Services& services) {
     t_api_answered = false;
     // Compressed answers would change the bytes that faults promise (exact bodies, sizes). The
     // request object is the server's own non-const local, so dropping the header is sound.
@@ -52,9 +58,33 @@ httplib::Server::HandlerResponse before_routing(const httplib::Request& req,
         res.status = 400;
         return httplib::Server::HandlerResponse::Handled;
     }
-    if (is_loopback(req.remote_addr)) return httplib::Server::HandlerResponse::Unhandled;
-    res.status = 403;
-    return httplib::Server::HandlerResponse::Handled;
+    if (!is_loopback(req.remote_addr)) {
+        res.status = 403;
+        return httplib::Server::HandlerResponse::Handled;
+    }
+    services.connections.request(req.remote_port, is_control_path(req.path));
+    // The request's way there and its answer's way back.
+    if (!is_control_path(req.path)) services.link.wait_round_trips(1, services.stopping);
+    return httplib::Server::HandlerResponse::Unhandled;
+}
+
+// The client's port of a TLS connection, or -1.
+int peer_port(SSL* ssl) {
+    sockaddr_storage peer{};
+    socklen_t size = sizeof peer;
+    if (getpeername(SSL_get_fd(ssl), reinterpret_cast<sockaddr*>(&peer), &size) != 0) return -1;
+    if (peer.ss_family == AF_INET) return ntohs(reinterpret_cast<sockaddr_in*>(&peer)->sin_port);
+    if (peer.ss_family == AF_INET6) return ntohs(reinterpret_cast<sockaddr_in6*>(&peer)->sin6_port);
+    return -1;
+}
+
+// A new connection's handshake: counted, and on a slow link TCP's and TLS's handshakes take
+// their round trips; called on the connection's own thread when its ClientHello arrives.
+int on_client_hello(SSL* ssl, int*, void* arg) {
+    auto* services = static_cast<Services*>(arg);
+    services->connections.hello(peer_port(ssl));
+    services->link.wait_round_trips(2, services->stopping);
+    return SSL_CLIENT_HELLO_SUCCESS;
 }
 
 // TLS 1.0 signs its handshake with SHA-1, which OpenSSL refuses above security level 0.
@@ -78,7 +108,7 @@ httplib::Server::HandlerResponse on_error(const httplib::Request& req, httplib::
 // Every answer says the server's time, as HTTP servers do: the app counts the
 // server's windows (an order's payment time) on it. A canned fault's own Date
 // stays as given.
-void stamp_date(const httplib::Request&, httplib::Response& res) {
+void stamp_date(httplib::Response& res) {
     if (res.has_header("Date")) return;
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
@@ -146,6 +176,8 @@ bool Server::prepare_state(std::string& error) {
         error = "cannot limit the TLS server to TLS 1.0";
         return false;
     }
+    SSL_CTX_set_client_hello_cb(http_->ssl_context(), on_client_hello, &services_);
+    services_.link.set(options_.link_rtt_ms, options_.link_rate);
     return true;
 }
 
@@ -166,14 +198,20 @@ bool Server::bind(std::string& error) {
         error = "cannot listen on 127.0.0.1:" + std::to_string(options_.port);
         return false;
     }
+    services_.log_secrets = options_.log_secrets;
     services_.site_url = options_.site_url.empty() ? "https://127.0.0.1:" + std::to_string(port_)
                                                    : options_.site_url;
     return true;
 }
 
 void Server::add_routes() {
-    http_->set_pre_routing_handler(before_routing);
-    if (options_.stamp_date) http_->set_post_routing_handler(stamp_date);
+    http_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        return before_routing(req, res, services_);
+    });
+    http_->set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        if (options_.stamp_date) stamp_date(res);
+        if (!is_control_path(req.path)) services_.link.pace(res, services_.stopping);
+    });
     http_->set_error_handler(httplib::Server::HandlerWithResponse(on_error));
     post_with_limited_body(*http_, R"(/api/?)",
                            [this](const httplib::Request& req, httplib::Response& res) {

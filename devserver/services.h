@@ -2,7 +2,10 @@
 #pragma once
 
 #include "actions.h"
+#include "connections.h"
 #include "db.h"
+#include "link.h"
+#include "lockouts.h"
 #include "scenario.h"
 #include "site_files.h"
 
@@ -15,8 +18,11 @@ struct Services {
     Db db;
     Scenario scenario;
     SiteFiles site;
-    ActionTable actions = all_actions();
+    Lockouts lockouts;
+    Link link;
+    Connections connections;
     std::string site_url;
+    bool log_secrets = false; // the control log shows passwords, codes and tokens as sent
     std::atomic<bool> stopping{false};
 };
 

@@ -1,7 +1,6 @@
-// The referral graph and the missions. Team figures are read from completed orders each time,
-// so they always agree with the orders themselves.
-#include "db.h"
-#include "sql.h"
+#include "team_db.h"
+
+#include "ledger_db.h"
 
 namespace zarnel::devserver {
 
@@ -16,7 +15,7 @@ constexpr const char* kTeamCte =
     "WHERE p.referrer_id = ?1) ";
 
 // How far the member has come: done orders taken inside the mission's window.
-std::int64_t progress_of(sqlite3* db, std::int64_t member_id, const Mission& m) {
+std::int64_t progress_of(const Held& db, std::int64_t member_id, const Mission& m) {
     Statement q(db, "SELECT COUNT(*), COALESCE(SUM(amount), 0) FROM orders WHERE member_id = ?1 "
                     "AND status = 'done' AND taken_at >= ?2 AND (?3 = 0 OR taken_at < ?3)");
     q.bind(1, member_id).bind(2, m.starts).bind(3, m.expires);
@@ -44,13 +43,12 @@ Mission read_mission(const Statement& row) {
 
 } // namespace
 
-std::vector<TeamMember> Db::team_members(std::int64_t member_id) {
-    std::lock_guard lock(mutex_);
-    Statement q(db_,
-                (std::string(kTeamCte) +
-                 "SELECT m.id, m.email, m.created, team.level FROM team "
-                 "JOIN members m ON m.id = team.id ORDER BY team.level, m.created DESC, m.id DESC")
-                    .c_str());
+std::vector<TeamMember> TeamStore::members(std::int64_t member_id) {
+    const Held db = connection_.hold();
+    Statement q(
+        db, (std::string(kTeamCte) +
+             "SELECT m.id, m.email, m.created, team.level FROM team "
+             "JOIN members m ON m.id = team.id ORDER BY team.level, m.created DESC, m.id DESC"));
     q.bind(1, member_id);
     std::vector<TeamMember> list;
     while (q.next())
@@ -58,12 +56,11 @@ std::vector<TeamMember> Db::team_members(std::int64_t member_id) {
     return list;
 }
 
-std::vector<TeamOrder> Db::team_orders(std::int64_t member_id) {
-    std::lock_guard lock(mutex_);
-    Statement q(db_, (std::string(kTeamCte) +
-                      "SELECT o.member_id, team.level, o.amount, o.taken_at FROM orders o "
-                      "JOIN team ON o.member_id = team.id WHERE o.status = 'done' ORDER BY o.id")
-                         .c_str());
+std::vector<TeamOrder> TeamStore::orders(std::int64_t member_id) {
+    const Held db = connection_.hold();
+    Statement q(db, (std::string(kTeamCte) +
+                     "SELECT o.member_id, team.level, o.amount, o.taken_at FROM orders o "
+                     "JOIN team ON o.member_id = team.id WHERE o.status = 'done' ORDER BY o.id"));
     q.bind(1, member_id);
     std::vector<TeamOrder> list;
     while (q.next())
@@ -71,86 +68,87 @@ std::vector<TeamOrder> Db::team_orders(std::int64_t member_id) {
     return list;
 }
 
-ReferrerChange Db::set_referrer(std::int64_t member_id, std::int64_t referrer_id) {
+ReferrerChange TeamStore::set_referrer(std::int64_t member_id, std::int64_t referrer_id) {
     if (member_id == referrer_id) return ReferrerChange::self;
-    std::lock_guard lock(mutex_);
-    Transaction tx(db_);
+    const Held db = connection_.hold();
+    Transaction tx(db);
     if (!tx.ok()) return ReferrerChange::failed;
-    Statement current(db_, "SELECT referrer_id IS NOT NULL FROM members WHERE id = ?1");
+    Statement current(db, "SELECT referrer_id IS NOT NULL FROM members WHERE id = ?1");
     current.bind(1, member_id);
     if (!current.next()) return ReferrerChange::failed;
     if (current.integer(0) != 0) return ReferrerChange::already_set;
+    // A blocked account earns nothing from new referrals.
+    Statement usable(db, "SELECT frozen = 0 AND banned = 0 FROM members WHERE id = ?1");
+    usable.bind(1, referrer_id);
+    if (!usable.next()) return ReferrerChange::failed;
+    if (usable.integer(0) == 0) return ReferrerChange::blocked;
     // UNION, not UNION ALL: it ends even on a loop that older data might hold.
-    Statement below(db_, "WITH RECURSIVE below(id) AS (SELECT id FROM members WHERE referrer_id "
-                         "= ?1 UNION SELECT m.id FROM members m JOIN below b ON m.referrer_id = "
-                         "b.id) SELECT EXISTS (SELECT 1 FROM below WHERE id = ?2)");
+    Statement below(db, "WITH RECURSIVE below(id) AS (SELECT id FROM members WHERE referrer_id "
+                        "= ?1 UNION SELECT m.id FROM members m JOIN below b ON m.referrer_id = "
+                        "b.id) SELECT EXISTS (SELECT 1 FROM below WHERE id = ?2)");
     below.bind(1, member_id).bind(2, referrer_id);
     if (!below.next()) return ReferrerChange::failed;
     if (below.integer(0) != 0) return ReferrerChange::in_team;
-    Statement update(db_, "UPDATE members SET referrer_id = ?2 WHERE id = ?1 AND referrer_id IS "
-                          "NULL AND EXISTS (SELECT 1 FROM members WHERE id = ?2)");
+    Statement update(db, "UPDATE members SET referrer_id = ?2 WHERE id = ?1 AND referrer_id IS "
+                         "NULL AND EXISTS (SELECT 1 FROM members WHERE id = ?2)");
     update.bind(1, member_id).bind(2, referrer_id);
-    if (!update.run() || sqlite3_changes(db_) != 1) return ReferrerChange::failed;
+    if (!update.run() || db.changes() != 1) return ReferrerChange::failed;
     return tx.commit() ? ReferrerChange::set : ReferrerChange::failed;
 }
 
-std::vector<Mission> Db::missions(std::int64_t member_id) {
-    std::lock_guard lock(mutex_);
-    Statement q(db_, (std::string(kMissionColumns) + "WHERE member_id = ?1 ORDER BY id").c_str());
+std::vector<Mission> TeamStore::missions(std::int64_t member_id) {
+    const Held db = connection_.hold();
+    Statement q(db, std::string(kMissionColumns) + "WHERE member_id = ?1 ORDER BY id");
     q.bind(1, member_id);
     std::vector<Mission> list;
     while (q.next())
         list.push_back(read_mission(q));
     for (Mission& m : list)
-        m.progress = progress_of(db_, member_id, m);
+        m.progress = progress_of(db, member_id, m);
     return list;
 }
 
-std::optional<std::vector<std::int64_t>> Db::replace_missions(std::int64_t member_id,
-                                                              const std::vector<Mission>& list) {
-    std::lock_guard lock(mutex_);
-    Transaction tx(db_);
+std::optional<std::vector<std::int64_t>>
+TeamStore::replace_missions(std::int64_t member_id, const std::vector<Mission>& list) {
+    const Held db = connection_.hold();
+    Transaction tx(db);
     if (!tx.ok()) return std::nullopt;
-    Statement claims(db_, "DELETE FROM mission_claims WHERE member_id = ?1");
-    Statement old(db_, "DELETE FROM missions WHERE member_id = ?1");
+    Statement claims(db, "DELETE FROM mission_claims WHERE member_id = ?1");
+    Statement old(db, "DELETE FROM missions WHERE member_id = ?1");
     claims.bind(1, member_id);
     old.bind(1, member_id);
     if (!claims.run() || !old.run()) return std::nullopt;
     std::vector<std::int64_t> ids;
     for (const Mission& m : list) {
-        Statement insert(db_, "INSERT INTO missions (member_id, title, descr, type, target, "
-                              "reward, starts, expires) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+        Statement insert(db, "INSERT INTO missions (member_id, title, descr, type, target, "
+                             "reward, starts, expires) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
         insert.bind(1, member_id).bind(2, m.title).bind(3, m.desc).bind(4, m.type);
         insert.bind(5, m.target).bind(6, m.reward).bind(7, m.starts).bind(8, m.expires);
         if (!insert.run()) return std::nullopt;
-        ids.push_back(sqlite3_last_insert_rowid(db_));
+        ids.push_back(db.last_insert_id());
     }
     if (!tx.commit()) return std::nullopt;
     return ids;
 }
 
-MissionClaim Db::claim_mission(std::int64_t member_id, std::int64_t mission_id, std::int64_t now,
-                               Micros& reward) {
-    std::lock_guard lock(mutex_);
-    Transaction tx(db_);
+MissionClaim TeamStore::claim_mission(std::int64_t member_id, std::int64_t mission_id,
+                                      std::int64_t now, Micros& reward) {
+    const Held db = connection_.hold();
+    Transaction tx(db);
     if (!tx.ok()) return MissionClaim::failed;
-    Statement q(db_, (std::string(kMissionColumns) + "WHERE id = ?1 AND member_id = ?2").c_str());
+    Statement q(db, std::string(kMissionColumns) + "WHERE id = ?1 AND member_id = ?2");
     q.bind(1, mission_id).bind(2, member_id);
     if (!q.next()) return MissionClaim::not_found;
     const Mission m = read_mission(q);
     if (m.claimed) return MissionClaim::already_claimed;
     if (mission_expired(m, now)) return MissionClaim::expired;
-    if (progress_of(db_, member_id, m) < m.target) return MissionClaim::not_ready;
-    Statement claim(db_,
+    if (progress_of(db, member_id, m) < m.target) return MissionClaim::not_ready;
+    Statement claim(db,
                     "INSERT INTO mission_claims (mission_id, member_id, t) VALUES (?1, ?2, ?3)");
     claim.bind(1, mission_id).bind(2, member_id).bind(3, now);
-    Statement entry(db_, "INSERT INTO ledger (member_id, amount, type, profit, t, note) "
-                         "VALUES (?1, ?2, ?3, ?2, ?4, ?5)");
-    entry.bind(1, member_id).bind(2, m.reward).bind(3, std::string(kMissionLedgerType));
-    entry.bind(4, now).bind(5, "mission #" + std::to_string(mission_id));
-    Statement balance(db_, "UPDATE members SET balance = balance + ?2 WHERE id = ?1");
-    balance.bind(1, member_id).bind(2, m.reward);
-    if (!claim.run() || !entry.run() || !balance.run() || sqlite3_changes(db_) != 1 || !tx.commit())
+    const LedgerEntry entry{m.reward, kMissionLedgerType, m.reward, now,
+                            "mission #" + std::to_string(mission_id)};
+    if (!claim.run() || !credit_within(db, member_id, entry) || !tx.commit())
         return MissionClaim::failed;
     reward = m.reward;
     return MissionClaim::claimed;

@@ -38,13 +38,6 @@ const char* chars(const Bytes& bytes) {
     return reinterpret_cast<const char*>(bytes.data());
 }
 
-bool is_six_digits(std::string_view code) {
-    if (code.size() != kTotpDigits) return false;
-    for (const char c : code)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
-
 // liboath's own check compares with strcmp; this one takes the same time for any wrong code.
 struct Candidate {
     std::string_view code;
@@ -122,15 +115,31 @@ std::string totp(const Bytes& key, std::int64_t unix_seconds, int digits, OtpHas
     return code;
 }
 
-bool totp_verify(std::string_view secret_base32, std::string_view code, std::int64_t unix_seconds) {
+bool looks_like_code(std::string_view code) {
+    if (code.size() != kTotpDigits) return false;
+    for (const char c : code)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+std::optional<std::int64_t> totp_matching_step(std::string_view secret_base32,
+                                               std::string_view code, std::int64_t unix_seconds) {
     const auto key = base32_decode(secret_base32);
-    if (!key || key->empty() || !is_six_digits(code) || unix_seconds < 0) return false;
+    if (!key || key->empty() || !looks_like_code(code) || unix_seconds < 0) return std::nullopt;
     Candidate candidate{code};
+    int position = 0;
+    std::uint64_t counter = 0;
     // A window of 1: the step before, this step and the step after.
-    const int rc = oath_totp_validate_callback(
-        chars(*key), key->size(), static_cast<time_t>(unix_seconds), kTotpStepSeconds,
-        OATH_TOTP_DEFAULT_START_TIME, kTotpDigits, 1, compare_code, &candidate);
-    return rc >= 0;
+    const int rc =
+        oath_totp_validate3_callback(chars(*key), key->size(), static_cast<time_t>(unix_seconds),
+                                     kTotpStepSeconds, OATH_TOTP_DEFAULT_START_TIME, kTotpDigits, 1,
+                                     &position, &counter, compare_code, &candidate);
+    if (rc < 0 || counter > kLargestTime) return std::nullopt;
+    return static_cast<std::int64_t>(counter);
+}
+
+bool totp_verify(std::string_view secret_base32, std::string_view code, std::int64_t unix_seconds) {
+    return totp_matching_step(secret_base32, code, unix_seconds).has_value();
 }
 
 std::string totp_now_code(std::string_view secret_base32, std::int64_t unix_seconds) {

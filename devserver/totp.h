@@ -28,7 +28,13 @@ std::string hotp(const Bytes& key, std::uint64_t counter, int digits = kTotpDigi
 std::string totp(const Bytes& key, std::int64_t unix_seconds, int digits = kTotpDigits,
                  OtpHash hash = OtpHash::Sha1);
 
-// A six-digit SHA-1 code for the base32 secret, accepted one step early or late for clock skew.
+// Six decimal digits, the form of every code this server hands out.
+bool looks_like_code(std::string_view code);
+// The time step (Unix seconds / 30) whose six-digit SHA-1 code for the base32 secret is `code`,
+// looked for one step early or late for clock skew; nullopt when none is.
+std::optional<std::int64_t> totp_matching_step(std::string_view secret_base32,
+                                               std::string_view code, std::int64_t unix_seconds);
+// Whether totp_matching_step finds a step.
 bool totp_verify(std::string_view secret_base32, std::string_view code, std::int64_t unix_seconds);
 std::string totp_now_code(std::string_view secret_base32, std::int64_t unix_seconds);
 

@@ -1,4 +1,5 @@
 #include "logic/format.h"
+#include "logic/json.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -11,6 +12,7 @@
 
 // <ctime> declares struct tm globally, so the formatting functions are named one by one.
 using zarnel::fmt;
+using zarnel::fmt_gain;
 using zarnel::fmt_n;
 using zarnel::mask_email;
 using zarnel::tm;
@@ -66,6 +68,8 @@ private slots:
     void money_data();
     void money();
     void money_non_finite();
+    void gain_data();
+    void gain();
     void count_data();
     void count();
     void count_non_finite();
@@ -76,6 +80,8 @@ private slots:
     void email_data();
     void email();
     void naughty_inputs();
+    void server_number_data();
+    void server_number();
 };
 
 void TestFormat::money_data() {
@@ -128,6 +134,25 @@ void TestFormat::money_non_finite() {
     QCOMPARE(fmt(NaN), QStringLiteral("0.00"));
     QCOMPARE(fmt(INF), QStringLiteral("0.00"));
     QCOMPARE(fmt(-INF), QStringLiteral("0.00"));
+}
+
+// A gain carries "+", a loss only its own "-": never both.
+void TestFormat::gain_data() {
+    QTest::addColumn<QJsonValue>("in");
+    QTest::addColumn<QString>("out");
+    QTest::newRow("gain") << QJsonValue(12.5) << "+12.50";
+    QTest::newRow("zero") << QJsonValue(0) << "+0.00";
+    QTest::newRow("loss") << QJsonValue(-123456.789) << "-123,456.79";
+    QTest::newRow("loss under a cent") << QJsonValue(-0.001) << "-0.00";
+    QTest::newRow("loss as text") << text("-7") << "-7.00";
+    QTest::newRow("loss in the short form") << QJsonValue(-1e300) << "-1.0e300";
+    QTest::newRow("not a number") << text("x") << "+0.00";
+}
+
+void TestFormat::gain() {
+    QFETCH(QJsonValue, in);
+    QFETCH(QString, out);
+    QCOMPARE(fmt_gain(in), out);
 }
 
 void TestFormat::count_data() {
@@ -226,7 +251,8 @@ void TestFormat::email_data() {
     QTest::newRow("second at drops rest") << text("abc@d.com@evil.com") << "ab****@d.com";
     QTest::newRow("two at signs together") << text("abc@@x") << "ab****@";
     QTest::newRow("bengali local") << text("আমিনুল@x.com") << "আম****@x.com";
-    QTest::newRow("emoji first stays whole") << text("😀😀x@y") << "😀****@y";
+    // Two characters, each of two UTF-16 units.
+    QTest::newRow("two emoji stay whole") << text("😀😀x@y") << "😀😀****@y";
     QTest::newRow("emoji second stays whole") << text("a😀b@y") << "a😀****@y";
     QTest::newRow("number read as text") << QJsonValue(12345) << "12345";
     QTest::newRow("null") << QJsonValue() << "";
@@ -238,6 +264,31 @@ void TestFormat::email() {
     QFETCH(QString, out);
     QCOMPARE(mask_email(in), out);
     if (in.isString()) QCOMPARE(mask_email(in.toString()), out);
+}
+
+// A number the server sent, as text: its shortest exact form, the digits
+// that read back as the same number and no more, in plain decimals unless
+// those would run past 24 characters.
+void TestFormat::server_number_data() {
+    QTest::addColumn<double>("in");
+    QTest::addColumn<QString>("out");
+    QTest::newRow("2.3") << 2.3 << "2.3";
+    QTest::newRow("0.1") << 0.1 << "0.1";
+    QTest::newRow("5") << 5.0 << "5";
+    QTest::newRow("2.5") << 2.5 << "2.5";
+    QTest::newRow("1e-7") << 1e-7 << "0.0000001";
+    QTest::newRow("negative") << -0.25 << "-0.25";
+    QTest::newRow("0.1 + 0.2") << 0.1 + 0.2 << "0.30000000000000004";
+    QTest::newRow("large whole") << 1e21 << "1000000000000000000000";
+    QTest::newRow("1e300") << 1e300 << "1e+300";
+    QTest::newRow("smallest") << 5e-324 << "5e-324";
+    QTest::newRow("tiny") << 1.25e-30 << "1.25e-30";
+}
+
+void TestFormat::server_number() {
+    QFETCH(double, in);
+    QFETCH(QString, out);
+    QCOMPARE(zarnel::json::text_of(QJsonValue(in)), out);
 }
 
 // Whatever text the server sends, the results keep their shape.

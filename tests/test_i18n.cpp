@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QSet>
 #include <QTest>
 
@@ -205,6 +206,8 @@ private slots:
     void apply_data();
     void apply();
     void set_base_restores_default();
+    void locale_follows_language_data();
+    void locale_follows_language();
     void names();
     void lookup_data();
     void lookup();
@@ -325,6 +328,34 @@ void TestI18n::set_base_restores_default() {
     QCOMPARE(T(u8("সফল")), u8("成功"));
 }
 
+// The application's locale is the language shown: a screen reader speaks
+// every text in its voice.
+void TestI18n::locale_follows_language_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("pref");
+    QTest::addColumn<int>("language"); // QLocale::Language
+    QTest::newRow("english chosen") << "zh"
+                                    << "en" << int(QLocale::English);
+    QTest::newRow("chinese chosen") << "en"
+                                    << "zh" << int(QLocale::Chinese);
+    QTest::newRow("no choice: the default") << "en"
+                                            << "" << int(QLocale::Chinese);
+    QTest::newRow("a language not offered") << "en"
+                                            << "fr" << int(QLocale::Chinese);
+}
+
+void TestI18n::locale_follows_language() {
+    QFETCH(QString, before);
+    QFETCH(QString, pref);
+    QFETCH(int, language);
+    apply_lang(before);
+    apply_lang(pref);
+    QCOMPARE(int(QLocale().language()), language);
+    apply_lang(QStringLiteral("en"));
+    set_base();
+    QCOMPARE(QLocale().language(), QLocale::Chinese);
+}
+
 void TestI18n::names() {
     QCOMPARE(native_name(QStringLiteral("bn")), u8("বাংলা"));
     QCOMPARE(native_name(QStringLiteral("en")), QStringLiteral("English"));
@@ -435,8 +466,8 @@ void TestI18n::table_keys_unique() {
         seen.insert(key);
     }
     QVERIFY2(duplicates.isEmpty(), qPrintable(duplicates.join(QLatin1Char('|'))));
-    // The 325 texts of the screens, and 4 names only screen readers say.
-    QCOMPARE(qsizetype(entries().size()), 330);
+    // The 325 texts of the screens, and 11 names only screen readers say.
+    QCOMPARE(qsizetype(entries().size()), 336);
     QCOMPARE(D().size(), qsizetype(entries().size()));
 }
 

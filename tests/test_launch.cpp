@@ -3,7 +3,7 @@
 // move of a legacy token.
 #include "i18n/lang.h"
 #include "logic/busy.h"
-#include "logic/token_store.h"
+#include "platform/desktop/keychain_token_store.h"
 #include "shell/update.h"
 #include "support/app_run.h"
 #include "support/await.h"

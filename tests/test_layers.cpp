@@ -1,9 +1,10 @@
 // The app's folders are layers and every include points down: platform and
-// i18n at the ground, then logic, the widget kit (ui), the shell, the screens
-// and the composition root. A screen area never includes another area's
-// files, and only the composition root picks the desktop side of the
-// platform. The linker catches calls that run up a layer; this catches the
-// includes, declarations and inline code included.
+// i18n at the ground, then logic, the widget kit (ui), the shell and the media
+// module beside it, the screens and the composition root. A screen area never
+// includes another area's files, and only the composition root picks a side of
+// the platform (the desktop's or the phone's). The linker catches calls that
+// run up a layer; this catches the includes, declarations and inline code
+// included.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -16,7 +17,8 @@ namespace {
 // The layer of an app file by its path under app/, or -1 for none.
 int rank(const QString& path) {
     static const QList<QPair<QString, int>> kLayers = {
-        {"platform/", 0}, {"i18n/", 0}, {"logic/", 1}, {"ui/", 2}, {"shell/", 3}, {"screens/", 4},
+        {"platform/", 0}, {"i18n/", 0},  {"logic/", 1},   {"ui/", 2},
+        {"shell/", 3},    {"media/", 3}, {"screens/", 4},
     };
     for (const auto& [prefix, r] : kLayers)
         if (path.startsWith(prefix)) return r;
@@ -34,9 +36,10 @@ QString breach(const QString& from, const QString& to) {
     const int r_from = rank(from), r_to = rank(to);
     if (r_to < 0) return QStringLiteral("includes a file outside every layer");
     if (r_to > r_from) return QStringLiteral("includes a layer above its own");
-    if (to.startsWith(QLatin1String("platform/desktop/")) && r_from < 5 &&
-        !from.startsWith(QLatin1String("platform/desktop/")))
-        return QStringLiteral("picks the desktop side of the platform");
+    for (const char* side : {"platform/desktop/", "platform/android/"})
+        if (to.startsWith(QLatin1String(side)) && r_from < 5 &&
+            !from.startsWith(QLatin1String(side)))
+            return QStringLiteral("picks a side of the platform");
     if (r_from == rank(QStringLiteral("screens/")) && !area(to).isEmpty() && area(from) != area(to))
         return QStringLiteral("includes another screen area");
     return {};
@@ -107,8 +110,22 @@ private slots:
                                                  << "platform/desktop/d.h" << false;
         QTest::newRow("the root picks the desktop") << "app.cpp"
                                                     << "platform/desktop/d.h" << true;
+        QTest::newRow("shell picks the phone") << "shell/x.cpp"
+                                               << "platform/android/a.h" << false;
+        QTest::newRow("the root picks the phone") << "app.cpp"
+                                                  << "platform/android/a.h" << true;
+        QTest::newRow("the phone uses the ground") << "platform/android/a.cpp"
+                                                   << "platform/token_store.h" << true;
+        QTest::newRow("the desktop reaches the phone") << "platform/desktop/d.cpp"
+                                                       << "platform/android/a.h" << false;
         QTest::newRow("the root registers an area") << "app.cpp"
                                                     << "screens/a/routes.h" << true;
+        QTest::newRow("the media module plays for the kit") << "media/sound_sink.cpp"
+                                                            << "ui/sound_out.h" << true;
+        QTest::newRow("the media module reaches a screen") << "media/video_player.cpp"
+                                                           << "screens/a/b.h" << false;
+        QTest::newRow("the root loads the media module") << "media_module.cpp"
+                                                         << "media/media.h" << true;
         QTest::newRow("outside every layer") << "logic/x.cpp"
                                              << "core/y.h" << false;
     }

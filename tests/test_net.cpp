@@ -1,17 +1,20 @@
 // The server client against the real local server: envelope, reply rules,
-// the whole-exchange deadline, size cap, redirects, update and "auth" hooks.
+// the whole-exchange deadline, size cap, redirects, update and "auth" hooks,
+// and large replies read on the reader's worker.
 #include "i18n/lang.h"
+#include "logic/actions_orders.h"
 #include "logic/busy.h"
 #include "logic/clock.h"
 #include "logic/net.h"
 #include "logic/session.h"
-#include "logic/token_store.h"
+#include "platform/token_store.h"
 #include "support/await.h"
 #include "support/devserver_process.h"
 #include "support/server_client.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 using namespace zarnel;
@@ -38,6 +41,23 @@ struct Client : zarnel::test::ServerClient {
 QJsonObject last_logged(const DevServer& server) {
     const QJsonArray log = server.log();
     return log.isEmpty() ? QJsonObject() : log.last().toObject();
+}
+
+// A ledger reply of `n` entries, as its text: one of "task", one of "ref" and so on.
+QByteArray ledger_text(int n) {
+    QJsonArray entries;
+    for (int i = 0; i < n; ++i)
+        entries.append(QJsonObject{
+            {"amount", 1.5 + i}, {"type", i % 2 ? "ref" : "task"}, {"t", 1700000000 + i}});
+    return QJsonDocument(QJsonObject{{"ok", true}, {"ledger", entries}})
+        .toJson(QJsonDocument::Compact);
+}
+
+// `fields` with a padding text that makes their reply larger than the reader
+// reads on the interface thread.
+QByteArray large_reply_text(QJsonObject fields) {
+    fields.insert("pad", QString(2 * READ_ON_WORKER_BYTES, 'x'));
+    return QJsonDocument(fields).toJson(QJsonDocument::Compact);
 }
 
 QString signed_in_token(DevServer& server, const QString& email) {
@@ -176,6 +196,85 @@ private slots:
         const QJsonObject r = c.call(action);
         QCOMPARE(error_of(r), QStringLiteral("auth"));
         QCOMPARE(c.sign_outs, sign_outs);
+    }
+
+    // A large reply goes through the worker to the action's own reader; what it
+    // refuses is refused as a small reply's would be.
+    void large_reply_reaches_its_reader_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("entries"); // -1: the failure record
+        const QByteArray ledger = ledger_text(400);
+        QTest::newRow("a ledger of 400") << ledger << 400;
+        QTest::newRow("a number like 2.") << ledger.chopped(1) + ",\"n\":2.}" << -1;
+        QTest::newRow("an array") << "[" + ledger + "]" << -1;
+    }
+    void large_reply_reaches_its_reader() {
+        QFETCH(QByteArray, body);
+        QFETCH(int, entries);
+        QVERIFY(body.size() > READ_ON_WORKER_BYTES);
+        QVERIFY(server.fault(QStringLiteral("ledger"), QStringLiteral("canned"),
+                             {{"body", QString::fromUtf8(body)}}));
+        Client c(server, clock, server.caFile());
+        const proto::LedgerReply r = await_sync(proto::ledger(c.net), 60000);
+        QCOMPARE(c.net.in_flight(), 0);
+        if (entries < 0) {
+            QVERIFY(!r.outcome.ok);
+            QCOMPARE(r.outcome.error, QStringLiteral("নেটওয়ার্ক সমস্যা, আবার চেষ্টা করুন"));
+            QCOMPARE(r.entries.size(), 0);
+            return;
+        }
+        QVERIFY(r.outcome.ok);
+        QCOMPARE(r.entries.size(), entries);
+        QCOMPARE(r.entries.at(0).type, QStringLiteral("task"));
+        QCOMPARE(r.entries.at(399).type, QStringLiteral("ref"));
+        QCOMPARE(r.entries.at(399).amount, 400.5);
+        QCOMPARE(r.entries.at(399).t, 1700000399.0);
+    }
+
+    // An "auth" answer and an update record in a large reply are handled on the
+    // interface thread, before the caller has the reply.
+    void large_reply_signs_out_and_updates_on_the_interface_thread() {
+        const QByteArray body = large_reply_text(
+            {{"ok", false},
+             {"error", "auth"},
+             {"update", QJsonObject{{"version", "1.0.30"}, {"url", "https://x.test/get"}}}});
+        QVERIFY(server.fault(QStringLiteral("tasks"), QStringLiteral("canned"),
+                             {{"body", QString::fromUtf8(body)}}));
+        Client c(server, clock, server.caFile());
+        c.session.sign_in(QStringLiteral("held-token"));
+        QList<QThread*> hooks_ran_on;
+        int hooks_before_reply = -1;
+        c.net.on_update = [&](const QJsonObject&) {
+            hooks_ran_on.append(QThread::currentThread());
+        };
+        c.net.on_signed_out = [&] { hooks_ran_on.append(QThread::currentThread()); };
+        auto call = [](Net& net, const QList<QThread*>& hooks, int& seen,
+                       proto::TasksReply& out) -> QCoro::Task<bool> {
+            out = co_await proto::tasks(net);
+            seen = int(hooks.size());
+            co_return true;
+        };
+        proto::TasksReply r;
+        QVERIFY(await_sync(call(c.net, hooks_ran_on, hooks_before_reply, r), 60000));
+        QCOMPARE(r.outcome.error, QStringLiteral("auth"));
+        QVERIFY(r.outcome.update);
+        QCOMPARE(hooks_before_reply, 2);
+        QCOMPARE(hooks_ran_on,
+                 (QList<QThread*>{QThread::currentThread(), QThread::currentThread()}));
+    }
+
+    // A busy-marked action whose large reply is still being read keeps the
+    // request in flight; once read, the busy count and the flight are over.
+    void large_reply_to_a_busy_marked_action() {
+        QVERIFY(server.fault(QStringLiteral("login"), QStringLiteral("canned"),
+                             {{"body", QString::fromUtf8(large_reply_text(
+                                           {{"ok", false}, {"error", "Wrong password"}}))}}));
+        Client c(server, clock, server.caFile());
+        const QJsonObject r = c.call(QStringLiteral("login"), {{"email", "a@b.test"}});
+        QCOMPARE(error_of(r), QStringLiteral("Wrong password"));
+        QCOMPARE(c.busy.busy_n(), 0);
+        QCOMPARE(c.net.in_flight(), 0);
+        QCOMPARE(server.log().size(), 1);
     }
 
     void refresh_applies_the_members_records() {

@@ -466,6 +466,51 @@ private slots:
                                   got.toString())));
         }
     }
+
+    // A session token travels with every request after: one past 4096
+    // characters is no token, from any action that hands one over.
+    void a_token_past_its_bound_is_no_token_data() {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("4096 characters") << 4096 << true;
+        QTest::newRow("4097 characters") << 4097 << false;
+        QTest::newRow("1 MiB") << 1024 * 1024 << false;
+    }
+    void a_token_past_its_bound_is_no_token() {
+        QFETCH(int, length);
+        QFETCH(bool, kept);
+        const QString token(length, QLatin1Char('t'));
+        const QJsonObject reply{{"ok", true}, {"token", token}};
+        QCOMPARE(read_token(reply).token, kept ? token : QString());
+        const LogoutAllReply all = read_logout_all(reply);
+        QCOMPARE(all.outcome.ok, kept);
+        QCOMPARE(all.token, kept ? token : QString());
+    }
+
+    // A complaint is created only with an id to open its thread by: text or
+    // a number, as the server gave it.
+    void ticket_create_needs_an_id_data() {
+        QTest::addColumn<QJsonValue>("id");
+        QTest::addColumn<bool>("created");
+        QTest::newRow("number") << QJsonValue(7) << true;
+        QTest::newRow("text") << QJsonValue(QStringLiteral("T-7")) << true;
+        QTest::newRow("object") << QJsonValue(QJsonObject{{"id", 7}}) << false;
+        QTest::newRow("list") << QJsonValue(QJsonArray{7}) << false;
+        QTest::newRow("true") << QJsonValue(true) << false;
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null) << false;
+        QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << false;
+        QTest::newRow("empty text") << QJsonValue(QString()) << false;
+    }
+    void ticket_create_needs_an_id() {
+        QFETCH(QJsonValue, id);
+        QFETCH(bool, created);
+        QJsonObject reply{{"ok", true}};
+        if (!id.isUndefined()) reply.insert("id", id);
+        const TicketCreateReply r = read_ticket_create(reply);
+        QCOMPARE(r.outcome.ok, created);
+        if (created) QCOMPARE(r.id, id);
+        QCOMPARE(r.outcome.error_text(), QStringLiteral("Error"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestProtocol)

@@ -5,7 +5,7 @@
 #include "logic/run_config.h"
 #include "logic/session.h"
 #include "logic/settings.h"
-#include "logic/token_store.h"
+#include "platform/token_store.h"
 #include "support/await.h"
 
 #include <QFile>

@@ -185,7 +185,20 @@ private slots:
         QVERIFY(wait_real([&] { return !box->isHidden(); }));
         QCOMPARE(box->height(), ui::px(units));
         QCOMPARE(box->width(), ui::px(Announcer::CARD_W));
-        QCOMPARE(box->image().size(), QSize(w, h));
+        QCOMPARE(box->natural_size(), QSize(w, h));
+        // Held at the size it covers the box at (a pixel either way), or at its
+        // own where that is smaller.
+        const QSize held = box->image().size();
+        const QString why = QStringLiteral("%1x%2").arg(held.width()).arg(held.height());
+        if (w <= box->width()) {
+            QCOMPARE(held, QSize(w, h));
+        } else {
+            QVERIFY2(std::abs(held.width() - box->width()) <= 1 ||
+                         std::abs(held.height() - box->height()) <= 1,
+                     qPrintable(why));
+            QVERIFY2(held.width() >= box->width() - 1 && held.height() >= box->height() - 1,
+                     qPrintable(why));
+        }
     }
 
     // ------------------------------------------------------------ against the server

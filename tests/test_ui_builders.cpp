@@ -852,7 +852,7 @@ void TestUiBuilders::accessible_names_data() {
     QTest::newRow("field without label") << "field_ph"
                                          << "Enter your email" << edit << "-";
     QTest::newRow("password toggle") << "eye"
-                                     << "Show password" << button << "off";
+                                     << "Show password" << int(QAccessible::CheckBox) << "off";
     QTest::newRow("area") << "area"
                           << "Description" << edit << "-";
     QTest::newRow("label") << "label"
@@ -918,8 +918,10 @@ void TestUiBuilders::accessible_names() {
     QAccessibleInterface* ai = QAccessible::queryAccessibleInterface(w);
     QCOMPARE(int(ai->role()), role);
     const QAccessible::State s = ai->state();
-    QCOMPARE(s.checkable ? (s.checked ? QStringLiteral("on") : QStringLiteral("off"))
-                         : QStringLiteral("-"),
+    // Toggles and choices are checked; a tab is selected.
+    const bool has_state = s.checkable || s.selectable;
+    const bool on = s.checkable ? s.checked : s.selected;
+    QCOMPARE(has_state ? (on ? QStringLiteral("on") : QStringLiteral("off")) : QStringLiteral("-"),
              checked);
     // What is drawn on a button is not read apart from it.
     if (qobject_cast<Button*>(w)) QCOMPARE(ai->childCount(), 0);

@@ -11,6 +11,7 @@
 #include "ui/style.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -350,6 +351,27 @@ private slots:
         QCOMPARE(s.page()->findChild<QLabel*>(QStringLiteral("chk_msg"))->text(),
                  QStringLiteral("Waiting for confirmations (1/3)"));
         QCOMPARE(server.log().size(), 0); // opened from the record, without a call
+    }
+
+    // Every take and continue button says which order it acts on, in the
+    // member's language: a screen reader tells them apart.
+    void take_and_continue_say_which_order() {
+        SignedIn s(server);
+        QVERIFY(s.ready());
+        QJsonObject running = task_record(12, 80, QStringLiteral("checking"));
+        running["method"] = QStringLiteral("nagad");
+        s.can(QStringLiteral("tasks"), tasks_reply({open_order(8, 30, 1, QStringLiteral("bkash")),
+                                                    open_order(9, 45, 1, QStringLiteral("nagad"))},
+                                                   {running}));
+        QVERIFY(s.open_buy());
+        QStringList said;
+        for (QAbstractButton* b : s.page()->findChildren<QAbstractButton*>())
+            if (b->objectName() == QLatin1String("take_btn") ||
+                b->objectName() == QLatin1String("continue_btn"))
+                said << QAccessible::queryAccessibleInterface(b)->text(QAccessible::Name);
+        QCOMPARE(said, (QStringList{QStringLiteral("Continue, Nagad, $80.00"),
+                                    QStringLiteral("Take order, bKash, $30.00"),
+                                    QStringLiteral("Take order, Nagad, $45.00")}));
     }
 
     void quick_chip_taps_fill_only_the_last_page() {

@@ -2,6 +2,7 @@
 // outcomes and their motions, focus and the look of every box.
 #include "logic/clock.h"
 #include "platform/keyboard.h"
+#include "ui/access.h"
 #include "ui/builders.h"
 #include "ui/code_entry.h"
 #include "ui/kit.h"
@@ -11,6 +12,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QVBoxLayout>
 #include <QtTest>
 #include <memory>
@@ -416,6 +418,29 @@ private slots:
         // The next try is accepted.
         type(f.o.le, "654321");
         QCOMPARE(f.done, (QStringList{"123456", "654321"}));
+    }
+
+    // Once a refused code is cleared, a screen reader is put back on the
+    // entry (and says it, empty): the error itself is the caller's toast.
+    void a_refused_code_puts_the_reader_back_on_the_entry_data() {
+        failure_clears_after_600ms_data();
+    }
+    void a_refused_code_puts_the_reader_back_on_the_entry() {
+        QFETCH(bool, focused);
+        Fixture f;
+        auto* elsewhere = new QLabel(QStringLiteral("Enter the code"), f.page.get());
+        move_reader(elsewhere);
+        f.focus();
+        type(f.o.le, "123456");
+        f.o.st->busy = true;
+        if (!focused) f.o.le->clearFocus();
+        auto t = otp_set(f.o, "bad");
+        f.clock.advance(OTP_CLEAR_MS - 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(reader_point(f.o.le), elsewhere); // still showing the refusal
+        f.clock.advance(1);
+        QTRY_VERIFY(t.isReady());
+        QCOMPARE(reader_point(f.o.le), f.o.le.data());
     }
 
     void page_left_during_failure() {

@@ -3,6 +3,7 @@
 // list of accounts sharing an IP, read defensively and shown line by line.
 #include "i18n/lang.h"
 #include "logic/actions_security.h"
+#include "logic/json.h"
 #include "logic/session.h"
 #include "shell/navigator.h"
 #include "support/app_run.h"
@@ -12,6 +13,7 @@
 #include "ui/kit.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QtTest>
@@ -84,6 +86,8 @@ struct SignedIn {
         r.app->nav().go(nav::routes::devices);
         QVERIFY(r.settle(
             [this] { return r.app->net().in_flight() == 0 && !find<QLabel>("admin_loading"); }));
+        // Drawn, as the member sees it: the block's lists build what is near the view.
+        r.linger();
     }
     QWidget* page() { return r.app->root().page(); }
     template <class W = QWidget> W* find(const char* name) {
@@ -174,10 +178,10 @@ private slots:
         QCOMPARE(a.times_here, QStringLiteral("0"));
         QCOMPARE(a.status_word(), QStringLiteral("active"));
         QVERIFY(!r.is_self(a)); // no id is nobody's
-        QCOMPARE(proto::plain_text(0.1), QStringLiteral("0.1"));
-        QCOMPARE(proto::plain_text(125.5), QStringLiteral("125.5"));
-        QCOMPARE(proto::plain_text(40), QStringLiteral("40"));
-        QCOMPARE(proto::plain_text("1e3"), QStringLiteral("1e3"));
+        QCOMPARE(json::text_of(0.1), QStringLiteral("0.1"));
+        QCOMPARE(json::text_of(125.5), QStringLiteral("125.5"));
+        QCOMPARE(json::text_of(40), QStringLiteral("40"));
+        QCOMPARE(json::text_of("1e3"), QStringLiteral("1e3"));
         QVERIFY(proto::read_admin_devices({{"ips", "none"}}).ips.isEmpty());
     }
 
@@ -240,6 +244,9 @@ private slots:
                               "Registered IP: 10.0.0.1    Last IP: 10.0.0.2",
                               "Last seen: 2023-11-14 22:13:20    On this IP: 4 times"}));
 
+        // Its lines are built as the member scrolls to them.
+        s.r.app->pages().scroll_area()->ensureWidgetVisible(groups[1]);
+        s.r.linger();
         const QList<QWidget*> others = s.all(groups[1], "admin_account");
         QCOMPARE(others.size(), 2);
         QCOMPARE(s.texts(others[0], "account_email"), QStringList{"banned@zarnel.test"});
@@ -299,6 +306,12 @@ private slots:
         SignedIn s(server);
         QVERIFY(s.ready());
         QVERIFY(s.can(QStringLiteral("admin_devices"), reply));
+        QStringList alerts; // what a screen reader was told as it came
+        QObject watch;
+        connect(&s.r.app->kit(), &ui::Kit::reader_told, &watch, [&](QWidget* node, bool alert) {
+            if (alert)
+                alerts << QAccessible::queryAccessibleInterface(node)->text(QAccessible::Name);
+        });
         s.open(true);
         QStringList texts;
         for (QLabel* l : s.find("admin_block")->findChildren<QLabel*>())
@@ -308,6 +321,11 @@ private slots:
         if (red) {
             auto* l = s.find<QLabel>("admin_error");
             QCOMPARE(l->palette().color(l->foregroundRole()), RED);
+            // The failure, shown after the page, is read out as it comes.
+            QCOMPARE(alerts, shown);
+            QCOMPARE(QAccessible::queryAccessibleInterface(l)->role(), QAccessible::Notification);
+        } else {
+            QVERIFY(alerts.isEmpty());
         }
         QVERIFY(s.find("logout_all_btn"));
     }
@@ -353,6 +371,11 @@ private slots:
         QTest::newRow("ok without a token") << QJsonObject{{"ok", true}} << ""
                                             << "Error"
                                             << "err";
+        // It would travel with every request after: no token at all.
+        QTest::newRow("a token of 1 MiB")
+            << QJsonObject{{"ok", true}, {"token", QString(1024 * 1024, QLatin1Char('t'))}} << ""
+            << "Error"
+            << "err";
     }
     void logout_all_keeps_this_device() {
         QFETCH(QJsonObject, reply);

@@ -11,6 +11,7 @@
 #include "support/open_page.h"
 #include "support/records.h"
 #include "support/tap.h"
+#include "ui/access.h"
 #include "ui/accordion.h"
 #include "ui/builders.h"
 
@@ -152,6 +153,27 @@ private slots:
         QCOMPARE(got, read);
     }
 
+    // Whether a notification had been read: told only when the server says
+    // true or false.
+    void inbox_read_state_read_defensively_data() {
+        QTest::addColumn<QJsonValue>("entry");
+        QTest::addColumn<QString>("read");
+        QTest::newRow("read") << parsed(R"({"title":"T","read":true})") << "read";
+        QTest::newRow("not read") << parsed(R"({"title":"T","read":false})") << "unread";
+        QTest::newRow("not said") << parsed(R"({"title":"T"})") << "unknown";
+        QTest::newRow("a number") << parsed(R"({"title":"T","read":1})") << "unknown";
+        QTest::newRow("text") << parsed(R"({"title":"T","read":"true"})") << "unknown";
+        QTest::newRow("null") << parsed(R"({"title":"T","read":null})") << "unknown";
+    }
+    void inbox_read_state_read_defensively() {
+        QFETCH(QJsonValue, entry);
+        QFETCH(QString, read);
+        const proto::Notif n = proto::Notif::of(entry.toObject());
+        QCOMPARE(n.read ? (*n.read ? QStringLiteral("read") : QStringLiteral("unread"))
+                        : QStringLiteral("unknown"),
+                 read);
+    }
+
     void inbox_request() {
         QCOMPARE(proto::notifs_fields(), QJsonObject());
         const proto::Action a = proto::action(QStringLiteral("notifs"));
@@ -228,6 +250,76 @@ private slots:
             QVERIFY(!state_of(c).shown);
         QVERIFY(s.quiet());
         QVERIFY(s.sent(QStringLiteral("notifs")).isEmpty()); // no server call of their own
+    }
+
+    // A screen reader hears whether each notification had been read; the
+    // cards show no such mark.
+    void inbox_cards_say_read_or_unread() {
+        QVERIFY(canned(QStringLiteral("notifs"),
+                       {{"ok", true},
+                        {"notifs", QJsonArray{QJsonObject{{"title", "New reply"},
+                                                          {"body", "Support answered."},
+                                                          {"t", 1700000000},
+                                                          {"read", false}},
+                                              QJsonObject{{"title", "Wallet added"},
+                                                          {"body", "bKash is the default."},
+                                                          {"t", 1690000000},
+                                                          {"read", true}},
+                                              QJsonObject{{"title", "Welcome"},
+                                                          {"body", "Take your first order."},
+                                                          {"t", 1680000000}}}}}));
+        SignedIn s(server);
+        QVERIFY(s.ready());
+        s.go(QStringLiteral("notifs"));
+        QVERIFY(s.idle());
+        const QList<QWidget*> cards = s.all(QStringLiteral("notif_card"));
+        QCOMPARE(cards.size(), 3);
+        const auto said = [](QWidget* w) {
+            return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+        };
+        QVERIFY2(said(cards[0]).startsWith(QStringLiteral("New reply, Support answered., ")),
+                 qPrintable(said(cards[0])));
+        QVERIFY2(said(cards[0]).endsWith(QStringLiteral(", Unread")), qPrintable(said(cards[0])));
+        QVERIFY2(said(cards[1]).endsWith(QStringLiteral(", Read")), qPrintable(said(cards[1])));
+        QVERIFY2(!said(cards[2]).contains(QStringLiteral("Read")) &&
+                     !said(cards[2]).contains(QStringLiteral("Unread")),
+                 qPrintable(said(cards[2])));
+        QVERIFY(!s.texts().contains(QStringLiteral("Unread")));
+    }
+
+    // An opened card puts the screen reader on its answer, which is then a
+    // node of its own; folded again, the reader is back on the heading and
+    // the answer is out of the reader's tree.
+    void an_opened_card_is_read() {
+        QVERIFY(server.setState(
+            {{"cfg", QJsonObject{{"faq", parsed(R"([{"q":"How to buy?","a":"Tap Buy."}])")}}}}));
+        SignedIn s(server);
+        QVERIFY(s.ready());
+        s.go(QStringLiteral("faq"));
+        QWidget* card = s.all(QStringLiteral("accordion_card")).value(0);
+        QVERIFY(card);
+        auto* head = card->findChild<QAbstractButton*>(QStringLiteral("accordion_tap"));
+        auto* answer = card->findChild<QLabel*>(QStringLiteral("accordion_body"));
+        const auto nodes = [&] {
+            QStringList out;
+            std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* ai) {
+                for (int i = 0; i < ai->childCount(); ++i)
+                    if (QAccessibleInterface* c = ai->child(i)) {
+                        out << c->text(QAccessible::Name);
+                        walk(c);
+                    }
+            };
+            walk(QAccessible::queryAccessibleInterface(card));
+            return out;
+        };
+        QCOMPARE(nodes(), QStringList{QStringLiteral("How to buy?")});
+        QVERIFY(s.press(head));
+        QCOMPARE(ui::reader_point(card), answer);
+        QCOMPARE(nodes(), (QStringList{QStringLiteral("How to buy?"), QStringLiteral("Tap Buy.")}));
+        QCOMPARE(QAccessible::queryAccessibleInterface(answer)->role(), QAccessible::StaticText);
+        QVERIFY(s.press(head));
+        QCOMPARE(ui::reader_point(card), head);
+        QCOMPARE(nodes(), QStringList{QStringLiteral("How to buy?")});
     }
 
     void empty_states_data() {

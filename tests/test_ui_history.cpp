@@ -13,6 +13,7 @@
 #include "ui/builders.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -158,6 +159,27 @@ private slots:
                        ->findChild<QWidget*>(QStringLiteral("utabs"))
                        ->findChild<QWidget*>(QStringLiteral("tab:1"));
         QCOMPARE(sell_tab->mapTo(&s.r.app->root(), QPoint()).y(), tab_y);
+    }
+
+    // Every order card has a copy and a details button: a screen reader
+    // hears which order each acts on (and no glyph).
+    void each_card_says_which_order_its_buttons_act_on() {
+        answer_orders({order(1043, QStringLiteral("done")), order("A7", QStringLiteral("failed"))},
+                      {}, 0);
+        SignedIn s(server);
+        QVERIFY(s.ready());
+        QVERIFY(s.open_history(0));
+        const QList<QWidget*> cards = s.all(QStringLiteral("order_card"));
+        QCOMPARE(cards.size(), 2);
+        const auto said = [](QWidget* card, const char* button) {
+            return QAccessible::queryAccessibleInterface(
+                       card->findChild<QWidget*>(QString::fromLatin1(button)))
+                ->text(QAccessible::Name);
+        };
+        QCOMPARE(said(cards[0], "copy_id"), u8"复制# 1043");
+        QCOMPARE(said(cards[0], "details_btn"), u8"详情, # 1043");
+        QCOMPARE(said(cards[1], "copy_id"), u8"复制# A7");
+        QCOMPARE(said(cards[1], "details_btn"), u8"详情, # A7");
     }
 
     // "Details ›" is pressed just above its text, as a finger that misses

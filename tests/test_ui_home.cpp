@@ -6,11 +6,13 @@
 #include "screens/orders/home.h"
 #include "shell/navigator.h"
 #include "support/app_run.h"
+#include "support/open_page.h"
 #include "support/records.h"
 #include "support/tap.h"
 #include "ui/icons.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -129,12 +131,15 @@ private slots:
         QTest::addColumn<QString>("uname");
         QTest::addColumn<bool>("letter");
         QTest::addColumn<bool>("dot");
+        QTest::addColumn<QString>("bell"); // what a screen reader calls the bell
         QTest::newRow("initial, no unread") << "mira@zarnel.test"
-                                            << "" << 0 << "mira" << true << false;
-        QTest::newRow("avatar, three unread") << "mira@zarnel.test"
-                                              << "/img/a.png" << 3 << "mira" << false << true;
-        QTest::newRow("e-mail without @") << "plainname"
-                                          << "" << 1 << "plainname" << true << true;
+                                            << "" << 0 << "mira" << true << false << u8"通知";
+        QTest::newRow("avatar, three unread")
+            << "mira@zarnel.test"
+            << "/img/a.png" << 3 << "mira" << false << true << u8"通知, 3 条未读";
+        QTest::newRow("e-mail without @")
+            << "plainname"
+            << "" << 1 << "plainname" << true << true << u8"通知, 1 条未读";
     }
     void greeting() {
         QFETCH(QString, email);
@@ -143,6 +148,7 @@ private slots:
         QFETCH(QString, uname);
         QFETCH(bool, letter);
         QFETCH(bool, dot);
+        QFETCH(QString, bell);
         SignedIn s(server, fresh_email());
         QVERIFY(s.ready());
         edit_records(s.r.app->session(), [&](QJsonObject& me) {
@@ -157,6 +163,11 @@ private slots:
         if (initial) QCOMPARE(initial->text(), uname.left(1).toUpper());
         QCOMPARE(s.part(QStringLiteral("avatar_pic")) != nullptr, !letter);
         QCOMPARE(s.part(QStringLiteral("unread_dot")) != nullptr, dot);
+        const QList<QAbstractButton*> icons =
+            s.part(QStringLiteral("greeting"))->findChildren<QAbstractButton*>();
+        QVERIFY(!icons.isEmpty());
+        QCOMPARE(QAccessible::queryAccessibleInterface(icons.last())->text(QAccessible::Name),
+                 bell);
     }
 
     void hidden_balance_lives_for_the_run() {
@@ -236,6 +247,53 @@ private slots:
         press_at(window, banner->mapTo(window, point));
         QCOMPARE(s.r.page(), QStringLiteral("buy"));
         QVERIFY(s.r.settle([&] { return requests_of(server.log(), "tasks").size() == 1; }));
+    }
+
+    // A banner that is a picture alone is told by its place in the carousel.
+    void a_picture_banner_is_named_by_its_place() {
+        QVERIFY(server.setState(
+            {{QStringLiteral("pub"),
+              QJsonObject{{QStringLiteral("brand"),
+                           QJsonObject{{QStringLiteral("banners"),
+                                        QJsonArray{QJsonObject{{QStringLiteral("img"),
+                                                                QStringLiteral("/img/x.png")}},
+                                                   banner_item(QStringLiteral("B1"))}}}}}}}));
+        SignedIn s(server, fresh_email());
+        QVERIFY(s.ready());
+        s.r.app->nav().go(nav::routes::home);
+        const auto said = [&] {
+            return QAccessible::queryAccessibleInterface(s.part(QStringLiteral("banner_tap")))
+                ->text(QAccessible::Name);
+        };
+        QCOMPARE(said(), u8"图片横幅，第 1 个，共 2 个");
+        s.r.clock.advance(4000);
+        QCOMPARE(said(), QStringLiteral("B1, B1 sub"));
+    }
+
+    // While a screen reader is on the banner it stands still, so what is read
+    // does not change under the reader; it moves on once the reader leaves.
+    void the_banner_stands_still_under_the_reader() {
+        QJsonArray items;
+        for (int i = 0; i < 3; ++i)
+            items.append(banner_item(QStringLiteral("B%1").arg(i)));
+        QVERIFY(
+            server.setState({{QStringLiteral("pub"),
+                              QJsonObject{{QStringLiteral("brand"),
+                                           QJsonObject{{QStringLiteral("banners"), items}}}}}}));
+        SignedIn s(server, fresh_email());
+        QVERIFY(s.ready());
+        s.r.app->nav().go(nav::routes::home);
+        const auto put_reader = [](QWidget* on) {
+            QAccessible::queryAccessibleInterface(on)->actionInterface()->doAction(
+                QAccessibleActionInterface::setFocusAction());
+        };
+        put_reader(s.part(QStringLiteral("banner_tap")));
+        s.r.clock.advance(4000);
+        s.r.clock.advance(4000);
+        QCOMPARE(s.text(QStringLiteral("banner_title")), QStringLiteral("B0"));
+        put_reader(s.part(QStringLiteral("balance")));
+        s.r.clock.advance(4000);
+        QCOMPARE(s.text(QStringLiteral("banner_title")), QStringLiteral("B1"));
     }
 
     void built_in_banner_opens_nothing() {

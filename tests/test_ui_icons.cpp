@@ -5,7 +5,7 @@
 #include "logic/clock.h"
 #include "logic/net.h"
 #include "logic/session.h"
-#include "logic/token_store.h"
+#include "platform/token_store.h"
 #include "support/devserver_process.h"
 #include "support/server_client.h"
 #include "ui/access.h"
@@ -50,6 +50,16 @@ QColor opaque_colour(const QImage& img) {
         for (int x = 0; x < img.width(); ++x)
             if (qAlpha(img.pixel(x, y)) == 255) return img.pixelColor(x, y);
     return {};
+}
+
+// The packaged picture `n` at the size a `box` shows it at: contained, and
+// never larger than its own.
+QImage packaged(const QString& n, const QSize& box) {
+    const QImage own = QImage(QStringLiteral(":/img/%1.png").arg(n))
+                           .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QSize fitted = own.size().scaled(box, Qt::KeepAspectRatio);
+    if (fitted.width() >= own.width()) return own;
+    return own.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 QByteArray orange_png() {
@@ -259,7 +269,7 @@ private slots:
         r->setParent(&window);
         r->show();
         QVERIFY(!r->keepcol());
-        QCOMPARE(r->image(), tex("home"));
+        QCOMPARE(r->image(), packaged("home", r->size()));
     }
 
     void replacement_icon_data() {
@@ -280,9 +290,10 @@ private slots:
         QCOMPARE(r->keepcol(), keepcol);
         QCOMPARE(r->property("keepcol").toBool(), keepcol);
         QCOMPARE(r->tint(), keepcol ? QColor(Qt::white) : MUT);
-        // The packaged icon shows until the replacement arrives.
-        QCOMPARE(r->image(), tex("home"));
-        QTRY_COMPARE(r->image().size(), QSize(64, 64));
+        // The packaged icon shows until the replacement arrives, each at the icon's size.
+        QCOMPARE(r->image(), packaged("home", r->size()));
+        QTRY_COMPARE(r->natural_size(), QSize(64, 64));
+        QCOMPARE(r->image().size(), r->size());
         const QColor tinted_mut(multiply(255, MUT.red()), multiply(128, MUT.green()), 0);
         QCOMPARE(opaque_colour(shot(r.get())), keepcol ? ORANGE : tinted_mut);
 
@@ -325,11 +336,11 @@ private slots:
         set_ico(r.get(), "eye_off");
         QCOMPARE(r->name(), QStringLiteral("eye_off"));
         QCOMPARE(r->accessibleName(), QString());
-        QCOMPARE(r->image(), tex("eye_off"));
+        QCOMPARE(r->image(), packaged("eye_off", r->size()));
         QCOMPARE(r->tint(), MUT);
         QVERIFY(!r->keepcol());
         set_ico(r.get(), "eye");
-        QCOMPARE(r->image(), tex("eye"));
+        QCOMPARE(r->image(), packaged("eye", r->size()));
     }
 
     void set_ico_loads_the_replacement_and_drops_a_stale_one() {
@@ -348,10 +359,10 @@ private slots:
         set_ico(r.get(), "eye_off");
         QTRY_COMPARE(hits(), 1);
         QTest::qWait(100);
-        QCOMPARE(r->image(), tex("eye_off"));
+        QCOMPARE(r->image(), packaged("eye_off", r->size()));
         // A replacement of the new name does land; tint and tag stay.
         set_ico(r.get(), "up");
-        QTRY_COMPARE(r->image().size(), QSize(64, 64));
+        QTRY_COMPARE(r->natural_size(), QSize(64, 64));
         QVERIFY(r->keepcol());
         QCOMPARE(r->tint(), QColor(Qt::white));
     }
@@ -371,7 +382,7 @@ private slots:
         set_ico(r.get(), "eye");
         QVERIFY(r->keepcol());
         QCOMPARE(r->tint(), QColor(Qt::white));
-        QTRY_COMPARE(r->image().size(), QSize(64, 64));
+        QTRY_COMPARE(r->natural_size(), QSize(64, 64));
     }
 
     void logo_tex_data() {
@@ -394,7 +405,8 @@ private slots:
         QCOMPARE(pic->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
         QVERIFY(pic->testAttribute(Qt::WA_TransparentForMouseEvents));
         QVERIFY(!pic->tint().isValid());
-        QCOMPARE(pic->image(), tex(shown));
+        // Held at the size it shows at, not at its own.
+        QCOMPARE(pic->image(), packaged(shown, QSize(120, 120)));
     }
 
     void logo_tex_keeps_the_aspect() {
@@ -412,7 +424,7 @@ private slots:
         auto pic = app->placed(ui::logo_tex("logo", 100));
         auto tile = app->placed(mlogo("bkash"));
         QTest::qWait(100);
-        QCOMPARE(pic->image(), tex("logo"));
+        QCOMPARE(pic->image(), packaged("logo", QSize(100, 100)));
         QCOMPARE(hits(), 0);
     }
 
@@ -422,7 +434,7 @@ private slots:
         QCOMPARE(l->parentWidget(), &parent);
         QCOMPARE(l->objectName(), QStringLiteral("logo"));
         QCOMPARE(l->size(), QSize(190, 190));
-        QCOMPARE(qobject_cast<Picture*>(l)->image(), tex("logo"));
+        QCOMPARE(qobject_cast<Picture*>(l)->image(), packaged("logo", QSize(190, 190)));
     }
 
     void mlogo_picks_the_image_data() {
@@ -453,7 +465,7 @@ private slots:
         std::unique_ptr<Panel> tile(mlogo(method));
         auto* pic = tile->findChild<Picture*>();
         QVERIFY(pic);
-        QCOMPARE(pic->image(), tex(shown));
+        QCOMPARE(pic->image(), packaged(shown, pic->size()));
     }
 
     void mlogo_sizes_data() {

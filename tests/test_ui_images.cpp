@@ -6,9 +6,10 @@
 #include "logic/clock.h"
 #include "logic/net.h"
 #include "logic/session.h"
-#include "logic/token_store.h"
+#include "platform/token_store.h"
 #include "support/await.h"
 #include "support/devserver_process.h"
+#include "support/hostile_pictures.h"
 #include "support/peak_memory.h"
 #include "support/server_client.h"
 #include "ui/box.h"
@@ -150,13 +151,7 @@ class TestImages : public QObject {
         extra.insert("status", status);
         return server.control("/control/blob", extra).value("ok").toBool();
     }
-    int hits(const QString& path) const {
-        int n = 0;
-        const QJsonArray log = server.controlGet("/control/files/log").value("requests").toArray();
-        for (const QJsonValue& e : log)
-            n += e.toObject().value("path").toString() == path;
-        return n;
-    }
+    int hits(const QString& path) const { return zarnel::test::site_requests(server, path); }
     QString full(const QString& path) const { return server.siteUrl() + path; }
     QString disk(const QString& path) const { return app->store.disk_path(full(path)); }
     void restart_app(Clock& c) {
@@ -222,6 +217,13 @@ private slots:
         QTest::newRow("real png 4096 x 4097") << solid(RED, "PNG", QSize(4096, 4097)) << none;
         QTest::newRow("real jpeg 4096 x 4096")
             << solid(RED, "JPEG", QSize(4096, 4096)) << QSize(4096, 4096);
+        // Each scan of a progressive JPEG is a pass over the whole picture.
+        QTest::newRow("progressive jpeg, 64 scans")
+            << zarnel::test::many_scan_jpeg(1024, 64) << QSize(1024, 1024);
+        QTest::newRow("progressive jpeg, 65 scans")
+            << zarnel::test::many_scan_jpeg(1024, 65) << none;
+        QTest::newRow("progressive jpeg, 20 000 scans")
+            << zarnel::test::many_scan_jpeg(1024, 20000) << none;
     }
     void bytes_tex_decisions() {
         QFETCH(QByteArray, bytes);
@@ -229,6 +231,15 @@ private slots:
         const QImage img = bytes_tex(bytes);
         QCOMPARE(img.isNull(), !size.isValid());
         if (size.isValid()) QCOMPARE(img.size(), size);
+    }
+
+    // A decode that outlasts its time is refused, whatever the picture.
+    void a_decode_past_its_time_is_refused() {
+        const QByteArray jpeg = zarnel::test::many_scan_jpeg(4096, 64);
+        QVERIFY(!bytes_tex(jpeg).isNull());
+        DecodeBounds quick;
+        quick.ms = 20;
+        QVERIFY(bytes_tex(jpeg, {}, Fit::Contain, quick).isNull());
     }
 
     void image_corpora_data() {
@@ -302,8 +313,10 @@ private slots:
 
         restart_app(clock);
         Picture second(&app->window);
+        // Decoded off the interface thread, which goes on meanwhile.
         auto task = rimg(&second, "/img/avatar.png");
-        QVERIFY(task.isReady());
+        QVERIFY(!task.isReady());
+        await_sync(std::move(task));
         QCOMPARE(centre_of(second.image()), BLUE);
         QCOMPARE(hits("/img/avatar.png"), 1);
     }
@@ -362,9 +375,126 @@ private slots:
         QVERIFY(!QFile::exists(disk("/img/x.png")));
         QCOMPARE(hits("/img/ok.png"), 0);
         // Nothing was remembered: the next request goes out again.
-        await_sync(rimg(&pic, "/img/x.png"), 60000);
+        auto again = rimg(&pic, "/img/x.png");
+        QVERIFY(!again.isReady());
+        await_sync(std::move(again), 60000);
         QCOMPARE(hits("/img/x.png"), 2);
-        QVERIFY(app->store.cached(full("/img/x.png")).isNull());
+    }
+
+    // A picture that takes more than a picture may (20 000 scans) is refused:
+    // the widget keeps what it showed in the broken-picture state, nothing is
+    // written to the disk cache, and a file already there is removed and the
+    // picture asked for again. A later picture ends the state.
+    void a_refused_picture_is_broken_and_never_cached_data() {
+        QTest::addColumn<bool>("on_disk");
+        QTest::newRow("downloaded") << false;
+        QTest::newRow("in the disk cache, no longer served") << true;
+    }
+    void a_refused_picture_is_broken_and_never_cached() {
+        QFETCH(bool, on_disk);
+        const QByteArray slow = zarnel::test::many_scan_jpeg(4096, 20000);
+        QVERIFY(!slow.isEmpty());
+        if (on_disk) {
+            QFile f(disk("/img/slow.jpg"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(slow);
+        } else {
+            put_file("/img/slow.jpg", slow);
+        }
+        Picture pic(&app->window);
+        pic.set_image(bytes_tex(solid(RED)));
+        await_sync(rimg(&pic, "/img/slow.jpg"), 60000);
+        QVERIFY(pic.property("broken").toBool());
+        QCOMPARE(centre_of(pic.image()), RED);
+        QVERIFY(!QFile::exists(disk("/img/slow.jpg")));
+        QCOMPARE(hits("/img/slow.jpg"), 1);
+        put_file("/img/fine.png", solid(BLUE));
+        await_sync(rimg(&pic, "/img/fine.png"));
+        QVERIFY(!pic.property("broken").toBool());
+        QCOMPARE(centre_of(pic.image()), BLUE);
+    }
+
+    // Every place that shows one address shares one GET, whatever size each
+    // shows it at.
+    void every_place_shares_one_fetch() {
+        QVERIFY(blob("/img/shared.png", solid(BLUE, "PNG", QSize(300, 300)), 200, {{"ms", 300}}));
+        Picture small(&app->window), large(&app->window), own(&app->window);
+        small.resize(40, 40);
+        large.resize(80, 80);
+        auto a = rimg(&small, "/img/shared.png");
+        auto b = rimg(&large, "/img/shared.png");
+        auto c = rimg(&own, "/img/shared.png");
+        await_sync(std::move(a));
+        await_sync(std::move(b));
+        await_sync(std::move(c));
+        QCOMPARE(hits("/img/shared.png"), 1);
+        for (Picture* p : {&small, &large, &own})
+            QCOMPARE(centre_of(p->image()), BLUE);
+    }
+
+    // A picture is held at the size it is shown at: at most the device pixels
+    // of its box, never more than its own.
+    void pictures_are_held_at_their_shown_size_data() {
+        QTest::addColumn<QSize>("source");
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<bool>("cover");
+        QTest::addColumn<QSize>("held");
+        QTest::newRow("512 x 512 in 80 x 80")
+            << QSize(512, 512) << QSize(80, 80) << false << QSize(80, 80);
+        QTest::newRow("1200 x 480 contained in 300 x 300")
+            << QSize(1200, 480) << QSize(300, 300) << false << QSize(300, 120);
+        QTest::newRow("1200 x 480 covering 300 x 300")
+            << QSize(1200, 480) << QSize(300, 300) << true << QSize(750, 300);
+        QTest::newRow("50 x 50 in 80 x 80: its own")
+            << QSize(50, 50) << QSize(80, 80) << false << QSize(50, 50);
+        QTest::newRow("jpeg 4096 x 4096 in 100 x 100")
+            << QSize(4096, 4096) << QSize(100, 100) << false << QSize(100, 100);
+    }
+    void pictures_are_held_at_their_shown_size() {
+        QFETCH(QSize, source);
+        QFETCH(QSize, box);
+        QFETCH(bool, cover);
+        QFETCH(QSize, held);
+        const char* format = source.width() > 2000 ? "JPEG" : "PNG";
+        const QString path = QStringLiteral("/img/held_%1x%2.%3")
+                                 .arg(source.width())
+                                 .arg(source.height())
+                                 .arg(QLatin1String(format));
+        put_file(path, solid(RED, format, source));
+        Picture pic(&app->window, cover ? Picture::Fit::Cover : Picture::Fit::Contain);
+        pic.resize(box);
+        await_sync(rimg(&pic, path));
+        QCOMPARE(pic.image().size(), held);
+        // JPEG keeps colours only near enough.
+        const QColor c = centre_of(pic.image());
+        QVERIFY(std::abs(c.red() - RED.red()) + std::abs(c.green() - RED.green()) +
+                    std::abs(c.blue() - RED.blue()) <=
+                12);
+    }
+
+    // The memory cache holds what fits its bytes, the latest first: 24
+    // pictures of 1024 x 1024 (4 MiB each decoded) are four times what it
+    // may hold. Those let go are shown from the disk cache again.
+    void the_memory_cache_is_bounded_by_its_bytes() {
+        const int n = 24;
+        const auto path = [](int i) { return QStringLiteral("/img/many_%1.png").arg(i); };
+        for (int i = 0; i < n; ++i)
+            put_file(path(i), solid(QColor(i * 10, 0, 0), "PNG", QSize(1024, 1024)));
+        QVERIFY(reset_peak());
+        const qint64 before_kib = peak_kib();
+        {
+            Picture pic(&app->window);
+            for (int i = 0; i < n; ++i)
+                await_sync(rimg(&pic, path(i)));
+        }
+        qInfo("24 pictures of 4 MiB: peak memory +%lld MiB", (peak_kib() - before_kib) / 1024);
+        Picture again(&app->window);
+        QVERIFY(rimg(&again, path(n - 1)).isReady());
+        auto first = rimg(&again, path(0));
+        QVERIFY(!first.isReady());
+        await_sync(std::move(first));
+        QCOMPARE(centre_of(again.image()), QColor(0, 0, 0));
+        QCOMPARE(hits(path(0)), 1);
     }
 
     void padded_image_under_the_cap_is_cached() {
@@ -417,7 +547,10 @@ private slots:
         await_sync(rimg(&pic, "/img/new.png"));
         await_sync(std::move(old_task));
         QCOMPARE(centre_of(pic.image()), BLUE);
-        QVERIFY(!app->store.cached(full("/img/old.png")).isNull());
+        // Remembered all the same: another widget shows it at once.
+        Picture other(&app->window);
+        QVERIFY(rimg(&other, "/img/old.png").isReady());
+        QCOMPARE(centre_of(other.image()), RED);
     }
 
     void nothing_to_load() {

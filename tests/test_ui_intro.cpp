@@ -7,21 +7,26 @@
 // manual clock.
 #include "logic/session.h"
 #include "logic/settings.h"
+#include "media_module.h"
 #include "shell/intro.h"
 #include "shell/launch.h"
 #include "support/app_run.h"
+#include "support/peak_memory.h"
+#include "support/stream_server.h"
 #include "support/tap.h"
 #include "ui/kit.h"
 #include "ui/style.h"
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QProcess>
 #include <QtTest>
 #include <memory>
 #include <optional>
+#include <thread>
 
 using namespace zarnel;
 using namespace zarnel::test;
@@ -48,6 +53,16 @@ QByteArray ffmpeg(const QStringList& args, const QString& out) {
         return {};
     }
     return read_all(out);
+}
+
+constexpr qint64 MiB = 1024 * 1024, GiB = 1024 * MiB;
+
+// The bytes the intro's files of the data directory hold.
+qint64 intro_bytes(const QString& dir) {
+    qint64 n = 0;
+    for (const QFileInfo& f : QDir(dir).entryInfoList({QStringLiteral("intro_*")}, QDir::Files))
+        n += f.size();
+    return n;
 }
 
 // Names the files of the data directory that belong to the intro.
@@ -140,11 +155,13 @@ struct StandIn {
         r.start();
         if (!r.rested()) return false;
         App& a = *r.app;
-        intro = std::make_unique<Intro>(IntroParts{a.session(), a.net(), r.clock, a.root(),
-                                                   a.updater(), a.flows(), [this](QWidget* layer) {
-                                                       video = new StandInVideo(layer);
-                                                       return video.data();
-                                                   }});
+        intro =
+            std::make_unique<Intro>(IntroParts{a.session(), a.net(), r.clock, a.root(), a.updater(),
+                                               a.flows(), [this](QWidget* layer) -> IntroVideo* {
+                                                   if (!player) return nullptr;
+                                                   video = new StandInVideo(layer);
+                                                   return video.data();
+                                               }});
         return true;
     }
     // Starts playing `bytes` stored as a video.
@@ -152,7 +169,8 @@ struct StandIn {
         path = r.dir.filePath(QStringLiteral("intro_1.ogv"));
         QVERIFY(write_all(path, bytes));
         task.emplace(keep_result(intro->play_intro(path, can_skip), result));
-        QCoreApplication::processEvents();
+        // The file is read through off the interface thread before it plays.
+        QVERIFY(wait_real([this] { return video || result->has_value(); }));
     }
     bool ended() {
         return wait_real([this] { return result->has_value(); });
@@ -164,6 +182,7 @@ struct StandIn {
     }
 
     AppRun r;
+    bool player = true; // false: the system has no player to make
     std::unique_ptr<Intro> intro;
     QPointer<StandInVideo> video;
     QString path;
@@ -432,6 +451,92 @@ private slots:
         QCOMPARE(read_all(QDir(data_dir()).filePath(files[0])), clip);
     }
 
+    // A hostile video: a gigabyte, or no end at all, as fast as loopback
+    // carries it, while the interface thread is held up for a while. The
+    // download never writes past 64 MiB (nothing when the stated length is
+    // past that), leaves no file, and memory does not grow while the link
+    // runs ahead of the interface thread.
+    void a_video_never_outgrows_its_bound_data() {
+        QTest::addColumn<qint64>("served"); // the body's length, -1 without end
+        QTest::addColumn<bool>("stated");   // with Content-Length
+        QTest::addColumn<qint64>("bound");  // the most the files may hold
+        QTest::newRow("no end") << qint64(-1) << false << 64 * MiB;
+        QTest::newRow("1 GiB stated") << GiB << true << qint64(0);
+    }
+    void a_video_never_outgrows_its_bound() {
+        QFETCH(qint64, served);
+        QFETCH(bool, stated);
+        QFETCH(qint64, bound);
+        StreamServer stream(served, stated);
+        const QJsonObject intro{{"mode", "always"}, {"url", stream.url("/intro/endless.ogv")}};
+        QVERIFY(server.setState({{"pub", QJsonObject{{"intro", intro}}}}));
+        Launched l(server, data_dir());
+        l.start();
+        QVERIFY(wait_real([&] { return stream.answers() > 0; }));
+        QVERIFY(reset_peak());
+        const qint64 before_kib = peak_kib();
+        // Held up, as a slow phone's may be, while the link may run ahead.
+        QElapsedTimer held;
+        held.start();
+        while (held.elapsed() < 2000 && stream.sent() - intro_bytes(data_dir()) < GiB)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const qint64 held_mib = (peak_kib() - before_kib) / 1024;
+        const qint64 ran_ahead_mib = (stream.sent() - intro_bytes(data_dir())) / MiB;
+        qint64 largest = 0;
+        const bool ended = l.settle([&] {
+            largest = std::max(largest, intro_bytes(data_dir()));
+            return largest > bound ||
+                   (l.r.app->launch().last_result() && l.intro().downloading().isEmpty());
+        });
+        qInfo("held up 2 s: the link ran %lld MiB ahead, peak memory +%lld MiB; largest file "
+              "%lld bytes; %lld MiB sent in all",
+              ran_ahead_mib, held_mib, largest, stream.sent() / MiB);
+        QVERIFY2(largest <= bound, qPrintable(QString::number(largest)));
+        QVERIFY(ended);
+        QCOMPARE(intro_files(data_dir()), QStringList{});
+        QCOMPARE(l.shown, 0);
+        QVERIFY2(held_mib < 32, qPrintable(QString::number(held_mib)));
+    }
+
+    // A video whose frames are larger than a phone's screen is never played:
+    // it gets the "bad" marker before a player is made, at no cost in
+    // memory, and is never tried again.
+    void a_video_larger_than_a_screen_is_marked_bad_data() {
+        QTest::addColumn<QString>("shape");
+        QTest::newRow("8192 x 8192") << "alone";
+        QTest::newRow("8192 x 8192 chained after a small one") << "chained";
+    }
+    void a_video_larger_than_a_screen_is_marked_bad() {
+        QFETCH(QString, shape);
+        const QByteArray big =
+            ffmpeg({"-f", "lavfi", "-i", "color=c=blue:duration=0.4:rate=5:size=8192x8192", "-c:v",
+                    "libtheora"},
+                   media.filePath(QStringLiteral("big.ogv")));
+        QVERIFY2(big.startsWith("OggS") && big.size() > 2000, "ffmpeg made no video");
+        announce(shape == "chained" ? clip + big : big, {{"mode", "always"}, {"name", "big.ogv"}});
+        launch_that_plays_nothing(); // downloaded
+        QVERIFY(reset_peak());
+        const qint64 before_kib = peak_kib();
+        {
+            Launched l(server, data_dir());
+            l.start();
+            QVERIFY(l.settle([&] {
+                return l.r.app->launch().last_result().has_value() && !l.intro().playing();
+            }));
+            QCOMPARE(l.shown, 0);
+            QVERIFY(!l.layer_seen);
+        }
+        const qint64 grown_mib = (peak_kib() - before_kib) / 1024;
+        qInfo("the launch that met the video: peak memory +%lld MiB", grown_mib);
+        const QStringList files = intro_files(data_dir());
+        QCOMPARE(files.size(), 2);
+        QVERIFY(files[1].endsWith(QLatin1String(".ogv.bad")));
+        QCOMPARE(read_all(QDir(data_dir()).filePath(files[1])), QByteArray("bad"));
+        QVERIFY2(grown_mib < 64, qPrintable(QString::number(grown_mib)));
+        launch_that_plays_nothing(); // never tried again
+        QCOMPARE(intro_files(data_dir()), files);
+    }
+
     // What the local server's control interface refuses, and what it announces.
     void the_server_announces_intros_data() {
         QTest::addColumn<QJsonObject>("body");
@@ -476,7 +581,7 @@ private slots:
     void no_picture_within_six_seconds() {
         StandIn s(server);
         QVERIFY(s.ready());
-        s.play(ogg_like(), true);
+        s.play(clip, true);
         QVERIFY(s.video && s.video->started == s.path);
         QVERIFY(s.layer() && s.layer()->testAttribute(Qt::WA_TransparentForMouseEvents));
         s.r.clock.advance(INTRO_FIRST_PICTURE_MS - 1);
@@ -491,10 +596,44 @@ private slots:
         QTRY_VERIFY(!s.layer());
     }
 
+    // The app's player comes from its media module, loaded at the first playback; where the
+    // module cannot be loaded there is no player, and no voice for the sounds either.
+    void the_media_module_gives_the_players_data() {
+        QTest::addColumn<QStringList>("paths");
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("the one built here") << QStringList() << true;
+        QTest::newRow("none where it is looked for")
+            << QStringList{media.filePath(QStringLiteral("zarnel_media"))} << false;
+    }
+    void the_media_module_gives_the_players() {
+        QFETCH(QStringList, paths);
+        QFETCH(bool, loads);
+        MediaModule module(paths);
+        QWidget layer;
+        const std::unique_ptr<IntroVideo> video(module_intro_video(module)(&layer));
+        QCOMPARE(video != nullptr, loads);
+        if (video) QCOMPARE(video->view()->parentWidget(), &layer);
+        if (!loads) QVERIFY(!module_audio(module)->make_voice());
+    }
+
+    // Where no player can be made (the media module cannot be loaded), nothing plays and the
+    // file is not marked: it is not to blame.
+    void no_player_plays_nothing_and_marks_nothing() {
+        StandIn s(server);
+        s.player = false;
+        QVERIFY(s.ready());
+        s.play(clip, true);
+        QVERIFY(s.ended());
+        QCOMPARE(**s.result, false);
+        QVERIFY(!s.video);
+        QVERIFY(!s.layer());
+        QVERIFY(!QFile::exists(Intro::intro_bad_path(s.path)));
+    }
+
     void ended_before_a_picture() {
         StandIn s(server);
         QVERIFY(s.ready());
-        s.play(ogg_like(), false);
+        s.play(clip, false);
         emit s.video->ended();
         QVERIFY(s.ended());
         QCOMPARE(**s.result, false);
@@ -504,7 +643,7 @@ private slots:
     void sixty_seconds_at_most() {
         StandIn s(server);
         QVERIFY(s.ready());
-        s.play(ogg_like(), false);
+        s.play(clip, false);
         emit s.video->picture(QSize(320, 240));
         // Fitted to the window with the video's shape.
         QWidget* holder = s.layer()->findChild<QWidget*>(QStringLiteral("intro_holder"));
@@ -530,7 +669,7 @@ private slots:
         QFETCH(bool, can_skip);
         StandIn s(server);
         QVERIFY(s.ready());
-        s.play(ogg_like(), can_skip);
+        s.play(clip, can_skip);
         s.r.clock.advance(500);
         emit s.video->picture(QSize(160, 120));
         QVERIFY(wait_real([&] { return !s.layer()->graphicsEffect(); })); // faded in

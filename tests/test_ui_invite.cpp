@@ -155,6 +155,19 @@ private slots:
             << link + QString(600 - link.size(), QLatin1Char(' ')) << link;
         QTest::newRow("601 characters")
             << link + QString(601 - link.size(), QLatin1Char(' ')) << "";
+        // Characters, not UTF-16 units: an emoji outside the Basic
+        // Multilingual Plane is one character of two units.
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // U+1F600
+        QTest::newRow("600 characters with an emoji")
+            << link + QLatin1Char(' ') + emoji + QString(598 - link.size(), QLatin1Char(' '))
+            << link;
+        QTest::newRow("601 characters with an emoji")
+            << link + QLatin1Char(' ') + emoji + QString(599 - link.size(), QLatin1Char(' ')) << "";
+        const QString head = "https://a.example/r/" + QString(179, QLatin1Char('k'));
+        QTest::newRow("cut at 200 characters, after an emoji")
+            << head + emoji + QString(50, QLatin1Char('k')) << head + emoji;
+        QTest::newRow("cut at 200 characters, before an emoji")
+            << head + QLatin1Char('k') + emoji << head + QLatin1Char('k');
         QTest::newRow("empty") << ""
                                << "";
         QTest::newRow("no referral") << "hello https://zarnel.example/about"

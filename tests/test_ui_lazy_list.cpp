@@ -3,12 +3,15 @@
 // scrolling builds what comes near and drops what goes far; a row's button takes a press; a row
 // that holds the focus stays; a new width measures the rows again; a list
 // too tall for a widget shows its first rows and says how many it leaves
-// out; a screen reader meets a list.
+// out; a screen reader meets a list. Lists inside a list's rows, a list
+// sized by estimates before it is shown, and the pieces a long text is cut
+// into.
 #include "i18n/lang.h"
 #include "support/tap.h"
 #include "ui/access.h"
 #include "ui/builders.h"
 #include "ui/lazy_list.h"
+#include "ui/long_text.h"
 #include "ui/style.h"
 
 #include <QAccessible>
@@ -19,10 +22,13 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <functional>
 #include <memory>
 
 using namespace zarnel;
 using namespace zarnel::ui;
+
+Q_DECLARE_METATYPE(QList<zarnel::ui::Piece>)
 
 namespace {
 
@@ -92,7 +98,7 @@ QWidget* make_row(Page& page, int i, bool wrapping) {
     return row;
 }
 
-void build(Page& page, int count, bool wrapping = false) {
+void build_with(Page& page, int count, LazyList::RowBuilder rows) {
     page.win = std::make_unique<QWidget>();
     page.win->resize(WIN_W, WIN_H);
     page.sc = new QScrollArea(page.win.get());
@@ -107,8 +113,7 @@ void build(Page& page, int count, bool wrapping = false) {
     auto* title = new QLabel(QStringLiteral("History"));
     title->setFixedHeight(100);
     col->addWidget(title);
-    page.list = new LazyList(
-        count, [&page, wrapping](int i) { return make_row(page, i, wrapping); }, SPACING);
+    page.list = new LazyList(count, std::move(rows), SPACING);
     attach_list(content, page.list);
     page.after = new QLabel(QStringLiteral("The end"));
     page.after->setFixedHeight(50);
@@ -118,6 +123,76 @@ void build(Page& page, int count, bool wrapping = false) {
     page.win->show();
     QVERIFY(QTest::qWaitForWindowExposed(page.win.get()));
     Page::settle();
+}
+
+// A bare page for `list`: a window, its scroll area and a column holding
+// only the list (added by `add`), shown but not yet drawn.
+void bare_page(Page& page, const std::function<void(QWidget* content)>& add) {
+    page.win = std::make_unique<QWidget>();
+    page.win->resize(WIN_W, WIN_H);
+    page.sc = new QScrollArea(page.win.get());
+    page.sc->setGeometry(0, 0, WIN_W, WIN_H);
+    page.sc->setWidgetResizable(true);
+    auto* content = new QWidget;
+    new QVBoxLayout(content);
+    add(content);
+    page.sc->setWidget(content);
+    page.win->show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+void build(Page& page, int count, bool wrapping = false) {
+    build_with(page, count, [&page, wrapping](int i) { return make_row(page, i, wrapping); });
+}
+
+constexpr int HEAD_H = 40;
+constexpr int INNER_ROWS = 30;
+
+// A row that holds a list of its own: a heading, then INNER_ROWS lines of
+// heights from 60 to 149 px.
+QWidget* nested_row(int i) {
+    auto* row = new QWidget;
+    row->setProperty("row", i);
+    auto* col = new QVBoxLayout(row);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    auto* head = new QLabel(QStringLiteral("Group %1").arg(i));
+    head->setFixedHeight(HEAD_H);
+    col->addWidget(head);
+    auto* inner = new LazyList(INNER_ROWS, [i](int j) {
+        auto* line = new QWidget;
+        line->setProperty("line", j);
+        line->setFixedHeight(row_height(i + j));
+        return line;
+    });
+    inner->setObjectName(QStringLiteral("inner"));
+    inner->set_overhang(0);
+    col->addWidget(inner);
+    return row;
+}
+
+// The built lines of all inner lists.
+int inner_lines(const Page& page) {
+    int n = 0;
+    for (auto* inner : page.list->findChildren<LazyList*>(QStringLiteral("inner")))
+        n += int(inner->built_rows().size());
+    return n;
+}
+
+// Why a text cut into `pieces` is not `text` whole, or "".
+QString not_whole(const QString& text, const QList<Piece>& pieces) {
+    QString joined;
+    qsizetype at = 0;
+    for (const Piece& p : pieces) {
+        // Between two pieces, nothing, or the line break they were cut at.
+        if (p.start == at + 1 && text[at] == QLatin1Char('\n'))
+            joined += QLatin1Char('\n');
+        else if (p.start != at)
+            return QStringLiteral("a piece starts at %1, after %2").arg(p.start).arg(at);
+        joined += text.mid(p.start, p.length);
+        at = p.start + p.length;
+    }
+    return joined == text ? QString() : QStringLiteral("the pieces make \"%1\"").arg(joined);
 }
 
 // Why the built rows are not end to end, each `SPACING` after the last, at
@@ -191,19 +266,11 @@ private slots:
     // view; the rows near it come right after that paint.
     void the_first_screen_builds_only_the_rows_in_view() {
         Page page;
-        page.win = std::make_unique<QWidget>();
-        page.win->resize(WIN_W, WIN_H);
-        page.sc = new QScrollArea(page.win.get());
-        page.sc->setGeometry(0, 0, WIN_W, WIN_H);
-        page.sc->setWidgetResizable(true);
-        auto* content = new QWidget;
-        new QVBoxLayout(content);
-        page.list = new LazyList(
-            1000, [&page](int i) { return make_row(page, i, false); }, SPACING);
-        attach_list(content, page.list);
-        page.sc->setWidget(content);
-        page.win->show();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        bare_page(page, [&page](QWidget* content) {
+            page.list = new LazyList(
+                1000, [&page](int i) { return make_row(page, i, false); }, SPACING);
+            attach_list(content, page.list);
+        });
         const QList<int> seen = rows_in_view(page);
         QVERIFY(!seen.isEmpty());
         QCOMPARE(int(page.list->built_rows().size()), int(seen.size()));
@@ -324,6 +391,129 @@ private slots:
         note = page.list->findChild<QLabel*>(QStringLiteral("left_out"));
         QVERIFY(note);
         QVERIFY2(note->text().contains(QString::number(200000 - fit)), qPrintable(note->text()));
+    }
+
+    // Rows that hold lists of their own: each row is as tall as its heading
+    // and its list, rows stay end to end as the inner lists measure their
+    // lines, only lines near the view exist, and the end of the last inner
+    // list can be reached.
+    void lists_in_rows_are_measured_with_their_rows() {
+        Page page;
+        build_with(page, 500, nested_row);
+        const auto heights_agree = [&] {
+            for (QWidget* r : page.list->built_rows()) {
+                auto* inner = r->findChild<LazyList*>(QStringLiteral("inner"));
+                if (r->height() != HEAD_H + inner->sizeHint().height()) return false;
+            }
+            return true;
+        };
+        QVERIFY(heights_agree());
+        QCOMPARE(misplaced(page), QString());
+        // The first group alone is taller than the view: the lines of one
+        // view and its margins, and the first line of the groups near it.
+        QVERIFY2(inner_lines(page) <= MOST_BUILT + 10,
+                 qPrintable(QString::number(inner_lines(page))));
+        page.scroll_to(page.bar()->maximum() / 2);
+        page.scroll_to(page.bar()->value() + 3000);
+        QVERIFY(heights_agree());
+        QCOMPARE(misplaced(page), QString());
+        QVERIFY(inner_lines(page) <= 2 * MOST_BUILT);
+        page.scroll_to_end();
+        QWidget* last = page.built_row(499);
+        QVERIFY(last);
+        auto* inner = last->findChild<LazyList*>(QStringLiteral("inner"));
+        QWidget* line = inner->built_rows().last();
+        QCOMPARE(line->property("line").toInt(), INNER_ROWS - 1);
+        const int bottom = line->mapTo(page.sc->viewport(), QPoint(0, line->height())).y();
+        QVERIFY(bottom > 0 && bottom <= WIN_H);
+    }
+
+    // Given an estimate, a list says how tall it will be before it was ever
+    // shown, at any width, and builds only the rows in view once it is.
+    void an_estimate_sizes_a_list_before_it_is_shown() {
+        Page page;
+        auto* list = new LazyList(
+            1000,
+            [](int) {
+                auto* r = new QWidget;
+                r->setFixedHeight(50);
+                return r;
+            },
+            SPACING);
+        list->set_overhang(0);
+        list->set_estimate([](int, int width) { return width >= 400 ? 50 : 80; });
+        QVERIFY(list->hasHeightForWidth());
+        QCOMPARE(list->heightForWidth(WIN_W), 1000 * 50 + 999 * SPACING);
+        QCOMPARE(list->heightForWidth(300), 1000 * 80 + 999 * SPACING);
+        bare_page(page, [list](QWidget* content) { content->layout()->addWidget(list); });
+        QCOMPARE(list->height(), 1000 * 50 + 999 * SPACING);
+        QCOMPARE(int(list->built_rows().size()), WIN_H / (50 + SPACING) + 1);
+    }
+
+    // A long text in pieces of at most `most` units, each at least half of
+    // that but the last, cut at a line break, else after a space, else
+    // between two characters as drawn; together, the text whole.
+    void a_long_text_is_cut_into_pieces_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("most");
+        QTest::addColumn<QList<Piece>>("pieces");
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // two units
+        const QString accented = QStringLiteral("e\u0301");          // one character, two units
+        QTest::newRow("short") << "hello" << 10 << QList<Piece>{{0, 5}};
+        QTest::newRow("empty") << "" << 10 << QList<Piece>{{0, 0}};
+        QTest::newRow("at a line break") << "aaaaaa\nbbbbbb" << 10 << QList<Piece>{{0, 6}, {7, 6}};
+        QTest::newRow("the last line break of the piece's second half")
+            << "aaaaa\nbb\nbbbbbb" << 10 << QList<Piece>{{0, 8}, {9, 6}};
+        QTest::newRow("a line break in the first half stays in the piece")
+            << "aa\nbbbbbbbbbbbb" << 10 << QList<Piece>{{0, 10}, {10, 5}};
+        QTest::newRow("after a space") << "aaaaaa bbbbbbbb" << 10 << QList<Piece>{{0, 7}, {7, 8}};
+        QTest::newRow("unbroken") << QString(25, QLatin1Char('w')) << 10
+                                  << QList<Piece>{{0, 10}, {10, 10}, {20, 5}};
+        QTest::newRow("never inside an emoji")
+            << emoji.repeated(8) << 9 << QList<Piece>{{0, 8}, {8, 8}};
+        QTest::newRow("never between a letter and its accent")
+            << accented.repeated(8) << 9 << QList<Piece>{{0, 8}, {8, 8}};
+    }
+    void a_long_text_is_cut_into_pieces() {
+        QFETCH(QString, text);
+        QFETCH(int, most);
+        QFETCH(QList<Piece>, pieces);
+        const QList<Piece> cut = pieces_of(text, most);
+        QCOMPARE(cut, pieces);
+        QCOMPARE(not_whole(text, cut), QString());
+    }
+
+    // A long text of the page's column: pieces of ordinary labels, only
+    // those near the view built, in reading order; a short one is one label.
+    void a_long_text_is_a_list_of_labels() {
+        QWidget col;
+        auto* l = new QVBoxLayout(&col);
+        Q_UNUSED(l);
+        QVERIFY(qobject_cast<QLabel*>(long_text(&col, QStringLiteral("A short answer."))));
+        QString words;
+        for (int i = 0; words.size() < 100000; ++i)
+            words += QStringLiteral("word%1 ").arg(i);
+        Page page;
+        build_with(page, 1, [words](int) {
+            auto* row = new QWidget;
+            auto* col = new QVBoxLayout(row);
+            col->setContentsMargins(0, 0, 0, 0);
+            long_text(row, words);
+            return row;
+        });
+        auto* text = page.list->findChild<LazyList*>(QStringLiteral("long_text"));
+        QVERIFY(text);
+        const QList<QWidget*> built = text->built_rows();
+        QVERIFY(!built.isEmpty() && built.size() < 10);
+        QString read;
+        for (QWidget* w : built)
+            read += qobject_cast<QLabel*>(w)->text();
+        QVERIFY(words.startsWith(read));
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(text);
+        QVERIFY(a && a->childCount() == built.size());
+        // Read as its words: the space it was cut after is not heard.
+        QCOMPARE(a->child(0)->text(QAccessible::Name),
+                 qobject_cast<QLabel*>(built[0])->text().trimmed());
     }
 
     void a_screen_reader_meets_a_list() {

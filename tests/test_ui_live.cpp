@@ -61,15 +61,8 @@ struct SignedIn {
         r.app->kit().set_sound(&sound);
         return r.rested() && idle();
     }
-    bool idle() {
-        return wait_real([this] { return r.app->net().in_flight() == 0; });
-    }
-    // Moves the clock by `ms` and lets what that started finish.
-    bool pass(qint64 ms) {
-        r.clock.advance(ms);
-        QCoreApplication::processEvents();
-        return idle();
-    }
+    bool idle() { return r.idle(); }
+    bool pass(qint64 ms) { return r.pass(ms); }
     LiveNotices& live() { return r.app->launch().notices(); }
     RunState& run() { return r.app->launch().run; }
     QJsonArray sent(const QString& action) { return requests_of(server.log(), action); }

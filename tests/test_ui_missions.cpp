@@ -12,6 +12,7 @@
 #include "ui/builders.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -82,13 +83,16 @@ struct SignedIn {
     QList<QWidget*> cards() {
         return page()->findChildren<QWidget*>(QStringLiteral("mission_card"));
     }
-    // Opens the missions page and waits for its list.
+    // Opens the missions page and waits for its list, drawn as the member
+    // sees it (the list builds the cards near the view once it is drawn).
     bool open() {
         r.app->nav().go(nav::routes::missions);
-        return r.settle([this] {
+        const bool shown = r.settle([this] {
             return r.app->net().in_flight() == 0 && r.page() == QLatin1String("missions") &&
                    !find(QStringLiteral("skeleton"));
         });
+        r.linger();
+        return shown;
     }
     bool reach(QWidget* w) {
         if (!w) return false;
@@ -314,7 +318,9 @@ private slots:
         QWidget* tap_area = s.find(QStringLiteral("mission_tap"), card);
         QVERIFY(tap_area);
         QVERIFY(tap_area->height() >= card->height() - 2);
-        QVERIFY(tap_area->accessibleName().contains(title));
+        QVERIFY(QAccessible::queryAccessibleInterface(tap_area)
+                    ->text(QAccessible::Name)
+                    .contains(title));
         QVERIFY(s.reach(tap_area));
         QVERIFY(s.r.settle([&] {
             return s.r.page() == QLatin1String("missions") && !s.find(QStringLiteral("skeleton"));

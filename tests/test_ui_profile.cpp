@@ -9,7 +9,7 @@
 #include "logic/records.h"
 #include "logic/session.h"
 #include "logic/settings.h"
-#include "logic/token_store.h"
+#include "platform/desktop/keychain_token_store.h"
 #include "shell/navigator.h"
 #include "shell/page_host.h"
 #include "support/access_check.h"
@@ -24,6 +24,7 @@
 #include "ui/style.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QBuffer>
 #include <QFile>
 #include <QJsonArray>
@@ -610,6 +611,29 @@ private slots:
         ui::kit_of(&s.r.app->root()).set_sound(nullptr);
     }
 
+    // A screen reader hears the sound row as a switch named for what it
+    // switches, with its state, not as a button followed by "On" or "Off".
+    void sound_row_is_a_switch_for_a_screen_reader() {
+        SignedIn s(server);
+        QVERIFY(s.ready());
+        s.go(QStringLiteral("profile"));
+        const auto heard = [&] {
+            QAccessibleInterface* ai = QAccessible::queryAccessibleInterface(s.row("sound"));
+            return QStringLiteral("%1|%2|%3")
+                .arg(ai->text(QAccessible::Name))
+                .arg(ai->role() == QAccessible::CheckBox ? QStringLiteral("switch")
+                                                         : QStringLiteral("other"))
+                .arg(ai->state().checkable
+                         ? (ai->state().checked ? QStringLiteral("on") : QStringLiteral("off"))
+                         : QStringLiteral("no state"));
+        };
+        QCOMPARE(heard(), QStringLiteral("Sound|switch|on"));
+        s.r.app->pages().scroll_area()->ensureWidgetVisible(s.row("sound"));
+        QVERIFY(s.press(s.row("sound")));
+        QCoreApplication::processEvents();
+        QCOMPARE(heard(), QStringLiteral("Sound|switch|off"));
+    }
+
     void sign_out_from_the_profile() {
         SignedIn s(server);
         QVERIFY(s.ready());
@@ -728,6 +752,27 @@ private slots:
             QCOMPARE(letter != nullptr, !has_url);
             if (letter) QCOMPARE(letter->text(), QStringLiteral("?"));
         }
+    }
+
+    // Three columns, in list order: a short last row keeps the columns of
+    // the rows above it.
+    void chooser_grid_keeps_its_columns() {
+        QJsonArray avatars;
+        for (int id = 1; id <= 5; ++id)
+            avatars.append(QJsonObject{{"id", id}});
+        QVERIFY(set_cfg({{"avatars", avatars}}));
+        SignedIn s(server);
+        QVERIFY(s.ready());
+        s.go(QStringLiteral("avatar"));
+        const QList<QAbstractButton*> cells = s.cells();
+        QCOMPARE(cells.size(), 5);
+        const auto at = [&](int i) { return cells[i]->mapTo(s.page(), QPoint(0, 0)); };
+        QCOMPARE(at(1).y(), at(0).y());
+        QCOMPARE(at(2).y(), at(0).y());
+        QVERIFY(at(3).y() > at(0).y());
+        QCOMPARE(at(3).x(), at(0).x());
+        QCOMPARE(at(4).x(), at(1).x());
+        QVERIFY(at(0).x() < at(1).x() && at(1).x() < at(2).x());
     }
 
     void choosing_the_current_avatar_sends_nothing() {

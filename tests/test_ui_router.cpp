@@ -447,6 +447,19 @@ private slots:
         QTest::newRow("empty") << ""
                                << "home"
                                << "";
+        QTest::newRow("plain http") << "http://example.test/promo"
+                                    << "home"
+                                    << "http://example.test/promo";
+        // Only web pages leave the app, whatever else a link's start spells.
+        QTest::newRow("another scheme that starts with http") << "httpx://evil.test/x"
+                                                              << "home"
+                                                              << "";
+        QTest::newRow("http without a host") << "http:evil"
+                                             << "home"
+                                             << "";
+        QTest::newRow("script") << "javascript:alert(1)"
+                                << "home"
+                                << "";
     }
     void links() {
         QFETCH(QString, link);

@@ -6,7 +6,7 @@
 #include "logic/session.h"
 #include "logic/settings.h"
 #include "logic/sound_synth.h"
-#include "logic/token_store.h"
+#include "platform/token_store.h"
 #include "shell/launch.h"
 #include "shell/live_notices.h"
 #include "shell/navigator.h"

@@ -518,29 +518,59 @@ private slots:
         QCOMPARE(at(none, 20, 150).alpha(), 0);
     }
 
+    void font_chain_order_data() {
+        QTest::addColumn<QString>("cjk");
+        QTest::addColumn<QStringList>("system");
+        QTest::addColumn<QStringList>("chain");
+        const QString noto = QStringLiteral("Noto Sans CJK SC");
+        const QString droid = QStringLiteral("Droid Sans Fallback");
+        const QString sans = QStringLiteral("sans-serif");
+        QTest::newRow("no CJK face packaged")
+            << QString() << SYSTEM_FONTS << QStringList{"L", "B"} + SYSTEM_FONTS;
+        QTest::newRow("packaged: just before Droid's")
+            << "C" << SYSTEM_FONTS
+            << QStringList{"L", "B", noto, "Noto Sans SC", "Source Han Sans SC", "C", droid, sans};
+        QTest::newRow("packaged, no Droid: before sans-serif")
+            << "C" << QStringList{noto, sans} << QStringList{"L", "B", noto, "C", sans};
+        QTest::newRow("packaged, no system face")
+            << "C" << QStringList() << QStringList{"L", "B", "C"};
+    }
     void font_chain_order() {
-        QCOMPARE(font_chain(QStringLiteral("L"), QStringLiteral("B"), QString()),
-                 QStringList({QStringLiteral("L"), QStringLiteral("B")}) + SYSTEM_FONTS);
-        QCOMPARE(font_chain(QStringLiteral("L"), QStringLiteral("B"), QStringLiteral("C")),
-                 QStringList({QStringLiteral("L"), QStringLiteral("B"), QStringLiteral("C")}) +
-                     SYSTEM_FONTS);
+        QFETCH(QString, cjk);
+        QFETCH(QStringList, system);
+        QFETCH(QStringList, chain);
+        QCOMPARE(font_chain(QStringLiteral("L"), QStringLiteral("B"), cjk, system), chain);
         QCOMPARE(font_chain(QString(), QString(), QString()), SYSTEM_FONTS);
+    }
+
+    // The packaged CJK face holds the characters of the app's own Chinese texts, and not
+    // others, which the system's face draws.
+    void the_packaged_cjk_face_holds_the_app_texts() {
+        const QRawFont cjk(QStringLiteral(":/fonts/cjk.ttf"), 40);
+        QVERIFY(cjk.isValid());
+        for (const QChar c : QStringLiteral("复制成功中文"))
+            QVERIFY2(cjk.supportsCharacter(c), qPrintable(QString(c)));
+        QVERIFY(!cjk.supportsCharacter(QChar(0x946B))); // a character of no app text
     }
 
     void fonts_are_the_packaged_faces() {
         load_fonts();
         load_fonts(); // once only
-        QVERIFY(!QFile::exists(QStringLiteral(":/fonts/cjk.ttf")));
+        QVERIFY(QFile::exists(QStringLiteral(":/fonts/cjk.ttf")));
         const QStringList fams = font_families();
-        // The system fonts this system has, in their order; a name it lacks
-        // would only cost fontconfig look-ups for every size in use.
-        QStringList system;
-        for (const QString& f : SYSTEM_FONTS)
-            if (QFontDatabase::hasFamily(f)) system << f;
-        system.removeAll(QStringLiteral("sans-serif"));
+        // The system fonts this system has, in their order (a name it lacks
+        // would only cost fontconfig look-ups for every size in use), with the
+        // packaged CJK face before Droid Sans Fallback's.
+        QStringList preferred;
+        for (const char* f : {"Noto Sans CJK SC", "Noto Sans SC", "Source Han Sans SC"})
+            if (QFontDatabase::hasFamily(QString::fromLatin1(f))) preferred << f;
+        QStringList droid;
+        if (QFontDatabase::hasFamily(QStringLiteral("Droid Sans Fallback")))
+            droid << QStringLiteral("Droid Sans Fallback");
         QCOMPARE(fams,
                  QStringList({QStringLiteral("Zarnel Latin"), QStringLiteral("Zarnel Bengali")}) +
-                     system + QStringList{QStringLiteral("sans-serif")});
+                     preferred + QStringList{QStringLiteral("Zarnel CJK")} + droid +
+                     QStringList{QStringLiteral("sans-serif")});
         QVERIFY(QFontDatabase::styles(QStringLiteral("Zarnel Bengali"))
                     .contains(QStringLiteral("SemiBold")));
         QCOMPARE(font(28).families(), fams);
@@ -578,7 +608,7 @@ private slots:
         QVERIFY2(!s.missing, qPrintable(s.families.join(QLatin1Char(','))));
         for (int i = 0; i < s.families.size(); ++i) {
             if (family.isEmpty()) {
-                // Chinese: none of the packaged faces has it, the system does.
+                // Chinese: the packaged CJK face or the system's, never the Latin or Bengali one.
                 QVERIFY(s.families[i] != QStringLiteral("Zarnel Latin"));
                 QVERIFY(s.families[i] != QStringLiteral("Zarnel Bengali"));
             } else {

@@ -11,8 +11,10 @@
 #include "support/open_page.h"
 #include "support/tap.h"
 #include "ui/builders.h"
+#include "ui/lazy_list.h"
 
 #include <QAbstractButton>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -58,7 +60,8 @@ struct SignedIn {
                       const std::optional<nav::Entry>& saved = std::nullopt)
         : server(server), r(server, nullptr, NOW) {
         static int n = 0;
-        r.memory.value = member_token(server, QStringLiteral("support%1@zarnel.test").arg(++n));
+        email = QStringLiteral("support%1@zarnel.test").arg(++n);
+        r.memory.value = member_token(server, email);
         r.write_file(QStringLiteral("s.cfg"), member_cfg(lang));
         if (saved) nav::write_nav(r.dir.filePath(QStringLiteral("nav.cfg")), *saved);
         r.start();
@@ -95,11 +98,19 @@ struct SignedIn {
         QCoreApplication::processEvents();
         return tap(w);
     }
-    // The texts of every label under `name`'s widgets.
+    // The texts of every label named `name`; a long text (a list of labels,
+    // one per piece) reads as its pieces in order.
     QStringList labels(const QString& name) {
         QStringList out;
-        for (QLabel* l : page()->findChildren<QLabel*>(name))
-            out << l->text();
+        for (QWidget* w : page()->findChildren<QWidget*>(name)) {
+            if (auto* l = qobject_cast<QLabel*>(w)) out << l->text();
+            auto* list = qobject_cast<ui::LazyList*>(w);
+            if (!list) continue;
+            QString whole;
+            for (int i = 0; i < list->count(); ++i)
+                if (auto* piece = qobject_cast<QLabel*>(list->row(i))) whole += piece->text();
+            out << whole;
+        }
         return out;
     }
     QString chip_text(QWidget* in, const QString& name) {
@@ -115,6 +126,20 @@ struct SignedIn {
         return reach(find(QStringLiteral("ticket_card"))) && loaded(QStringLiteral("tv"));
     }
     QStringList toasts() { return toast_texts(r.app->root()); }
+    // Types into the new-complaint form and sends it as a member does, with
+    // the server's log emptied first; true once the answer's toast shows.
+    bool send_complaint(const QString& subject, const QString& details) {
+        auto* subject_field = find<QLineEdit>(QStringLiteral("subject"));
+        auto* details_field = find<QTextEdit>(QStringLiteral("details"));
+        if (!subject_field || !details_field) return false;
+        subject_field->setText(subject);
+        details_field->setPlainText(details);
+        r.linger();
+        if (!idle()) return false;
+        server.clearLog();
+        return reach(button_for(page(), QStringLiteral("পাঠান"))) &&
+               r.settle([&] { return !toasts().isEmpty(); }) && idle();
+    }
     QJsonArray sent(const QString& action) { return requests_of(server.log(), action); }
     bool has_text(const QString& shown) {
         for (QLabel* l : page()->findChildren<QLabel*>())
@@ -122,8 +147,18 @@ struct SignedIn {
         return false;
     }
 
+    // The card of the listed complaint with this subject; null when none is shown.
+    QWidget* card_of(const QString& subject) {
+        for (QWidget* card : page()->findChildren<QWidget*>(QStringLiteral("ticket_card"))) {
+            auto* label = card->findChild<QLabel*>(QStringLiteral("ticket_subject"));
+            if (label && label->text() == subject) return card;
+        }
+        return nullptr;
+    }
+
     DevServer& server;
     AppRun r;
+    QString email;
 };
 
 } // namespace
@@ -272,15 +307,7 @@ private slots:
         QVERIFY(s.open(QStringLiteral("tnew")));
         auto* subject = s.find<QLineEdit>(QStringLiteral("subject"));
         auto* details = s.find<QTextEdit>(QStringLiteral("details"));
-        QVERIFY(subject && details);
-        subject->setText(QStringLiteral("   "));
-        details->setPlainText(QStringLiteral("  order 7 \n"));
-        s.r.linger();
-        QVERIFY(s.idle());
-        server.clearLog();
-        QVERIFY(s.reach(button_for(s.page(), QStringLiteral("পাঠান"))));
-        QVERIFY(s.r.settle([&] { return !s.toasts().isEmpty(); }));
-        QVERIFY(s.idle());
+        QVERIFY(s.send_complaint(QStringLiteral("   "), QStringLiteral("  order 7 \n")));
         const QJsonArray sent = s.sent("ticket_create");
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent[0]["fields"].toObject(),
@@ -289,6 +316,60 @@ private slots:
         QCOMPARE(s.r.page(), QStringLiteral("tnew"));
         QCOMPARE(subject->text(), QStringLiteral("   "));
         QCOMPARE(details->toPlainText(), QStringLiteral("  order 7 \n"));
+    }
+
+    // A reply that says "created" without an id to open the thread by is a
+    // failed creation: the form keeps its text.
+    void a_complaint_without_an_id_is_not_created_data() {
+        QTest::addColumn<QJsonValue>("id");
+        QTest::newRow("object") << QJsonValue(QJsonObject{{"id", 7}});
+        QTest::newRow("list") << QJsonValue(QJsonArray{7});
+        QTest::newRow("true") << QJsonValue(true);
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null);
+        QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined);
+    }
+    void a_complaint_without_an_id_is_not_created() {
+        QFETCH(QJsonValue, id);
+        QJsonObject reply{{"ok", true}};
+        if (!id.isUndefined()) reply.insert("id", id);
+        QVERIFY(server.fault("ticket_create", "canned", {{"body", body(reply)}}));
+        SignedIn s(server);
+        QVERIFY(s.ready());
+        QVERIFY(s.open(QStringLiteral("tnew")));
+        auto* subject = s.find<QLineEdit>(QStringLiteral("subject"));
+        auto* details = s.find<QTextEdit>(QStringLiteral("details"));
+        QVERIFY(s.send_complaint(QStringLiteral("Late payout"), QStringLiteral("Order 7")));
+        QCOMPARE(s.toasts(), QStringList{QStringLiteral("Error")});
+        QCOMPARE(s.r.page(), QStringLiteral("tnew"));
+        QCOMPARE(subject->text(), QStringLiteral("Late payout"));
+        QCOMPARE(details->toPlainText(), QStringLiteral("Order 7"));
+        QCOMPARE(s.sent("ticket_view").size(), 0);
+    }
+
+    // The live-support contact opens with the system only as a web page or a
+    // Telegram link; anything else stays unopened and the page says it failed.
+    void live_support_opens_only_web_and_telegram_links_data() {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("web page") << "https://support.zarnel.test/chat" << true;
+        QTest::newRow("telegram") << "tg://resolve?domain=zarnel_help" << true;
+        QTest::newRow("script") << "javascript:alert(document.cookie)" << false;
+        QTest::newRow("local file") << "file:///data/data/app/files/s.cfg" << false;
+        QTest::newRow("android intent")
+            << "intent://scan/#Intent;scheme=zxing;package=x;end" << false;
+        QTest::newRow("content provider") << "content://com.android.contacts/contacts" << false;
+        QTest::newRow("ussd code") << "tel:*21*0123%23" << false;
+    }
+    void live_support_opens_only_web_and_telegram_links() {
+        QFETCH(QString, link);
+        QFETCH(bool, opens);
+        QVERIFY(server.setState({{"cfg", QJsonObject{{"support", link}}}}));
+        SignedIn s(server);
+        QVERIFY(s.ready());
+        QVERIFY(s.open(QStringLiteral("support")));
+        QVERIFY(s.reach(s.find(QStringLiteral("live_btn"))));
+        QCOMPARE(s.r.platform.opened, opens ? QStringList{QUrl(link).toString()} : QStringList{});
+        QCOMPARE(s.toasts(), opens ? QStringList{} : QStringList{QStringLiteral("Error")});
     }
 
     void reply_rebuilds_the_thread_without_a_toast() {
@@ -338,6 +419,48 @@ private slots:
         QVERIFY(again);
         QCOMPARE(again->name, QStringLiteral("tv"));
         QCOMPARE(again->arg, QStringLiteral("42"));
+    }
+
+    // ---------------------------------------------------------------- many complaints
+
+    // 700 complaints of the longest subject and message would make a list reply past the app's
+    // cap, which the app refuses whole: the member still sees the newest and opens them.
+    void seven_hundred_complaints_still_open_on_the_app() {
+        SignedIn s(server);
+        QVERIFY(s.ready());
+        // Made a day ago, so that the member's hourly limit leaves room for one more.
+        const qint64 day_ago = QDateTime::currentSecsSinceEpoch() - 24 * 3600;
+        const QJsonObject seeded =
+            server.control("/control/tickets", {{"email", s.email},
+                                                {"count", 700},
+                                                {"t", day_ago},
+                                                {"subject", QString(120, QChar(0x09AC))},
+                                                {"message", QString(4000, QChar(0x09AC))}});
+        QVERIFY2(seeded.value("ok").toBool(), qPrintable(seeded.value("error").toString()));
+        QVERIFY(server
+                    .api(QStringLiteral("ticket_create"), {{"_t", s.r.memory.value},
+                                                           {"subject", "Newest one"},
+                                                           {"message", "Still waiting"}})
+                    .value("ok")
+                    .toBool());
+
+        QVERIFY(s.open(QStringLiteral("tickets")));
+        QVERIFY(!s.has_text(QStringLiteral("No complaints")));
+        QWidget* newest = s.card_of(QStringLiteral("Newest one"));
+        QVERIFY(newest);
+        QVERIFY(s.reach(newest));
+        QVERIFY(s.loaded(QStringLiteral("tv")));
+        QCOMPARE(s.text(QStringLiteral("thread_subject")), QStringLiteral("Newest one"));
+        QCOMPARE(s.labels(QStringLiteral("bubble_text")), QStringList{"Still waiting"});
+
+        // And one of the long ones behind it.
+        QVERIFY(s.open(QStringLiteral("tickets")));
+        QWidget* older = s.card_of(QString(120, QChar(0x09AC)));
+        QVERIFY(older);
+        QVERIFY(s.reach(older));
+        QVERIFY(s.loaded(QStringLiteral("tv")));
+        QCOMPARE(s.labels(QStringLiteral("bubble_text")),
+                 QStringList{QString(4000, QChar(0x09AC))});
     }
 
     // ---------------------------------------------------------------- the whole road

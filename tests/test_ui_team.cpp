@@ -217,6 +217,30 @@ private slots:
         QCOMPARE(s.r.page(), QStringLiteral("bizcard"));
     }
 
+    // The rates as the server wrote them, in their shortest exact form: no
+    // digits a double's binary form adds, no exponent a member cannot read.
+    void rates_read_exactly_data() {
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("2.3") << 2.3 << "2.3%";
+        QTest::newRow("0.1") << 0.1 << "0.1%";
+        QTest::newRow("5") << 5.0 << "5%";
+        QTest::newRow("2.5") << 2.5 << "2.5%";
+        QTest::newRow("1e-7") << 1e-7 << "0.0000001%";
+    }
+    void rates_read_exactly() {
+        QFETCH(double, rate);
+        QFETCH(QString, shown);
+        SignedIn s(server);
+        QVERIFY(s.ready());
+        QJsonObject reply = team_reply();
+        reply[QStringLiteral("rates")] = QJsonObject{{"l1", rate}, {"l2", rate}};
+        QVERIFY(s.canned(QStringLiteral("team"), reply));
+        QVERIFY(s.open(QStringLiteral("team")));
+        for (const char* level : {"rate_l1", "rate_l2"})
+            QCOMPARE(s.text(s.child(QStringLiteral("rates_card")), QLatin1String(level)), shown);
+    }
+
     void active_card_data() {
         QTest::addColumn<QJsonValue>("active"); // undefined: left out
         QTest::addColumn<QStringList>("shown"); // total, levels, minimum; empty: no card
@@ -266,6 +290,27 @@ private slots:
         QCOMPARE(s.colour(yesterday, v), ui::DK);
         QCOMPARE(s.text(s.child(QStringLiteral("figure_today_orders")), v), QStringLiteral("2"));
         QCOMPARE(s.text(s.child(QStringLiteral("figure_orders")), v), QStringLiteral("17"));
+    }
+
+    // A commission the server counts negative (a reversal) shows its own
+    // sign only, on the overview and on a member's card.
+    void a_negative_commission_shows_one_sign() {
+        SignedIn s(server);
+        QVERIFY(s.ready());
+        QJsonObject team = team_reply();
+        team.insert("today", -123456.789);
+        QVERIFY(s.canned(QStringLiteral("team"), team));
+        QVERIFY(s.open(QStringLiteral("team")));
+        QCOMPARE(s.text(s.child(QStringLiteral("figure_today")), QStringLiteral("figure_value")),
+                 QStringLiteral("-123,456.79"));
+        const QJsonArray members{
+            QJsonObject{{"name", "A"}, {"level", 1}, {"joined", 0}, {"commission", -0.5}}};
+        QVERIFY(
+            s.canned(QStringLiteral("team_list"), QJsonObject{{"ok", true}, {"members", members}}));
+        QVERIFY(s.open(QStringLiteral("members")));
+        const QList<QWidget*> cards = s.page()->findChildren<QWidget*>("member_card");
+        QCOMPARE(cards.size(), 1);
+        QCOMPARE(s.text(cards[0], "member_commission"), QStringLiteral("-0.50"));
     }
 
     void failed_overview_data() {

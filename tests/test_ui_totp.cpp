@@ -8,6 +8,7 @@
 #include "support/app_run.h"
 #include "support/tap.h"
 #include "ui/code_entry.h"
+#include "ui/style.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QMessageAuthenticationCode>
 #include <QScrollArea>
+#include <QSequentialAnimationGroup>
 #include <QStyleHints>
 #include <QtEndian>
 #include <QtTest>
@@ -178,6 +180,59 @@ private slots:
                  QByteArrayLiteral("12345678901234567890"));
     }
 
+    // At the peak of its pulse (1.2 s into its growth to 1.03 times its
+    // size) the header's badge is drawn whole and within its own bounds: a
+    // disc that wide and tall, with nothing of it on the badge's outermost
+    // rows and columns (where a cut drawing lies flat against them).
+    void badge_pulse_drawn_whole_data() {
+        QTest::addColumn<bool>("codes_on");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("off") << false << QColor(0xF7, 0xC5, 0x1E);
+        QTest::newRow("on") << true << QColor(0x05, 0x96, 0x69);
+    }
+    void badge_pulse_drawn_whole() {
+        QFETCH(bool, codes_on);
+        QFETCH(QColor, colour);
+        OnTotp s(server, QStringLiteral("en"), codes_on);
+        QVERIFY(s.ready());
+        QWidget* header = s.find(QStringLiteral("totp_header"));
+        QVERIFY(header);
+        auto* pulse = header->findChild<QSequentialAnimationGroup*>();
+        QVERIFY(pulse);
+        pulse->pause();
+        pulse->setCurrentTime(1200);
+        QCoreApplication::processEvents();
+        QWidget& root = s.r.app->root();
+        const QImage shot = root.grab().toImage();
+        auto* badge = header->findChild<QWidget*>(QStringLiteral("totp_badge"));
+        QVERIFY(badge);
+        const QRect own(badge->mapTo(&root, QPoint(0, 0)), badge->size());
+        const auto near = [&](int x, int y) {
+            if (!shot.rect().contains(x, y)) return false;
+            const QColor c = shot.pixelColor(x, y);
+            return std::abs(c.red() - colour.red()) < 24 &&
+                   std::abs(c.green() - colour.green()) < 24 &&
+                   std::abs(c.blue() - colour.blue()) < 24;
+        };
+        QRect disc;
+        const QRect around =
+            own.adjusted(-own.width() / 4, -own.height() / 4, own.width() / 4, own.height() / 4);
+        for (int y = around.top(); y <= around.bottom(); ++y)
+            for (int x = around.left(); x <= around.right(); ++x)
+                if (near(x, y)) disc |= QRect(x, y, 1, 1);
+        const int peak = qRound(ui::px(112) * 1.03);
+        QVERIFY2(
+            disc.width() >= peak - 2 && disc.height() >= peak - 2,
+            qPrintable(
+                QStringLiteral("%1 x %2, not %3").arg(disc.width()).arg(disc.height()).arg(peak)));
+        int on_edges = 0;
+        for (int x = own.left(); x <= own.right(); ++x)
+            on_edges += near(x, own.top()) + near(x, own.bottom());
+        for (int y = own.top(); y <= own.bottom(); ++y)
+            on_edges += near(own.left(), y) + near(own.right(), y);
+        QCOMPARE(on_edges, 0);
+    }
+
     void key_is_grouped_and_copied_without_spaces_data() {
         QTest::addColumn<QString>("secret");
         QTest::addColumn<QString>("shown");
@@ -275,6 +330,30 @@ private slots:
         QVERIFY(s.r.platform.opened.isEmpty());
         QVERIFY(s.reach(s.find(QStringLiteral("totp_open"))));
         QCOMPARE(s.r.platform.opened, QStringList{QUrl(reply.value("uri").toString()).toString()});
+    }
+
+    // The enrolment link goes only to an authenticator: any other link the
+    // server sends is not opened, and the page says it failed.
+    void an_enrolment_link_of_another_kind_is_not_opened_data() {
+        QTest::addColumn<QString>("uri");
+        QTest::newRow("web page") << "https://x.test/enrol";
+        QTest::newRow("script") << "javascript:alert(document.cookie)";
+        QTest::newRow("local file") << "file:///data/data/app/files/s.cfg";
+        QTest::newRow("android intent") << "intent://scan/#Intent;scheme=zxing;package=x;end";
+        QTest::newRow("content provider") << "content://com.android.contacts/contacts";
+        QTest::newRow("ussd code") << "tel:*21*0123%23";
+    }
+    void an_enrolment_link_of_another_kind_is_not_opened() {
+        QFETCH(QString, uri);
+        OnTotp s(server, QStringLiteral("en"));
+        QVERIFY(s.ready());
+        QJsonObject reply = setup_reply(QStringLiteral("JBSWY3DPEHPK3PXP"));
+        reply.insert("uri", uri);
+        QVERIFY(can(QStringLiteral("totp_setup"), reply));
+        QVERIFY(s.generate());
+        QVERIFY(s.reach(s.find(QStringLiteral("totp_open"))));
+        QCOMPARE(s.r.platform.opened, QStringList{});
+        QCOMPARE(s.toasts(), QStringList{QStringLiteral("Error")});
     }
 
     void enabling_shows_the_celebration_over_the_on_state() {

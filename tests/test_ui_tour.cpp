@@ -14,6 +14,7 @@
 #include "support/access_check.h"
 #include "support/app_run.h"
 #include "support/open_page.h"
+#include "support/tap.h"
 #include "ui/shots.h"
 
 #include <QAbstractButton>
@@ -101,6 +102,11 @@ private slots:
         QVERIFY(r.rested());
         QCOMPARE(r.page(), QStringLiteral("login"));
         r.linger();
+        // A wrong password: its toast is read out.
+        page(r)->findChild<QLineEdit*>(QStringLiteral("email"))->setText(kDemo);
+        page(r)->findChild<QLineEdit*>(QStringLiteral("password"))->setText("Wrong1234");
+        QVERIFY(tap(page(r)->findChild<QAbstractButton*>(QStringLiteral("login_btn"))));
+        QVERIFY(r.settle([&] { return !toast_texts(r.app->root()).isEmpty(); }));
         r.app->nav().go(nav::routes::sign_up);
         QCOMPARE(r.page(), QStringLiteral("register"));
         r.linger();

@@ -9,12 +9,16 @@
 #include "shell/update.h"
 #include "support/access_check.h"
 #include "support/app_run.h"
+#include "support/peak_memory.h"
+#include "support/stream_server.h"
 #include "ui/builders.h"
 #include "ui/shots.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QtTest>
+#include <thread>
 
 using namespace zarnel;
 using namespace zarnel::test;
@@ -54,6 +58,23 @@ struct Shown {
     bool page_button() const { return visible("upd_page_btn"); }
     bool install_button() const { return visible("upd_install_btn"); }
 };
+
+constexpr qint64 KiB = 1024, MiB = 1024 * KiB, GiB = 1024 * MiB;
+
+qint64 file_size(const QString& path) {
+    const QFileInfo f(path);
+    return f.exists() ? f.size() : 0;
+}
+
+// Holds the interface thread up, as a slow phone's may be, until the server
+// has written `ahead` bytes more than `file` holds, or `ms` passed: with the
+// app reading only what it writes, the link cannot run that far ahead.
+void hold_up(const StreamServer& stream, const QString& file, qint64 ahead, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms && stream.sent() - file_size(file) < ahead)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
 
 QByteArray sha256_of(const QString& path) {
     QFile f(path);
@@ -221,15 +242,16 @@ private slots:
     }
 
     void a_sound_package_goes_to_the_installer_once_data() {
-        QTest::addColumn<bool>("upper_case");
-        QTest::newRow("digest as served") << false;
-        QTest::newRow("digest in capitals") << true;
+        QTest::addColumn<QString>("form"); // the digest as announced, "%1" the served one
+        QTest::newRow("digest as served") << "%1";
+        QTest::newRow("digest in capitals") << "upper";
+        QTest::newRow("digest with white space around") << " \t%1\n ";
     }
     void a_sound_package_goes_to_the_installer_once() {
-        QFETCH(bool, upper_case);
+        QFETCH(QString, form);
         QJsonObject update = package({{"size", 300000}});
         const QString digest = update.value("sha256").toString();
-        if (upper_case) update.insert("sha256", digest.toUpper());
+        update.insert("sha256", form == "upper" ? digest.toUpper() : form.arg(digest));
         announce(update);
         AppRun r(server);
         launch(r);
@@ -242,6 +264,75 @@ private slots:
         QCOMPARE(s.bar(), 1.0);
         QVERIFY(s.install_button());
         QVERIFY(!s.page_button());
+    }
+
+    // A hostile package: a gigabyte, or no end at all, as fast as loopback
+    // carries it, while the interface thread is held up for a while. The
+    // file never grows past the announced size and its 64 KiB margin (256 MiB
+    // with no size; nothing at all when the stated length is past that); a
+    // failed attempt leaves no file behind, not even during the pause; and
+    // memory does not grow while the link runs ahead of the interface thread.
+    void a_package_never_outgrows_its_bound_data() {
+        QTest::addColumn<qint64>("size");   // announced, 0 for none
+        QTest::addColumn<qint64>("served"); // the body's length, -1 without end
+        QTest::addColumn<bool>("stated");   // with Content-Length
+        QTest::addColumn<qint64>("bound");  // the most the file may hold
+        QTest::addColumn<int>("attempts");  // the attempts watched
+        QTest::newRow("size 300 004, no end")
+            << qint64(300004) << qint64(-1) << false << qint64(300004 + 64 * KiB) << 3;
+        QTest::newRow("size 300 004, 1 GiB stated")
+            << qint64(300004) << GiB << true << qint64(0) << 3;
+        QTest::newRow("no size, no end") << qint64(0) << qint64(-1) << false << 256 * MiB << 1;
+        QTest::newRow("no size, 1 GiB stated") << qint64(0) << GiB << true << qint64(0) << 1;
+    }
+    void a_package_never_outgrows_its_bound() {
+        QFETCH(qint64, size);
+        QFETCH(qint64, served);
+        QFETCH(bool, stated);
+        QFETCH(qint64, bound);
+        QFETCH(int, attempts);
+        StreamServer stream(served, stated);
+        QJsonObject update{{"url", "https://x.test/get"},
+                           {"apk", stream.url(QStringLiteral("/zarnel_update.apk"))},
+                           {"sha256", QString(64, QLatin1Char('0'))}};
+        if (size > 0) update.insert("size", double(size));
+        announce(update);
+        AppRun r(server);
+        launch(r);
+        const QString file = package_path(r);
+        QVERIFY(wait_real([&] { return stream.answers() > 0; }));
+        QVERIFY(reset_peak());
+        const qint64 before_kib = peak_kib();
+        hold_up(stream, file, GiB, 2000);
+        const qint64 held_mib = (peak_kib() - before_kib) / 1024;
+        const qint64 ran_ahead_mib = (stream.sent() - file_size(file)) / MiB;
+
+        const QString failed = i18n::T(QStringLiteral("ডাউনলোড ব্যর্থ, আবার চেষ্টা হচ্ছে…"));
+        qint64 largest = 0;
+        int failures = 0;
+        bool left_a_file = false, failing = false;
+        const bool watched = r.settle([&] {
+            largest = std::max(largest, file_size(file));
+            const bool now_failing = shown(r).status() == failed;
+            if (now_failing && !failing) {
+                ++failures;
+                left_a_file = left_a_file || QFile::exists(file);
+            }
+            failing = now_failing;
+            return largest > bound || failures >= attempts;
+        });
+        qInfo("held up 2 s: the link ran %lld MiB ahead, peak memory +%lld MiB; largest file "
+              "%lld bytes; %lld MiB sent in all",
+              ran_ahead_mib, held_mib, largest, stream.sent() / MiB);
+        QVERIFY2(largest <= bound, qPrintable(QString::number(largest)));
+        QVERIFY(watched);
+        QVERIFY2(!left_a_file, "a failed attempt's file stayed");
+        QVERIFY2(held_mib < 32, qPrintable(QString::number(held_mib)));
+        if (attempts < UPD_ATTEMPTS) return;
+        QVERIFY(rests_in(r, kManual));
+        QVERIFY(!QFile::exists(file));
+        QCOMPARE(stream.answers(), UPD_ATTEMPTS);
+        QVERIFY(r.platform.installs.isEmpty());
     }
 
     // Three downloads in a row, none handed over, then the download page.

@@ -11,6 +11,7 @@
 #include "support/tap.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -205,6 +206,40 @@ private slots:
         }
     }
 
+    // A screen reader hears the type grid as a set of choices with the
+    // chosen one checked, before and after a finger picks another.
+    void the_chosen_type_is_heard_data() {
+        QTest::addColumn<QString>("pick");
+        QTest::newRow("nagad") << "nagad";
+        QTest::newRow("usdt_trc20") << "usdt_trc20";
+    }
+    void the_chosen_type_is_heard() {
+        QFETCH(QString, pick);
+        SignedIn s(server);
+        QVERIFY(s.ready());
+        s.go(QStringLiteral("addw"));
+        const auto checked = [&] {
+            QStringList on;
+            for (const auto& entry : WT()) {
+                QAbstractButton* b = s.button(s.page(), QStringLiteral("type_") + entry.first);
+                if (!b) return QStringList{QStringLiteral("missing ") + entry.first};
+                QAccessibleInterface* ai = QAccessible::queryAccessibleInterface(b);
+                if (ai->role() != QAccessible::RadioButton || !ai->state().checkable)
+                    return QStringList{QStringLiteral("not a choice: ") + entry.first};
+                if (ai->state().checked) on << entry.first;
+            }
+            return on;
+        };
+        // The first type is chosen when the form opens.
+        QCOMPARE(checked(), QStringList{QStringLiteral("bkash")});
+        QAbstractButton* b = s.button(s.page(), QStringLiteral("type_") + pick);
+        s.r.app->pages().scroll_area()->ensureWidgetVisible(b);
+        QCoreApplication::processEvents();
+        QVERIFY(tap(b));
+        QCoreApplication::processEvents();
+        QCOMPARE(checked(), QStringList{pick});
+    }
+
     void first_wallet_notice_follows_pin_set_data() {
         QTest::addColumn<bool>("pin_set");
         QTest::newRow("no PIN yet") << false;
@@ -253,6 +288,10 @@ private slots:
             const bool is_default = id == marked;
             QCOMPARE(c->findChild<QWidget*>(QStringLiteral("default_chip")) != nullptr, is_default);
             QCOMPARE(s.button(c, QStringLiteral("default_btn")) != nullptr, !is_default);
+            // The button says what it does, and to which wallet: "Default" is the badge's.
+            if (QAbstractButton* make = s.button(c, QStringLiteral("default_btn")))
+                QCOMPARE(QAccessible::queryAccessibleInterface(make)->text(QAccessible::Name),
+                         id == QLatin1String("7") ? u8"设为默认, W bkash" : u8"设为默认, W paypal");
             QVERIFY(s.button(c, QStringLiteral("copy_btn")));
             QVERIFY(s.button(c, QStringLiteral("delete_btn")));
         }

@@ -1,5 +1,7 @@
 #include "i18n/lang.h"
 
+#include <QLocale>
+
 namespace zarnel::i18n {
 
 namespace {
@@ -87,15 +89,28 @@ QString lang_default() {
     return pick_default(base_lang(), lang_enabled());
 }
 
+namespace {
+
+// The application's locale follows the language it shows: screen readers
+// speak every text in the voice of that language.
+void follow_locale(const QString& code) {
+    if (QLocale().name().section(QLatin1Char('_'), 0, 0) != code)
+        QLocale::setDefault(QLocale(code));
+}
+
+} // namespace
+
 void apply_lang(const QString& lang_pref) {
     const Choice c = choose_lang(lang_pref, QString::fromUtf8(LANGS), QString::fromUtf8(DEFLANG));
     state().lang = c.lang;
     state().lang_i = c.lang_i;
+    follow_locale(c.lang);
 }
 
 void set_base() {
     state().lang = base_lang();
     state().lang_i = lang_index(state().lang);
+    follow_locale(state().lang);
 }
 
 QString lang() {

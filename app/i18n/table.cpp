@@ -343,6 +343,12 @@ constexpr Entry TABLE[] = {
     {"পাসওয়ার্ড দেখান", "Show password", "显示密码"},
     {"ব্যালেন্স লুকান", "Hide balance", "隐藏余额"},
     {"ব্যালেন্স লুকানো আছে", "Balance hidden", "余额已隐藏"},
+    {"%s কপি করুন", "Copy %s", "复制%s"},
+    {"৬ সংখ্যার কোড", "6-digit code", "6 位验证码"},
+    {"পঠিত", "Read", "已读"},
+    {"অপঠিত", "Unread", "未读"},
+    {"ডিফল্ট করুন", "Set as default", "设为默认"},
+    {"ছবির ব্যানার, %s/%s", "Picture banner, %s of %s", "图片横幅，第 %s 个，共 %s 个"},
 };
 // clang-format on
 

@@ -16,7 +16,7 @@ QCoro::Task<PubReply> pub(Net& net, double timeout) {
 }
 
 TokenReply read_token(const QJsonObject& reply) {
-    return {Outcome::of(reply), json::str(reply, QStringLiteral("token"))};
+    return {Outcome::of(reply), token_of(reply)};
 }
 
 QJsonObject login_fields(const QString& email, const QString& password, const QString& code) {

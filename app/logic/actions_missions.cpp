@@ -95,7 +95,7 @@ MissionsReply read_missions(const QJsonObject& reply) {
 }
 
 QCoro::Task<MissionsReply> missions(Net& net) {
-    co_return read_missions(co_await net.api(s("missions")));
+    co_return co_await net.api(s("missions"), QJsonObject(), read_missions);
 }
 
 QJsonObject mission_claim_fields(const QJsonValue& id) {

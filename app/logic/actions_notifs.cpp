@@ -24,7 +24,9 @@ QList<Notif> notif_list(const QJsonObject& reply, const char* key) {
 } // namespace
 
 Notif Notif::of(const QJsonObject& n) {
-    return {json::str(n, s("title")), json::str(n, s("body")), json::num(n, s("t"))};
+    const QJsonValue read = n.value(s("read"));
+    return {json::str(n, s("title")), json::str(n, s("body")), json::num(n, s("t")),
+            read.isBool() ? std::optional<bool>(read.toBool()) : std::nullopt};
 }
 
 QJsonObject notifs_fields() {
@@ -36,7 +38,7 @@ NotifsReply read_notifs(const QJsonObject& reply) {
 }
 
 QCoro::Task<NotifsReply> notifs(Net& net) {
-    co_return read_notifs(co_await net.api(s("notifs"), notifs_fields()));
+    co_return co_await net.api(s("notifs"), notifs_fields(), read_notifs);
 }
 
 QJsonObject notif_new_fields(qint64 since) {

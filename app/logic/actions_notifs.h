@@ -23,6 +23,9 @@ struct Notif {
     QString title;
     QString body;
     double t = 0; // Unix seconds
+    // Whether it had been read before the inbox showed it; unknown when the
+    // server does not say (or says it with no true or false).
+    std::optional<bool> read;
 
     static Notif of(const QJsonObject& n);
 };

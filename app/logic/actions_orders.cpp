@@ -94,7 +94,7 @@ TasksReply read_tasks(const QJsonObject& reply) {
 }
 
 QCoro::Task<TasksReply> tasks(Net& net) {
-    co_return read_tasks(co_await net.api(s("tasks")));
+    co_return co_await net.api(s("tasks"), QJsonObject(), read_tasks);
 }
 
 QJsonObject task_take_fields(const QJsonValue& id) {
@@ -154,7 +154,7 @@ OrdersReply read_orders(const QJsonObject& reply) {
 }
 
 QCoro::Task<OrdersReply> orders(Net& net) {
-    co_return read_orders(co_await net.api(s("orders")));
+    co_return co_await net.api(s("orders"), QJsonObject(), read_orders);
 }
 
 LedgerReply read_ledger(const QJsonObject& reply) {
@@ -162,7 +162,7 @@ LedgerReply read_ledger(const QJsonObject& reply) {
 }
 
 QCoro::Task<LedgerReply> ledger(Net& net) {
-    co_return read_ledger(co_await net.api(s("ledger")));
+    co_return co_await net.api(s("ledger"), QJsonObject(), read_ledger);
 }
 
 } // namespace zarnel::proto

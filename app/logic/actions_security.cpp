@@ -4,8 +4,6 @@
 #include "logic/net.h"
 
 #include <QJsonArray>
-#include <QLocale>
-#include <cmath>
 
 namespace zarnel::proto {
 
@@ -37,7 +35,7 @@ QCoro::Task<Outcome> account_freeze(Net& net, QString password) {
 }
 
 LogoutAllReply read_logout_all(const QJsonObject& reply) {
-    LogoutAllReply r{Outcome::of(reply), json::str(reply, QStringLiteral("token"))};
+    LogoutAllReply r{Outcome::of(reply), token_of(reply)};
     if (r.outcome.ok && r.token.isEmpty()) r.outcome.ok = false;
     if (!r.outcome.ok) r.token.clear();
     return r;
@@ -47,46 +45,27 @@ QCoro::Task<LogoutAllReply> logout_all(Net& net) {
     co_return read_logout_all(co_await net.api(QStringLiteral("logout_all")));
 }
 
-QString plain_text(const QJsonValue& v, const QString& def) {
-    if (v.isString()) return v.toString();
-    if (!v.isDouble()) return def;
-    const double d = v.toDouble();
-    if (!std::isfinite(d)) return def;
-    if (d == std::floor(d) && std::fabs(d) < 9.007199254740992e15)
-        return QString::number(qint64(d));
-    return QString::number(d, 'g', QLocale::FloatingPointShortest);
+DeviceWallet DeviceWallet::of(const QJsonObject& w) {
+    return {json::text_of(w.value(QStringLiteral("type"))),
+            json::text_of(w.value(QStringLiteral("address")))};
 }
-
-namespace {
-
-template <class T> QList<T> records_of(const QJsonArray& list) {
-    QList<T> out;
-    for (const QJsonValue& v : list)
-        if (v.isObject()) out.append(T::of(v.toObject()));
-    return out;
-}
-
-} // namespace
 
 DeviceAccount DeviceAccount::of(const QJsonObject& a) {
     DeviceAccount r;
     r.id = json::id_text(a.value(QStringLiteral("id")));
-    r.email = plain_text(a.value(QStringLiteral("email")));
-    r.balance = plain_text(a.value(QStringLiteral("balance")), r.balance);
-    r.orders = plain_text(a.value(QStringLiteral("orders")), r.orders);
+    r.email = json::text_of(a.value(QStringLiteral("email")));
+    r.balance = json::text_of(a.value(QStringLiteral("balance")), r.balance);
+    r.orders = json::text_of(a.value(QStringLiteral("orders")), r.orders);
     r.banned = json::flag(a, QStringLiteral("banned"));
     r.frozen = json::flag(a, QStringLiteral("frozen"));
     r.created = json::num(a, QStringLiteral("created"));
-    r.reg_ip = plain_text(a.value(QStringLiteral("reg_ip")));
-    r.last_ip = plain_text(a.value(QStringLiteral("last_ip")));
+    r.reg_ip = json::text_of(a.value(QStringLiteral("reg_ip")));
+    r.last_ip = json::text_of(a.value(QStringLiteral("last_ip")));
     r.last_seen = json::num(a, QStringLiteral("last_seen"));
-    r.times_here = plain_text(a.value(QStringLiteral("times_here")), r.times_here);
+    r.times_here = json::text_of(a.value(QStringLiteral("times_here")), r.times_here);
     r.dev = json::str(a, QStringLiteral("dev"));
     r.ref_email = json::str(a, QStringLiteral("ref_email"));
-    for (const QJsonValue& w : json::list(a, QStringLiteral("wallets")))
-        if (w.isObject())
-            r.wallets.append({plain_text(w.toObject().value(QStringLiteral("type"))),
-                              plain_text(w.toObject().value(QStringLiteral("address")))});
+    r.wallets = LazyRecords<DeviceWallet>(json::list(a, QStringLiteral("wallets")));
     return r;
 }
 
@@ -98,9 +77,9 @@ QString DeviceAccount::status_word() const {
 
 IpGroup IpGroup::of(const QJsonObject& g) {
     IpGroup r;
-    r.ip = plain_text(g.value(QStringLiteral("ip")));
+    r.ip = json::text_of(g.value(QStringLiteral("ip")));
     r.count = json::integer(g, QStringLiteral("count"));
-    r.accounts = records_of<DeviceAccount>(json::list(g, QStringLiteral("accounts")));
+    r.accounts = LazyRecords<DeviceAccount>(json::list(g, QStringLiteral("accounts")));
     return r;
 }
 
@@ -110,12 +89,12 @@ AdminDevicesReply read_admin_devices(const QJsonObject& reply) {
     r.tracked = json::integer(reply, QStringLiteral("tracked"));
     r.total = json::integer(reply, QStringLiteral("total"));
     r.self = json::id_text(reply.value(QStringLiteral("self")));
-    r.ips = records_of<IpGroup>(json::list(reply, QStringLiteral("ips")));
+    r.ips = LazyRecords<IpGroup>(json::list(reply, QStringLiteral("ips")));
     return r;
 }
 
 QCoro::Task<AdminDevicesReply> admin_devices(Net& net) {
-    co_return read_admin_devices(co_await net.api(QStringLiteral("admin_devices")));
+    co_return co_await net.api(QStringLiteral("admin_devices"), QJsonObject(), read_admin_devices);
 }
 
 } // namespace zarnel::proto

@@ -3,6 +3,7 @@
 // the login password (`change_password`), freezing the account
 // (`account_freeze`), ending the other sign-ins (`logout_all`) and the
 // administrators' list of accounts sharing an IP (`admin_devices`).
+#include "logic/lazy_records.h"
 #include "logic/protocol.h"
 
 #include <QJsonObject>
@@ -44,6 +45,8 @@ QCoro::Task<LogoutAllReply> logout_all(Net& net);
 struct DeviceWallet {
     QString type;
     QString address;
+
+    static DeviceWallet of(const QJsonObject& w);
 };
 struct DeviceAccount {
     QString id; // as text
@@ -57,9 +60,9 @@ struct DeviceAccount {
     QString last_ip;
     double last_seen = 0; // Unix seconds; 0 unknown
     QString times_here = QStringLiteral("0");
-    QString dev;       // a phone description
-    QString ref_email; // the inviter's e-mail
-    QList<DeviceWallet> wallets;
+    QString dev;                       // a phone description
+    QString ref_email;                 // the inviter's e-mail
+    LazyRecords<DeviceWallet> wallets; // read as they are shown
 
     static DeviceAccount of(const QJsonObject& a);
     // "BANNED", "frozen" or "active"; a ban outranks a freeze.
@@ -67,26 +70,22 @@ struct DeviceAccount {
 };
 struct IpGroup {
     QString ip;
-    qint64 count = 0; // accounts on this IP
-    QList<DeviceAccount> accounts;
+    qint64 count = 0;                    // accounts on this IP
+    LazyRecords<DeviceAccount> accounts; // read as they are shown
 
     static IpGroup of(const QJsonObject& g);
 };
 struct AdminDevicesReply {
     Outcome outcome;
-    qint64 tracked = 0; // accounts with an IP recorded
-    qint64 total = 0;   // accounts in all
-    QString self;       // id of the page's own account, as text
-    QList<IpGroup> ips;
+    qint64 tracked = 0;       // accounts with an IP recorded
+    qint64 total = 0;         // accounts in all
+    QString self;             // id of the page's own account, as text
+    LazyRecords<IpGroup> ips; // read as they are shown
 
     // An empty id is no account's, so it never marks one as this account.
     bool is_self(const DeviceAccount& a) const { return !self.isEmpty() && a.id == self; }
 };
 AdminDevicesReply read_admin_devices(const QJsonObject& reply);
 QCoro::Task<AdminDevicesReply> admin_devices(Net& net);
-
-// A value as the server wrote it: text unchanged, a number in its shortest
-// decimal form, anything else `def`.
-QString plain_text(const QJsonValue& v, const QString& def = {});
 
 } // namespace zarnel::proto

@@ -41,7 +41,7 @@ TicketsReply read_tickets(const QJsonObject& reply) {
 }
 
 QCoro::Task<TicketsReply> tickets(Net& net) {
-    co_return read_tickets(co_await net.api(s("tickets")));
+    co_return co_await net.api(s("tickets"), QJsonObject(), read_tickets);
 }
 
 // ---------------------------------------------------------------- create
@@ -50,6 +50,8 @@ TicketCreateReply read_ticket_create(const QJsonObject& reply) {
     TicketCreateReply r;
     r.outcome = Outcome::of(reply);
     r.id = id_value(reply.value(s("id")));
+    // Without an id there is no thread to open: the complaint may not exist.
+    if (r.id == QJsonValue(QString())) r.outcome.ok = false;
     return r;
 }
 
@@ -94,7 +96,7 @@ QJsonObject ticket_view_fields(const QJsonValue& id) {
 
 QCoro::Task<TicketViewReply> ticket_view(Net& net, QJsonValue id) {
     const QJsonObject fields = ticket_view_fields(id);
-    co_return read_ticket_view(co_await net.api(s("ticket_view"), fields));
+    co_return co_await net.api(s("ticket_view"), fields, read_ticket_view);
 }
 
 // ---------------------------------------------------------------- reply

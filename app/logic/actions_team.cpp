@@ -1,5 +1,6 @@
 #include "logic/actions_team.h"
 
+#include "logic/chars.h"
 #include "logic/json.h"
 #include "logic/net.h"
 
@@ -80,9 +81,7 @@ TeamMember TeamMember::of(const QJsonObject& m) {
 
 QString TeamMember::initial() const {
     if (name.isEmpty()) return s("#");
-    // A letter outside the Basic Multilingual Plane is two UTF-16 units.
-    const qsizetype n = name.at(0).isHighSurrogate() && name.size() > 1 ? 2 : 1;
-    return name.left(n).toUpper();
+    return first_chars(name, 1).toUpper();
 }
 
 TeamListReply read_team_list(const QJsonObject& reply) {
@@ -95,7 +94,7 @@ TeamListReply read_team_list(const QJsonObject& reply) {
 }
 
 QCoro::Task<TeamListReply> team_list(Net& net) {
-    co_return read_team_list(co_await net.api(s("team_list")));
+    co_return co_await net.api(s("team_list"), QJsonObject(), read_team_list);
 }
 
 // ---------------------------------------------------------------- referrer

@@ -1,6 +1,6 @@
 #include "logic/clock.h"
 
-#include "logic/wait.h"
+#include "platform/wait.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

@@ -2,10 +2,12 @@
 
 #include "logic/clock.h"
 #include "logic/net.h"
-#include "logic/wait.h"
+#include "platform/wait.h"
 
 #include <QCryptographicHash>
 #include <QNetworkReply>
+#include <algorithm>
+#include <limits>
 
 namespace zarnel {
 
@@ -23,20 +25,29 @@ bool fetchable(const QUrl& url) {
 
 } // namespace
 
+qint64 download_bound(qint64 announced_size, qint64 ceiling) {
+    if (announced_size <= 0) return ceiling;
+    return announced_size +
+           std::min(ANNOUNCED_SIZE_MARGIN, std::numeric_limits<qint64>::max() - announced_size);
+}
+
 FileDownload::FileDownload(Net& net, Clock& clock, const QUrl& url, const QString& path,
-                           int timeout_ms)
-    : QObject(&net), file_(path) {
+                           int timeout_ms, qint64 max_bytes)
+    : QObject(&net), file_(path), max_bytes_(max_bytes) {
     if (!fetchable(url) || !file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
     QNetworkRequest req(url);
     // The bytes exactly as served, so that their count is the stated length.
     req.setRawHeader("Accept-Encoding", "identity");
     net.prepare(req);
     reply_ = net.nam().get(req);
+    reply_->setReadBufferSize(DOWNLOAD_BUFFER_BYTES);
     started_ = true;
     connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
         bool known = false;
         const qint64 len = reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
         reported_ = known && len >= 0 ? len : -1;
+        // Stated longer than it may be: not a byte of it is wanted.
+        if (reported_ > max_bytes_) give_up();
     });
     connect(reply_, &QNetworkReply::readyRead, this, &FileDownload::write_arrived);
     connect(reply_, &QNetworkReply::finished, this, &FileDownload::end);
@@ -54,10 +65,16 @@ FileDownload::~FileDownload() {
     reply_->deleteLater();
 }
 
+void FileDownload::give_up() {
+    over_bound_ = true;
+    if (reply_) reply_->abort();
+}
+
 void FileDownload::write_arrived() {
-    if (!reply_ || write_failed_) return;
+    if (!reply_ || write_failed_ || over_bound_) return;
     const QByteArray bytes = reply_->readAll();
     if (bytes.isEmpty()) return;
+    if (bytes.size() > max_bytes_ - received_) return give_up();
     if (file_.write(bytes) != bytes.size()) {
         // A full disk: the rest would be lost as well.
         write_failed_ = true;
@@ -76,7 +93,9 @@ void FileDownload::end() {
         reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
     const bool flushed = file_.flush();
     file_.close();
-    succeeded_ = answered_200 && flushed && !write_failed_ && !*timed_out_;
+    succeeded_ = answered_200 && flushed && !write_failed_ && !over_bound_ && !*timed_out_;
+    // What a failed attempt wrote is of no use, and may be large.
+    if (!succeeded_) file_.remove();
     reply_->disconnect(this);
     reply_->deleteLater();
     reply_ = nullptr;

@@ -1,5 +1,6 @@
 #include "logic/format.h"
 
+#include "logic/chars.h"
 #include "logic/json.h"
 
 #include <algorithm>
@@ -59,15 +60,6 @@ QString group_thousands(const QString& digits) {
     return digits.left(head) + tail;
 }
 
-// How many leading code units of the local part stay visible: two, or three when the
-// second one starts a surrogate pair, so a character outside the BMP is never cut in half.
-qsizetype visible_prefix(QStringView local) {
-    const qsizetype keep = std::min<qsizetype>(2, local.size());
-    if (keep == 2 && local.size() > 2 && local[1].isHighSurrogate() && local[2].isLowSurrogate())
-        return 3;
-    return keep;
-}
-
 } // namespace
 
 QString fmt(const QJsonValue& v) {
@@ -122,10 +114,20 @@ QString mask_email(const QString& email) {
     const QStringView local = QStringView(email).left(first);
     const QStringView domain = second < 0 ? QStringView(email).mid(first + 1)
                                           : QStringView(email).mid(first + 1, second - first - 1);
-    QString masked = local.left(visible_prefix(local)).toString();
+    // Two characters, though one outside the Basic Multilingual Plane is two units.
+    QString masked = first_chars(local, 2);
     masked += QLatin1String("****@");
     masked += domain;
     return masked;
+}
+
+QString fmt_gain(const QJsonValue& v) {
+    return fmt_gain(json::number_of(v));
+}
+
+QString fmt_gain(double x) {
+    const QString amount = fmt(x);
+    return amount.startsWith(QLatin1Char('-')) ? amount : QStringLiteral("+") + amount;
 }
 
 QString dollars(const QJsonValue& v) {

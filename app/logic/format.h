@@ -11,6 +11,10 @@ namespace zarnel {
 // From |x| = 1e13 on, which no real amount reaches, two significant digits: "1.0e300".
 QString fmt(const QJsonValue& v);
 QString fmt(double x);
+// A gain: "+" and the amount as `fmt` writes it, or for a loss only the
+// amount with its "-": one sign either way.
+QString fmt_gain(const QJsonValue& v);
+QString fmt_gain(double x);
 // Dollars: "$" and the amount as `fmt` writes it.
 QString dollars(const QJsonValue& v);
 QString dollars(double x);

@@ -1,6 +1,7 @@
 #include "logic/invite.h"
 
 #include "logic/actions_referral.h"
+#include "logic/chars.h"
 #include "logic/clock.h"
 #include "logic/net.h"
 #include "logic/session.h"
@@ -36,10 +37,13 @@ Invite::Invite(Session& session, Net& net, Clock& clock, Platform& platform, QOb
       session_(session), net_(net), clock_(clock), platform_(platform) {}
 
 QString Invite::ref_clip_of(const QString& text) {
-    if (text.isEmpty() || text.size() > CLIP_MAX_TEXT) return QString();
+    // A character is at most two units: a text of more than twice the limit
+    // in units is past it without counting.
+    if (text.isEmpty() || text.size() > 2 * CLIP_MAX_TEXT || char_count(text) > CLIP_MAX_TEXT)
+        return QString();
     const QRegularExpressionMatch found = clip_pattern().match(text);
     if (!found.hasMatch()) return QString();
-    return found.captured(0).left(CLIP_MAX_MATCH);
+    return first_chars(found.capturedView(0), CLIP_MAX_MATCH);
 }
 
 QString Invite::ref_clip() const {

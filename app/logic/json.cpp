@@ -1,5 +1,6 @@
 #include "logic/json.h"
 
+#include <QLocale>
 #include <cmath>
 #include <limits>
 
@@ -20,13 +21,17 @@ double number_of(const QJsonValue& v, double def) {
 
 QString text_of(const QJsonValue& v, const QString& def) {
     if (v.isString()) return v.toString();
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.007199254740992e15)
-            return QString::number(qint64(d));
-        return QString::number(d, 'g', 17);
-    }
+    if (v.isDouble() && std::isfinite(v.toDouble())) return number_text(v.toDouble());
     return def;
+}
+
+QString number_text(double d) {
+    // Whole numbers that a double holds exactly: their digits, and "0" for -0.
+    if (d == std::floor(d) && std::fabs(d) < 9.007199254740992e15)
+        return QString::number(qint64(d));
+    const QString plain = QString::number(d, 'f', QLocale::FloatingPointShortest);
+    if (plain.size() <= PLAIN_DIGITS_MAX) return plain;
+    return QString::number(d, 'e', QLocale::FloatingPointShortest);
 }
 
 QString id_text(const QJsonValue& v) {

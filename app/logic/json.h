@@ -11,8 +11,15 @@ namespace zarnel::json {
 
 // A number, or text holding a number; anything else is 0.
 double number_of(const QJsonValue& v, double def = 0.0);
-// Text as it is; a number in its shortest decimal form; anything else `def`.
+// Text as it is; a number as number_text writes it; anything else `def`.
 QString text_of(const QJsonValue& v, const QString& def = {});
+// A number the server sent, as the screens show it: its shortest exact form,
+// the fewest digits that read back as the same double (2.3 is "2.3", not the
+// "2.2999999999999998" that its binary form holds), in plain decimals, or
+// with an exponent ("1e+300") where plain decimals would be longer than
+// PLAIN_DIGITS_MAX characters. `d` is finite.
+QString number_text(double d);
+inline constexpr qsizetype PLAIN_DIGITS_MAX = 24;
 // Identifiers from the server are compared as text ("12" equals 12).
 QString id_text(const QJsonValue& v);
 

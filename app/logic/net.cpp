@@ -5,10 +5,9 @@
 #include "logic/busy.h"
 #include "logic/clock.h"
 #include "logic/json.h"
-#include "logic/json_strict.h"
 #include "logic/protocol.h"
 #include "logic/session.h"
-#include "logic/wait.h"
+#include "platform/wait.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -40,11 +39,12 @@ QString error_text(const QJsonObject& reply) {
     return e.isEmpty() ? QStringLiteral("Error") : e;
 }
 
-std::optional<QJsonObject> parse_reply_body(const QByteArray& body) {
-    if (body.size() > MAX_REPLY_BYTES || !json::is_strict_json(body)) return std::nullopt;
-    const QJsonDocument doc = QJsonDocument::fromJson(body);
-    if (!doc.isObject()) return std::nullopt;
-    return doc.object();
+QJsonObject reply_envelope(const QJsonObject& reply) {
+    QJsonObject kept;
+    for (const char* key : {"ok", "error", "update"})
+        if (const QJsonValue v = reply.value(QLatin1StringView(key)); !v.isUndefined())
+            kept.insert(QLatin1StringView(key), v);
+    return kept;
 }
 
 namespace {
@@ -110,6 +110,8 @@ Net::Net(const RunConfig& run, Session& session, Busy& busy, Clock& clock, QStri
 void Net::prepare(QNetworkRequest& req) const {
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                      QNetworkRequest::ManualRedirectPolicy);
+    // HTTP/1.1 only: see open_service_connection in app.cpp.
+    req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     if (extra_roots_.isEmpty()) return;
     QSslConfiguration tls = req.sslConfiguration();
     tls.addCaCertificates(extra_roots_);
@@ -207,6 +209,11 @@ QCoro::Task<std::optional<QByteArray>> Net::exchange(const QString& action, cons
 }
 
 QCoro::Task<QJsonObject> Net::api(QString action, QJsonObject fields, double timeout) {
+    co_return co_await call(std::move(action), std::move(fields), timeout, ReplyReader::Then());
+}
+
+QCoro::Task<QJsonObject> Net::call(QString action, QJsonObject fields, double timeout,
+                                   ReplyReader::Then then) {
     // The run is over: nothing more goes out.
     if (closed_) co_return failure_record();
     if (timeout < 0) timeout = proto::action(action).timeout;
@@ -219,9 +226,10 @@ QCoro::Task<QJsonObject> Net::api(QString action, QJsonObject fields, double tim
     ++in_flight_;
     const QByteArray request = QJsonDocument(fields).toJson(QJsonDocument::Compact);
     const std::optional<QByteArray> body = co_await exchange(action, request, timeout);
-    --in_flight_;
     if (busy_marked) busy_.end();
-    const std::optional<QJsonObject> reply = body ? parse_reply_body(*body) : std::nullopt;
+    std::optional<QJsonObject> reply;
+    if (body) reply = co_await reader_.read(*body, std::move(then));
+    --in_flight_;
     if (!reply) co_return failure_record();
     if (json::has_rec(*reply, QStringLiteral("update")) && on_update)
         on_update(json::rec(*reply, QStringLiteral("update")));
@@ -246,6 +254,8 @@ QCoro::Task<bool> Net::refresh() {
 
 void Net::close() {
     closed_ = true;
+    // A reply being read goes on at once, without its record.
+    reader_.close();
     // Each request still out goes with its reply, and whoever waits for it
     // goes on at once with a failure, while everything around is still whole.
     QList<QPointer<QNetworkReply>> out;

@@ -1,6 +1,7 @@
 #pragma once
 // The server client and the request holder: every request in flight is owned
 // here, so no page change or frame rebuild cancels one.
+#include "logic/json_reply.h"
 #include "logic/run_config.h"
 
 #include <QJsonObject>
@@ -17,18 +18,14 @@ class Busy;
 class Clock;
 class Session;
 
-inline constexpr qint64 MAX_REPLY_BYTES = 8 * 1024 * 1024;
-
 // "Network problem, please try again": no usable answer came.
 QJsonObject failure_record();
 bool is_ok(const QJsonObject& reply);
 QString error_of(const QJsonObject& reply);
 // The reply's error for a toast: "Error" when the reply carries none.
 QString error_text(const QJsonObject& reply);
-
-// The server's answer body as a reply object, or nothing when it is not a
-// JSON object (or not JSON at all).
-std::optional<QJsonObject> parse_reply_body(const QByteArray& body);
+// What the server client itself reads of every reply: `ok`, `error` and `update`.
+QJsonObject reply_envelope(const QJsonObject& reply);
 
 // The time an HTTP Date header names, in Unix seconds, in any of the three
 // forms a server may send ("Sun, 06 Nov 1994 08:49:37 GMT" and the obsolete
@@ -54,6 +51,22 @@ public:
     // server at most once: a connection lost after sending is a failure, not a
     // reason to send again.
     QCoro::Task<QJsonObject> api(QString action, QJsonObject fields = {}, double timeout = -1);
+    // The same, with the reply read by `read`, a function of the reply record
+    // alone: for a large reply it runs on the worker that read the text, so it
+    // touches nothing else.
+    template <class Reply>
+    QCoro::Task<Reply> api(QString action, QJsonObject fields, Reply (*read)(const QJsonObject&),
+                           double timeout = -1) {
+        auto typed = std::make_shared<std::optional<Reply>>();
+        // Named before the co_await: g++ 12 destroys a lambda in its statement twice.
+        ReplyReader::Then then = [read, typed](const QJsonObject& r) {
+            typed->emplace(read(r));
+            return reply_envelope(r);
+        };
+        const QJsonObject reply =
+            co_await call(std::move(action), std::move(fields), timeout, std::move(then));
+        co_return *typed ? std::move(**typed) : read(reply);
+    }
     // Reloads the member's records; true when they were applied (never after
     // the session changed while the answer was on its way, nor over the
     // answer to a `me` asked later).
@@ -65,6 +78,8 @@ public:
     // Applies the run's TLS trust (extra roots) to any request made here.
     void prepare(QNetworkRequest& req) const;
     const QString& dev_name() const { return dev_name_; }
+    // Requests sent whose reply has not been handed to its caller yet: on its
+    // way, or being read.
     int in_flight() const { return in_flight_; }
     // The run is over: every request in flight ends now as a failure (its
     // waiter goes on at once), and none is sent from now on. Downloads into
@@ -72,6 +87,8 @@ public:
     void close();
 
 private:
+    QCoro::Task<QJsonObject> call(QString action, QJsonObject fields, double timeout,
+                                  ReplyReader::Then then);
     QCoro::Task<std::optional<QByteArray>> exchange(const QString& action, const QByteArray& body,
                                                     double timeout);
 
@@ -82,6 +99,7 @@ private:
     QString dev_name_;
     QNetworkAccessManager nam_;
     QList<QSslCertificate> extra_roots_;
+    ReplyReader reader_;
     int in_flight_ = 0;
     bool closed_ = false;
 };

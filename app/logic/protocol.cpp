@@ -91,6 +91,11 @@ QString Outcome::error_text() const {
     return error.isEmpty() ? QStringLiteral("Error") : error;
 }
 
+QString token_of(const QJsonObject& reply) {
+    const QString t = json::str(reply, QStringLiteral("token"));
+    return t.size() > MAX_TOKEN_CHARS ? QString() : t;
+}
+
 QJsonValue id_value(const QJsonValue& v) {
     if (v.isString()) return v;
     if (v.isDouble() && !json::id_text(v).isEmpty() && std::isfinite(v.toDouble())) return v;

@@ -51,4 +51,10 @@ struct Outcome {
 // unchanged; anything else reads as the empty text.
 QJsonValue id_value(const QJsonValue& v);
 
+// The longest session token an answer may hand over: it travels with every
+// request after, so a longer one is no token at all.
+inline constexpr qsizetype MAX_TOKEN_CHARS = 4096;
+// The `token` text of an answer; "" when it is missing, not text or too long.
+QString token_of(const QJsonObject& reply);
+
 } // namespace zarnel::proto

@@ -1,5 +1,6 @@
 #include "logic/records.h"
 
+#include "logic/chars.h"
 #include "logic/json.h"
 #include "logic/protocol.h"
 
@@ -72,6 +73,10 @@ QString Member::display_name() const {
     return email.section(QLatin1Char('@'), 0, 0);
 }
 
+QString Member::initial() const {
+    return first_chars(display_name(), 1).toUpper();
+}
+
 AvatarChoice AvatarChoice::of(const QJsonObject& a) {
     return {json::id_text(a.value(s("id"))), json::str(a, s("url"))};
 }
@@ -87,8 +92,7 @@ MemberConfig MemberConfig::of(const QJsonObject& cfg) {
     c.opt.telegram = json::flag(opt, s("telegram"), true);
     c.opt.totp = json::flag(opt, s("totp"), true);
     c.articles = !json::list(cfg, s("articles")).isEmpty();
-    for (const QJsonValue& v : json::list(cfg, s("avatars")))
-        if (v.isObject()) c.avatars.append(AvatarChoice::of(v.toObject()));
+    c.avatars = proto::LazyRecords<AvatarChoice>(json::list(cfg, s("avatars")));
     c.faq_items = records_of(cfg, s("faq"));
     c.article_items = records_of(cfg, s("articles"));
     c.support = json::text_of(cfg.value(s("support")));

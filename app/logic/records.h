@@ -1,6 +1,8 @@
 #pragma once
 // Typed views of the session records (logic/session.h), read defensively: a
 // missing field or a wrong JSON type gives the field's default.
+#include "logic/lazy_records.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -42,6 +44,8 @@ struct Member {
     static Member of(const QJsonObject& me);
     // The part of the e-mail before "@", the name shown for the member.
     QString display_name() const;
+    // The first character of that name, upper-cased: what stands for a missing picture.
+    QString initial() const;
 };
 
 // The member's wallets (`me` `wallets`), each read as it is asked for: a page
@@ -83,8 +87,9 @@ struct MemberConfig {
     QJsonObject wallet_types; // key → true for the types that may be added
     bool sounds = true;
     Options opt;
-    bool articles = false;       // `articles` is a non-empty list
-    QList<AvatarChoice> avatars; // in list order; entries that are not records are left out
+    bool articles = false; // `articles` is a non-empty list
+    // In list order, read as they are asked for; entries that are not records are left out.
+    proto::LazyRecords<AvatarChoice> avatars;
     // `faq` (`q`, `a`) and `articles` (`title`, `body`), in list order; entries
     // that are not records are left out.
     QList<QJsonObject> faq_items;

@@ -2,7 +2,7 @@
 
 #include "i18n/lang.h"
 #include "logic/json.h"
-#include "logic/token_store.h"
+#include "platform/token_store.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,9 +3,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QSysInfo>
-#ifdef Q_OS_ANDROID
-#include <QJniObject>
-#endif
 
 namespace zarnel {
 
@@ -51,12 +48,6 @@ QString desktop_model() {
 
 DeviceFacts read_device_facts() {
     DeviceFacts f;
-#ifdef Q_OS_ANDROID
-    f.android = true;
-    f.system_name = QStringLiteral("Android");
-    f.system_version = QSysInfo::productVersion();
-    f.model = QJniObject::getStaticObjectField<jstring>("android/os/Build", "MODEL").toString();
-#else
     f.model = desktop_model();
     f.system_name = os_release(QStringLiteral("NAME"));
     f.system_version = os_release(QStringLiteral("VERSION_ID"));
@@ -64,7 +55,6 @@ DeviceFacts read_device_facts() {
         f.system_name = QSysInfo::prettyProductName();
         f.system_version.clear();
     }
-#endif
     return f;
 }
 
@@ -74,10 +64,29 @@ QString device_name(const DeviceFacts& f) {
     return f.model + QStringLiteral(" / ") + sys;
 }
 
-Platform::Platform(QObject* parent) : QObject(parent), facts_(read_device_facts()) {}
+Platform::Platform(QObject* parent) : Platform(read_device_facts(), parent) {}
+
+Platform::Platform(DeviceFacts facts, QObject* parent)
+    : QObject(parent), facts_(std::move(facts)) {}
 
 void Platform::quit() {
     QCoreApplication::quit();
+}
+
+void Platform::follow_app_state(Qt::ApplicationState state) {
+    if (state == Qt::ApplicationSuspended || state == Qt::ApplicationHidden)
+        set_background(true);
+    else if (state == Qt::ApplicationActive)
+        set_background(false);
+}
+
+void Platform::set_background(bool background) {
+    if (background == in_background_) return;
+    in_background_ = background;
+    if (background)
+        emit went_background();
+    else
+        emit came_back();
 }
 
 } // namespace zarnel

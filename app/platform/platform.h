@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QString>
 #include <QUrl>
+#include <Qt>
 
 namespace zarnel {
 
@@ -15,15 +16,20 @@ struct DeviceFacts {
     bool android = false;
 };
 
-// Reads the facts of the machine the app runs on.
+// Reads the facts of the desktop machine the app runs on (a phone reads its
+// own through its side of the platform).
 DeviceFacts read_device_facts();
 
 // The device name sent with every request: model, " / ", system and version.
 QString device_name(const DeviceFacts& f);
 
+class KeyboardSource;
+class TokenStore;
+
 class Platform : public QObject {
     Q_OBJECT
 public:
+    // The facts of the machine the app runs on (read_device_facts()).
     explicit Platform(QObject* parent = nullptr);
     const DeviceFacts& facts() const { return facts_; }
     void set_facts(const DeviceFacts& f) { facts_ = f; }
@@ -40,6 +46,9 @@ public:
     virtual QString clipboard_text() const { return {}; }
     // Leaves the app (the second press of back where back leads nowhere).
     virtual void quit();
+    // Follows the app's window: its system back button and its going to the
+    // background and coming back.
+    virtual void watch(QObject* window) { Q_UNUSED(window); }
 
     // The device's current push token from the system's push plug-in; empty
     // while there is none, and always where the system has no plug-in.
@@ -57,13 +66,34 @@ public:
         return false;
     }
 
+public slots:
+    // The system's word on the app's state: suspended or hidden is the
+    // background, active the front; inactive (a system dialog on top) is
+    // neither.
+    void follow_app_state(Qt::ApplicationState state);
+
 signals:
     // The app went to the background, and came back to the front.
     void went_background();
     void came_back();
 
+protected:
+    Platform(DeviceFacts facts, QObject* parent);
+    // Signals the change, once per change.
+    void set_background(bool background);
+
 private:
     DeviceFacts facts_;
+    bool in_background_ = false;
+};
+
+// What each side of the platform gives the app: the system's services, the
+// key store of the session token and the on-screen keyboard. A side builds
+// the parts it is not given.
+struct SystemParts {
+    Platform* platform = nullptr;
+    TokenStore* tokens = nullptr;
+    KeyboardSource* keyboard = nullptr;
 };
 
 } // namespace zarnel

@@ -10,6 +10,7 @@
 #include "ui/builders.h"
 #include "ui/guard.h"
 #include "ui/images.h"
+#include "ui/long_text.h"
 #include "ui/shots.h"
 #include "ui/style.h"
 #include "ui/touch.h"
@@ -79,9 +80,10 @@ QCoro::Task<> ann_img(Flows& flows, QObject* owner, ui::Picture* box, QString ur
     if (!flow.page()) co_return;
     ui::ModalLayer* layer = layer_of(box);
     if (layer && !layer->closing()) {
-        const QImage& image = box->image();
-        if (!image.isNull() && image.width() > 0) {
-            const double h = Announcer::picture_height(image.width(), image.height(), max_h);
+        // By the picture's own shape, not the size it is held at.
+        const QSize natural = box->natural_size();
+        if (!box->image().isNull() && natural.width() > 0) {
+            const double h = Announcer::picture_height(natural.width(), natural.height(), max_h);
             box->setFixedSize(ui::px(Announcer::CARD_W), ui::px(h));
             box->show();
             replace_card(box);
@@ -146,7 +148,7 @@ QScrollArea* text_area(QWidget* col, const QString& text) {
     ui::Box* content = ui::vb(nullptr, 0);
     content->setObjectName(QStringLiteral("ann_content"));
     content->setAttribute(Qt::WA_TransparentForMouseEvents);
-    ui::lbl(content, text, 28, ui::SL)->setObjectName(QStringLiteral("ann_text"));
+    ui::long_text(content, text, 28, ui::SL)->setObjectName(QStringLiteral("ann_text"));
     area->setWidget(content);
     // The card's white shows through: the area paints no background of its own.
     content->setAutoFillBackground(false);
@@ -193,6 +195,9 @@ QWidget* Announcer::announce_layer(const proto::Announcement& a) {
         picture = new ui::Picture(col, ui::Picture::Fit::Cover);
         picture->setObjectName(QStringLiteral("ann_img"));
         picture->set_corner(20);
+        // Covering a box as wide as the card and at least this tall: decoded
+        // for that, whatever the picture's shape.
+        picture->set_box(QSize(CARD_W, int(MIN_PICTURE_H)));
         picture->hide();
         col->lay()->addWidget(picture, 0, Qt::AlignHCenter);
     }

@@ -45,7 +45,7 @@
 // that sends the same intent (each given to `Flows::sent_by` as it is built)
 // takes no press: no request, no toast, no sound. The claim ends with the
 // flow, or with the session it was made in.
-#include "logic/wait.h"
+#include "platform/wait.h"
 
 #include <QJsonValue>
 #include <QMultiHash>

@@ -5,10 +5,13 @@
 #include "logic/download.h"
 #include "logic/json.h"
 #include "logic/net.h"
+#include "logic/ogg.h"
 #include "logic/session.h"
+#include "logic/worker.h"
 #include "shell/flow.h"
 #include "shell/root.h"
 #include "shell/update.h"
+#include "ui/access.h"
 #include "ui/builders.h"
 #include "ui/images.h"
 #include "ui/kit.h"
@@ -19,6 +22,7 @@
 #include <QFile>
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
+#include <QThreadPool>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <memory>
@@ -229,8 +233,8 @@ QCoro::Task<QString> Intro::ensure_video(QString url) {
     intro_dl_ = path;
     remove_old_videos();
     const QString part = path + QStringLiteral(".part");
-    auto* download =
-        new FileDownload(p_.net, p_.clock, QUrl(p_.session.full_url(url)), part, INTRO_DOWNLOAD_MS);
+    auto* download = new FileDownload(p_.net, p_.clock, QUrl(p_.session.full_url(url)), part,
+                                      INTRO_DOWNLOAD_MS, INTRO_CEILING_BYTES);
     if (!download->started()) {
         delete download;
         QFile::remove(part);
@@ -279,8 +283,23 @@ QCoro::Task<bool> Intro::play_intro(QString path, bool can_skip) {
         co_return false;
     }
     Flow flow = p_.flows.of_run(this);
+    // A frame larger than a screen would take its size times the player's
+    // buffers in memory at every launch: such a video is never played.
+    auto reading =
+        off_thread(*QThreadPool::globalInstance(), [path] { return check_ogg_video(path); });
+    const OggCheck frames = co_await flow.wait(std::move(reading));
+    if (!flow.session()) co_return false;
+    if (frames != OggCheck::Fits) {
+        write_marker(path, "bad");
+        co_return false;
+    }
     auto* layer = new IntroLayer;
-    IntroVideo* video = p_.video(layer);
+    IntroVideo* video = p_.video ? p_.video(layer) : nullptr;
+    if (!video) {
+        // Nothing here can play it; the file is not to blame, so it is not marked.
+        delete layer;
+        co_return false;
+    }
     layer->hold(video->view());
     layer_ = layer;
     auto run = std::make_shared<Playback>();
@@ -308,6 +327,9 @@ QCoro::Task<bool> Intro::play_intro(QString path, bool can_skip) {
         run->over = true;
         run->note();
     });
+    // The video has no words of its own: the dialog is the app's.
+    layer->setAccessibleName(p_.session.appname());
+    ui::modal(layer);
     p_.root.add_kept(layer);
     video->start(path);
     // The layer ends only with the window; its timers and its video with it,

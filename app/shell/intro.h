@@ -39,8 +39,8 @@ struct IntroConfig {
     static IntroConfig of(const QJsonObject& pubc);
 };
 
-// Plays one video file and reports its pictures and its end. The app plays
-// with QtMultimedia; tests hand in their own.
+// Plays one video file and reports its pictures and its end. The app's comes
+// from its media module; tests hand in their own.
 class IntroVideo : public QObject {
     Q_OBJECT
 public:
@@ -57,9 +57,9 @@ signals:
     void ended();
 };
 
-// Makes the player of one playback, a child of `layer`.
+// Makes the player of one playback, a child of `layer`; null when this system
+// has no player.
 using IntroVideoMaker = std::function<IntroVideo*(QWidget* layer)>;
-IntroVideo* media_intro_video(QWidget* layer);
 
 struct IntroParts {
     Session& session;
@@ -68,7 +68,7 @@ struct IntroParts {
     Root& root;
     Updater& updater;
     Flows& flows;
-    IntroVideoMaker video = media_intro_video;
+    IntroVideoMaker video = {}; // none: no intro plays
 };
 
 class Intro : public QObject {

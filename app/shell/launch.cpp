@@ -16,6 +16,7 @@
 #include "shell/page_host.h"
 #include "shell/root.h"
 #include "shell/update.h"
+#include "ui/access.h"
 #include "ui/builders.h"
 #include "ui/logo.h"
 #include "ui/shots.h"
@@ -123,8 +124,10 @@ void Launch::offline_page() {
     QVBoxLayout* col = centred_page(p_.pages, QStringLiteral("offline"));
     QWidget* page = p_.root.page();
     col->addWidget(ui::logo(page, 130), 0, Qt::AlignHCenter);
-    col->addWidget(ui::lbl(nullptr, QStringLiteral("ইন্টারনেট সংযোগ পাওয়া যায়নি"), 46, ui::DK, true,
-                           Qt::AlignHCenter));
+    ui::Label* title = ui::lbl(nullptr, QStringLiteral("ইন্টারনেট সংযোগ পাওয়া যায়নি"), 46, ui::DK,
+                               true, Qt::AlignHCenter);
+    ui::set_role(title, ui::Role::Heading);
+    col->addWidget(title);
     col->addWidget(ui::lbl(nullptr,
                            QStringLiteral("আপনি লগইন করাই আছেন। সংযোগ ফিরে এলে আবার চেষ্টা করুন।"),
                            28, ui::MUT, false, Qt::AlignHCenter));

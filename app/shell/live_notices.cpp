@@ -199,6 +199,7 @@ void LiveNotices::live_banner(const QString& title, const QString& body) {
     if (live_ban_) retire(live_ban_);
     QWidget* layer = banner_layer(title, body, p_.clock.mono_ms() + BANNER_MS);
     p_.root.add_transient(layer);
+    ui::alert(layer);
     ui::fade(layer, 0.0, 1.0, BANNER_FADE_MS);
     ui::kit_of(&p_.root).play(QStringLiteral("ok"));
     ui::shot(layer, QStringLiteral("live_banner"));
@@ -209,6 +210,7 @@ void LiveNotices::live_banner(const QString& title, const QString& body) {
 QWidget* LiveNotices::banner_layer(const QString& title, const QString& body, qint64 until) {
     ui::Button* card = banner_card(title, body);
     auto* layer = new BannerLayer(card, p_.pages.safe_top());
+    ui::set_role(layer, ui::Role::Alert);
     live_ban_ = layer;
     connect(card, &QAbstractButton::clicked, this, [this, layer] {
         retire(layer);

@@ -2,6 +2,7 @@
 
 #include "logic/busy.h"
 #include "logic/clock.h"
+#include "logic/links.h"
 #include "logic/session.h"
 #include "platform/platform.h"
 #include "shell/announce.h"
@@ -198,7 +199,7 @@ QCoro::Task<bool> Navigator::restore_nav() {
 void Navigator::open_link(const QString& link) {
     if (link.isEmpty()) return;
     if (link.startsWith(QLatin1String("http"))) {
-        p_.platform.open_url(QUrl(link));
+        links::open(p_.platform, links::Place::Banner, QUrl(link));
         return;
     }
     if (nav::link_route(link)) open(*nav::route(link));

@@ -6,6 +6,8 @@
 #include "platform/platform.h"
 #include "shell/page_memory.h"
 #include "shell/root.h"
+#include "shell/tabs.h"
+#include "ui/access.h"
 #include "ui/builders.h"
 #include "ui/fade.h"
 #include "ui/kit.h"
@@ -26,6 +28,72 @@ namespace {
 constexpr int HOLD_SCROLL_MS = 3000;
 // A window being resized settles for this long before its page is rebuilt.
 constexpr int RESCALE_SETTLE_MS = 150;
+
+// Where `w` sits in `page`: each step down, a child's object name and its
+// place among the siblings of that name. A page built again the same way has
+// the same places.
+QStringList place_of(const QWidget* page, const QWidget* w) {
+    QStringList place;
+    if (!page || !w || !page->isAncestorOf(w)) return place;
+    for (; w && w != page; w = w->parentWidget()) {
+        int nth = 0;
+        for (const QObject* o : w->parentWidget()->children()) {
+            if (o == w) break;
+            if (o->isWidgetType() && o->objectName() == w->objectName()) ++nth;
+        }
+        place.prepend(w->objectName() + QLatin1Char('#') + QString::number(nth));
+    }
+    return place;
+}
+
+QWidget* at_place(QWidget* page, const QStringList& place) {
+    QWidget* w = page;
+    for (const QString& step : place) {
+        const QString name = step.section(QLatin1Char('#'), 0, 0);
+        int nth = step.section(QLatin1Char('#'), 1).toInt();
+        QWidget* next = nullptr;
+        for (QObject* o : w->children())
+            if (o->isWidgetType() && o->objectName() == name && nth-- == 0) {
+                next = static_cast<QWidget*>(o);
+                break;
+            }
+        if (!next) return nullptr;
+        w = next;
+    }
+    return w;
+}
+
+// The name of a page that shows no title: its tab's.
+QString untitled_name(const QString& page) {
+    for (const Tab& t : TABS)
+        if (page == QLatin1String(t.route)) return i18n::T(QString::fromUtf8(t.label));
+    return {};
+}
+
+// A new page: the reader is put on its title (or on the page, named after
+// its tab, when it shows none) and hears it.
+void greet(QWidget* page) {
+    QWidget* title = ui::first_heading(page);
+    if (!title) {
+        if (page->accessibleName().isEmpty())
+            page->setAccessibleName(untitled_name(page->objectName()));
+        title = page->accessibleName().isEmpty() ? ui::first_text(page) : nullptr;
+    }
+    ui::move_reader(title ? title : page);
+}
+
+// The same page built again after the member's own action: once it is
+// complete, the reader is put back on what it was on.
+void keep_reader(QWidget* page, const QStringList& place) {
+    // The reader was on the page itself, or not on it: the page greets it.
+    if (place.isEmpty()) return greet(page);
+    ui::Kit& kit = ui::kit_of(page);
+    auto* once = new QObject(page);
+    QObject::connect(&kit, &ui::Kit::page_complete, once, [page, place, once] {
+        if (QWidget* at = at_place(page, place); at && at->isVisible()) ui::move_reader(at);
+        once->deleteLater();
+    });
+}
 
 } // namespace
 
@@ -84,6 +152,9 @@ QScrollArea* PageHost::page_area(const QString& name, QWidget* body, QWidget*& s
 }
 
 void PageHost::show_page(QScrollArea* sc, QWidget* spacer, const QString& back) {
+    const bool same_page = !root_.page_name().isEmpty() && sc->objectName() == root_.page_name();
+    const QStringList reader_at =
+        same_page ? place_of(root_.page(), ui::reader_point(&root_)) : QStringList();
     const int offset = opening_offset(sc->objectName(), back);
     back_ = back;
     sc_ = sc;
@@ -91,6 +162,10 @@ void PageHost::show_page(QScrollArea* sc, QWidget* spacer, const QString& back) 
     if (touch_) touch_->set_page(sc, spacer);
     ui::fade_in(sc);
     if (offset > 0) set_scroll_offset(offset);
+    if (same_page)
+        keep_reader(sc, reader_at);
+    else
+        greet(sc);
 }
 
 // Where a page named `name` opens: where keep_scroll() asked, or, going back
@@ -111,6 +186,12 @@ void PageHost::show_plain(QWidget* page) {
     sc_ = nullptr;
     root_.set_page(page);
     ui::fade_in(page);
+    // Its content is added after: the reader is greeted once it is complete.
+    auto* once = new QObject(page);
+    QObject::connect(&ui::kit_of(page), &ui::Kit::page_complete, once, [page, once] {
+        greet(page);
+        once->deleteLater();
+    });
 }
 
 ui::Box* PageHost::screen(const QString& title, const QString& back, const QString& name) {
@@ -127,8 +208,11 @@ ui::Box* PageHost::screen(const QString& title, const QString& back, const QStri
         ui::Box* row = ui::hb(column, 22);
         if (!back.isEmpty())
             ui::sqbtn(row, QStringLiteral("left"), [this, back] { emit back_button(back); });
-        if (!title.isEmpty())
-            row->lay()->addWidget(ui::tl(nullptr, title, 40, ui::DK, true), 1, Qt::AlignVCenter);
+        if (!title.isEmpty()) {
+            ui::Label* heading = ui::tl(nullptr, title, 40, ui::DK, true);
+            ui::set_role(heading, ui::Role::Heading);
+            row->lay()->addWidget(heading, 1, Qt::AlignVCenter);
+        }
     }
     show_page(sc, spacer, back);
     return column;

@@ -14,6 +14,7 @@ namespace zarnel {
 
 TabBar::TabBar(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("bar"));
+    ui::set_role(this, ui::Role::TabList);
     auto* row = new QHBoxLayout(this);
     row->setSpacing(0);
     for (const Tab& t : TABS) {

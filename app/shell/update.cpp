@@ -5,6 +5,7 @@
 #include "logic/clock.h"
 #include "logic/download.h"
 #include "logic/json.h"
+#include "logic/links.h"
 #include "logic/records.h"
 #include "logic/run_config.h"
 #include "platform/platform.h"
@@ -86,7 +87,7 @@ struct Package {
 
     static Package of(const QJsonObject& u) {
         return {json::str(u, QStringLiteral("apk")),
-                json::str(u, QStringLiteral("sha256")).toLower(),
+                json::str(u, QStringLiteral("sha256")).trimmed().toLower(),
                 std::max<qint64>(0, json::integer(u, QStringLiteral("size")))};
     }
     bool self_installable() const { return !apk.isEmpty() && !sha256.isEmpty(); }
@@ -130,6 +131,7 @@ Updater::Updater(UpdaterParts parts, QObject* parent) : QObject(parent), p_(std:
 ui::WhiteCard* Updater::build_card(QWidget* layer, const QJsonObject& u) {
     auto* card = new UpdateCard(layer);
     card->setObjectName(QStringLiteral("upd_card"));
+    ui::set_role(card, ui::Role::Card);
     card->setMinimumWidth(ui::px(600));
     auto* col = new QVBoxLayout(card);
     col->setContentsMargins(ui::px(44), ui::px(44), ui::px(44), ui::px(44));
@@ -149,6 +151,7 @@ ui::WhiteCard* Updater::build_card(QWidget* layer, const QJsonObject& u) {
     }
     bar_ = ui::thin_bar(nullptr, 0, 1, ui::GR, 16);
     bar_->setObjectName(QStringLiteral("upd_bar"));
+    bar_->setAccessibleName(i18n::T(QStringLiteral("আপডেট ডাউনলোড হচ্ছে")));
     col->addWidget(bar_);
     status_ = ui::lbl(nullptr, QString(), 26, ui::SL, false, Qt::AlignHCenter);
     status_->setObjectName(QStringLiteral("upd_status"));
@@ -222,7 +225,8 @@ void Updater::apply_view() {
 }
 
 void Updater::open_update() {
-    if (upd_url_.startsWith(QLatin1String("http"))) p_.platform.open_url(QUrl(upd_url_));
+    if (upd_url_.startsWith(QLatin1String("http")))
+        links::open(p_.platform, links::Place::UpdatePage, QUrl(upd_url_));
 }
 
 void Updater::upd_show(const QString& text, double fraction) {
@@ -285,7 +289,8 @@ QCoro::Task<Updater::Attempt> Updater::attempt(QString apk, QString sha256, qint
     upd_show(s_downloading(), 0);
     QFile::remove(p_.package_path);
     QPointer<FileDownload> dl =
-        new FileDownload(p_.net, p_.clock, QUrl(apk), p_.package_path, UPD_TIMEOUT_MS);
+        new FileDownload(p_.net, p_.clock, QUrl(apk), p_.package_path, UPD_TIMEOUT_MS,
+                         download_bound(size, PACKAGE_CEILING_BYTES));
     if (!dl->started()) {
         delete dl;
         co_return Attempt::Failed;

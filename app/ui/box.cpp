@@ -1,5 +1,6 @@
 #include "ui/box.h"
 
+#include "ui/access.h"
 #include "ui/style.h"
 
 #include <QEvent>
@@ -187,6 +188,8 @@ BoxShadow::BoxShadow(QWidget* owner, const BoxStyle& style)
     : QWidget(owner ? owner->parentWidget() : nullptr), owner_(owner), style_(style) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
+    // Drawn beneath its owner: a touch on it belongs to the owner.
+    decor(this);
     hide();
     if (!owner) return;
     owner->installEventFilter(this);

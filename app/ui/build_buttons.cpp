@@ -172,6 +172,7 @@ Box* utabs(QWidget* parent, const QStringList& items, int sel, IndexAction cb) {
     Box* col = vb(parent, 0);
     col->setObjectName(QStringLiteral("utabs"));
     Box* row = hb(col, 0);
+    set_role(row, Role::TabList);
     for (int i = 0; i < items.size(); ++i) {
         const bool on = i == sel;
         Box* tab = vb(nullptr, 0);
@@ -184,7 +185,7 @@ Box* utabs(QWidget* parent, const QStringList& items, int sel, IndexAction cb) {
         centre_on(b, tl(nullptr, items[i], 32, on ? DK : MUT, true));
         if (cb) QObject::connect(b, &QAbstractButton::clicked, b, [cb, i] { cb(i); });
         tab->lay()->addWidget(b);
-        auto* bar = new Panel(tab, sbx(on ? Y : CLR, 0));
+        auto* bar = decor(new Panel(tab, sbx(on ? Y : CLR, 0)));
         bar->setObjectName(QStringLiteral("tab_bar"));
         bar->setFixedHeight(px(7));
         tab->lay()->addWidget(bar);

@@ -211,6 +211,7 @@ private:
 Panel* toast_bubble(const QString& m, bool good) {
     auto* bubble = new Panel(nullptr, sb(DK, 30, 26));
     bubble->setObjectName(QStringLiteral("toast_bubble"));
+    set_role(bubble, Role::Alert);
     auto* row = new QHBoxLayout(bubble);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(px(16));
@@ -250,6 +251,7 @@ QWidget* toast(QWidget* on, const QString& m, bool good) {
     QWidget* layer = toast_layer(host, m, good, kit_of(host).clock().mono_ms() + TOAST_MS);
     // Above everything already on screen, modal layers included.
     add_layer(host, layer, true);
+    alert(layer->findChild<QWidget*>(QStringLiteral("toast_bubble")));
     kit_of(host).play(layer->property("sound").toString());
     return layer;
 }
@@ -265,6 +267,7 @@ ModalLayer::ModalLayer(double alpha, QWidget* parent)
     : QWidget(parent), alpha_(alpha),
       sheet_(new Panel(this, sb(Qt::white, 34, 44, LINE, 2, true))) {
     setAttribute(Qt::WA_NoMousePropagation);
+    modal(this);
     sheet_->setObjectName(QStringLiteral("sheet"));
     auto* l = new QVBoxLayout(sheet_);
     l->setContentsMargins(0, 0, 0, 0);
@@ -285,6 +288,7 @@ void ModalLayer::paintEvent(QPaintEvent*) {
 void ModalLayer::fade_away(int ms) {
     if (closing_) return;
     closing_ = true;
+    end_modal(this);
     // A fade-in still running hands over at its current opacity.
     if (auto* fx = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect())) {
         opacity_ = fx->opacity();

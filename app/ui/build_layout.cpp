@@ -255,9 +255,9 @@ void set_text_colour(QLabel* l, const QColor& col) {
 
 namespace {
 
-Label* make_label(const QString& t, int sz, const QColor& col, bool bold,
+Label* make_label(const QString& shown, int sz, const QColor& col, bool bold,
                   QTextOption::WrapMode wrap) {
-    auto* l = new Label(nullptr, i18n::T(t), wrap);
+    auto* l = new Label(nullptr, shown, wrap);
     l->setFont(font(sz, bold));
     set_text_colour(l, col);
     return l;
@@ -266,14 +266,19 @@ Label* make_label(const QString& t, int sz, const QColor& col, bool bold,
 } // namespace
 
 Label* tl(QWidget* parent, const QString& t, int sz, const QColor& col, bool bold) {
-    Label* l = make_label(t, sz, col, bold, QTextOption::NoWrap);
+    Label* l = make_label(i18n::T(t), sz, col, bold, QTextOption::NoWrap);
     attach(parent, l);
     return l;
 }
 
 Label* lbl(QWidget* parent, const QString& t, int sz, const QColor& col, bool bold,
            Qt::Alignment al) {
-    Label* l = make_label(t, sz, col, bold, QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return plain_lbl(parent, i18n::T(t), sz, col, bold, al);
+}
+
+Label* plain_lbl(QWidget* parent, const QString& shown, int sz, const QColor& col, bool bold,
+                 Qt::Alignment al) {
+    Label* l = make_label(shown, sz, col, bold, QTextOption::WrapAtWordBoundaryOrAnywhere);
     l->setAlignment((al & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
     attach(parent, l);
     return l;

@@ -50,6 +50,7 @@ Box* card(QWidget* parent, const QColor& col, int pad) {
     const bool white = col == QColor(Qt::white);
     auto* pn = new Panel(nullptr, sb(col, 34, pad, white ? LINE : CLR, 2, white));
     pn->setObjectName(QStringLiteral("card"));
+    set_role(pn, Role::Card);
     pn->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     Box* col_box = panel_column(pn, CARD_SPACING);
     attach(parent, pn);
@@ -76,6 +77,7 @@ Box* kv(QWidget* parent, const QString& k, const QString& val, bool copyable, co
     row->lay()->addWidget(value, 1);
     if (copyable) {
         Button* c = sqbtn(row, QStringLiteral("copy"), {}, 64);
+        c->setAccessibleName(i18n::Tf(QStringLiteral("%s কপি করুন"), {i18n::T(k)}));
         row->lay()->setAlignment(c, Qt::AlignTop);
         QObject::connect(c, &QAbstractButton::clicked, c, [c, val] { copy(c, val); });
     }
@@ -102,8 +104,8 @@ Button* menu_row(QWidget* parent, const QString& icon, const QString& t, Action 
                  const QString& right, const QColor& rc, bool chev, bool last) {
     auto* b = new Button(nullptr, sb(CLR, 22), sb(FILL, 22));
     b->setObjectName(QStringLiteral("menu_row"));
-    b->setAccessibleName(i18n::T(t));
-    if (!right.isEmpty()) b->setAccessibleDescription(i18n::T(right));
+    b->setAccessibleName(right.isEmpty() ? i18n::T(t)
+                                         : i18n::T(t) + QStringLiteral(", ") + i18n::T(right));
     b->setMinimumHeight(px(116));
     b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* l = new QHBoxLayout(b);

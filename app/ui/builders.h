@@ -15,6 +15,7 @@
 // labels expose their visible text as their accessible name, icon-only
 // buttons a name from the translation table, and decorations (icons, logos,
 // spacers) none at all (access.h).
+#include "logic/json.h"
 #include "ui/box.h"
 #include "ui/style.h"
 
@@ -27,6 +28,7 @@
 #include <QTextEdit>
 #include <QTextOption>
 #include <QTimer>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -90,10 +92,12 @@ template <class W> W* ig(W* w) {
 // and ends in "…": about a phone screen of text, many times the notices,
 // reasons and notes the server sends for a label, and what a card can show
 // readably. Laid out at one width that is about a millisecond; a layout pass
-// asks for several widths. Longer texts belong in a list of paragraphs.
+// asks for several widths. A text that is what a page shows is shown whole
+// instead, in pieces built as they come into view (long_text.h).
 inline constexpr qsizetype LINE_LIMIT = 400;
 inline constexpr qsizetype WRAP_LIMIT = 2000;
-// `s` cut to `limit` characters with "…" after it, never inside a surrogate pair.
+// `s` cut to `limit` UTF-16 units (a bound on the work of laying it out) with
+// "…" after it, never inside a surrogate pair.
 QString capped(const QString& s, qsizetype limit);
 
 // A plain-text label laid out by the kit itself, so it can wrap between words,
@@ -136,19 +140,29 @@ Label* tl(QWidget* parent, const QString& t, int sz = 28, const QColor& col = DK
 // A wrapping label taking all free width; lines aligned per `al`.
 Label* lbl(QWidget* parent, const QString& t, int sz = 28, const QColor& col = DK,
            bool bold = false, Qt::Alignment al = Qt::AlignLeft);
-// Numbers are shown as text too.
+// `lbl` showing `shown` as it is, without the translation lookup (a part of
+// a text that was looked up whole).
+Label* plain_lbl(QWidget* parent, const QString& shown, int sz = 28, const QColor& col = DK,
+                 bool bold = false, Qt::Alignment al = Qt::AlignLeft);
+// Numbers are shown as text too, in their shortest exact form.
+template <class N> QString number_shown(N value) {
+    if constexpr (std::is_floating_point_v<N>)
+        return std::isfinite(value) ? json::number_text(double(value)) : QString();
+    else
+        return QString::number(value);
+}
 template <class N>
 requires(std::is_arithmetic_v<N> &&
          !std::is_same_v<N, bool>) Label* tl(QWidget* parent, N value, int sz = 28,
                                              const QColor& col = DK, bool bold = false) {
-    return tl(parent, QString::number(value), sz, col, bold);
+    return tl(parent, number_shown(value), sz, col, bold);
 }
 template <class N>
 requires(std::is_arithmetic_v<N> &&
          !std::is_same_v<N, bool>) Label* lbl(QWidget* parent, N value, int sz = 28,
                                               const QColor& col = DK, bool bold = false,
                                               Qt::Alignment al = Qt::AlignLeft) {
-    return lbl(parent, QString::number(value), sz, col, bold, al);
+    return lbl(parent, number_shown(value), sz, col, bold, al);
 }
 // For addresses, hashes and keys: break between any two characters, and show
 // every character as it is (no contextual alternates: "0x1" stays "0x1").

@@ -306,8 +306,10 @@ QCoro::Task<> otp_set(Otp o, QString mode) {
     o.st->busy = false;
     o.st->mode = QStringLiteral("idle");
     o.refresh();
-    // The keyboard comes back for the next try.
+    // The keyboard comes back for the next try, and a screen reader says the
+    // entry again: it is empty and waits for a new code.
     if (!le->hasFocus() && focus_allowed(le)) take_focus(le);
+    move_reader(le);
 }
 
 } // namespace zarnel::ui

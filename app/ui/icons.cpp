@@ -22,6 +22,9 @@ namespace {
 const char* const NAME_PROP = "icon";
 const char* const KEEPCOL_PROP = "keepcol";
 constexpr double DIMMED = 0.55;
+// A packaged picture up to this size (256 x 256) stays decoded at its own
+// size as well as at the sizes it is shown at.
+constexpr qsizetype KEEP_WHOLE_BYTES = 256 * 256 * 4;
 
 QJsonObject brand_map(const Kit& kit, const char* key) {
     const ImageStore* store = kit.images();
@@ -67,6 +70,7 @@ QString replacement_url(const Icon* r) {
 // into `cache` as the pictures are asked for.
 struct Textures {
     QHash<QString, QImage> cache;
+    QHash<QString, QImage> sized; // by name and the size shown at
     QMutex lock;
     QHash<QString, QImage> ahead;
     QSet<QString> taken; // in `cache` already: the worker leaves these alone
@@ -96,11 +100,36 @@ QImage decode_packaged(const QString& n) {
 void load_picture(Icon* r) {
     // A replacement of the previous icon still on its way must not land.
     r->set_source({});
-    r->set_image(tex(r->name()));
+    r->set_image(tex(r->name(), r->device_box()));
     if (const QString url = replacement_url(r); !url.isEmpty()) detach(rimg(r, url));
 }
 
 } // namespace
+
+QImage tex(const QString& n, const QSize& box, Fit fit) {
+    const QString key = QStringLiteral("%1 %2x%3 %4")
+                            .arg(n)
+                            .arg(box.width())
+                            .arg(box.height())
+                            .arg(fit == Fit::Cover ? 'c' : 'f');
+    Textures& t = textures();
+    if (const auto it = t.sized.constFind(key); it != t.sized.constEnd()) return *it;
+    const QImage own = tex(n);
+    const QSize shown = shown_size(own.size(), box, fit);
+    const QImage image = shown == own.size()
+                             ? own
+                             : own.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    t.sized.insert(key, image);
+    // A large picture is not held at its own size beside the size it shows
+    // at; an icon's few kilobytes are, for its other sizes. Dropped, it may
+    // be decoded ahead again for the next screen that shows it.
+    if (shown != own.size() && own.sizeInBytes() > KEEP_WHOLE_BYTES) {
+        t.cache.remove(n);
+        const QMutexLocker lock(&t.lock);
+        t.taken.remove(n);
+    }
+    return image;
+}
 
 QImage tex(const QString& n) {
     Textures& t = textures();
@@ -219,8 +248,9 @@ Picture* logo_tex(const QString& n, int sz) {
     pic->setObjectName(QStringLiteral("logo_tex"));
     decor(pic);
     fix_size(pic, sz);
-    const QImage own = tex(n);
-    pic->set_image(own.isNull() ? tex(QStringLiteral("logo")) : own);
+    const QSize box = pic->device_box();
+    const QImage own = tex(n, box);
+    pic->set_image(own.isNull() ? tex(QStringLiteral("logo"), box) : own);
     return pic;
 }
 
@@ -232,10 +262,10 @@ int mlogo_pad(int sz) {
     return int(sz * 0.2);
 }
 
-QImage mlogo_image(const QString& m) {
-    const bool chain_fallback = m.startsWith(QLatin1String("usdt")) && tex(m).isNull();
-    const QImage own = tex(chain_fallback ? QStringLiteral("usdt") : m);
-    return own.isNull() ? tex(QStringLiteral("logo")) : own;
+QImage mlogo_image(const QString& m, const QSize& box) {
+    const bool chain_fallback = m.startsWith(QLatin1String("usdt")) && tex(m, box).isNull();
+    const QImage own = tex(chain_fallback ? QStringLiteral("usdt") : m, box);
+    return own.isNull() ? tex(QStringLiteral("logo"), box) : own;
 }
 
 Panel* mlogo(const QString& m, int sz) {
@@ -246,7 +276,7 @@ Panel* mlogo(const QString& m, int sz) {
     auto* pic = new Picture(nullptr, Picture::Fit::Contain);
     pic->setObjectName(QStringLiteral("logo_tex"));
     fix_size(pic, sz - 2 * mlogo_pad(sz));
-    pic->set_image(mlogo_image(m));
+    pic->set_image(mlogo_image(m, pic->device_box()));
     auto* lay = new QHBoxLayout(tile);
     lay->setContentsMargins(0, 0, 0, 0); // the panel keeps the inner margin itself
     lay->addWidget(pic, 0, Qt::AlignCenter);

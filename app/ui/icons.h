@@ -15,6 +15,10 @@ namespace zarnel::ui {
 // The packaged image `img/<n>.png`, or a null image when the package has
 // none. Looked up once per name, misses included.
 QImage tex(const QString& n);
+// The same decoded at the size it is shown at in `box` (device pixels) by
+// `fit` (shown_size), so that a large picture in a small box holds only what
+// shows. Looked up once per name and size.
+QImage tex(const QString& n, const QSize& box, Fit fit = Fit::Contain);
 // Decodes the packaged images `names` on a worker thread, for tex() to take
 // when they are asked for: a screen about to open has its pictures ready
 // instead of decoding them one after another while it is built. A name asked
@@ -80,6 +84,6 @@ Panel* mlogo(const QString& m, int sz = 92);
 // (the method's own, USDT's for a chain without one, else the app's logo).
 BoxStyle mlogo_style(int sz);
 int mlogo_pad(int sz);
-QImage mlogo_image(const QString& m);
+QImage mlogo_image(const QString& m, const QSize& box = {});
 
 } // namespace zarnel::ui

@@ -2,10 +2,12 @@
 
 #include "logic/async.h"
 #include "logic/clock.h"
+#include "logic/download.h"
 #include "logic/net.h"
 #include "logic/session.h"
 #include "logic/settings.h"
-#include "logic/wait.h"
+#include "logic/worker.h"
+#include "platform/wait.h"
 #include "ui/access.h"
 #include "ui/box.h"
 #include "ui/builders.h"
@@ -13,14 +15,18 @@
 #include "ui/style.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImageReader>
 #include <QLabel>
 #include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QPointer>
+#include <QPromise>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace zarnel::ui {
 
@@ -43,10 +49,86 @@ const char* decoder_for(char first_byte) {
     }
 }
 
-bool acceptable_size(const QSize& s) {
-    return s.isValid() && !s.isEmpty() && s.width() <= MAX_IMAGE_SIDE &&
-           s.height() <= MAX_IMAGE_SIDE && qint64(s.width()) * s.height() <= MAX_IMAGE_PIXELS;
+bool acceptable_size(const QSize& s, const DecodeBounds& bounds) {
+    return s.isValid() && !s.isEmpty() && s.width() <= bounds.side && s.height() <= bounds.side &&
+           qint64(s.width()) * s.height() <= bounds.pixels;
 }
+
+unsigned byte_at(const QByteArray& b, qsizetype i) {
+    return static_cast<unsigned char>(b.at(i));
+}
+
+// Markers that stand alone, without a length: TEM and the restarts.
+bool lone_marker(unsigned m) {
+    return m == 0x01 || (m >= 0xD0 && m <= 0xD7);
+}
+
+// Where the entropy-coded data that starts at `i` ends: at the next marker
+// (0xFF followed by neither a stuffed 0x00 nor a restart).
+qsizetype after_entropy_data(const QByteArray& b, qsizetype i) {
+    while (i + 1 < b.size()) {
+        if (byte_at(b, i) != 0xFF) {
+            ++i;
+            continue;
+        }
+        const unsigned next = byte_at(b, i + 1);
+        if (next == 0x00 || lone_marker(next))
+            i += 2;
+        else if (next == 0xFF)
+            ++i;
+        else
+            return i;
+    }
+    return b.size();
+}
+
+// The scans (SOS markers) of a JPEG up to its end, as its decoder walks them.
+int jpeg_scans(const QByteArray& b) {
+    constexpr unsigned SOS = 0xDA, EOI = 0xD9;
+    int scans = 0;
+    qsizetype i = 2; // after SOI
+    while (i + 3 < b.size()) {
+        if (byte_at(b, i) != 0xFF) {
+            ++i; // stray bytes between segments are skipped, as the decoder does
+            continue;
+        }
+        const unsigned marker = byte_at(b, i + 1);
+        if (marker == 0xFF || marker == 0x00 || lone_marker(marker)) {
+            i += marker == 0xFF ? 1 : 2;
+            continue;
+        }
+        if (marker == EOI) break;
+        const qsizetype length = qsizetype(byte_at(b, i + 2) << 8 | byte_at(b, i + 3));
+        i += 2 + length;
+        if (marker == SOS) {
+            ++scans;
+            i = after_entropy_data(b, i);
+        }
+    }
+    return scans;
+}
+
+// The bytes of a picture as the decoder reads them, in pieces: past its time
+// the device runs dry, so a decode that takes too long ends within a piece.
+class TimedBytes final : public QBuffer {
+public:
+    TimedBytes(const QByteArray& bytes, int ms) : ms_(ms) {
+        setData(bytes);
+        open(QIODevice::ReadOnly);
+        clock_.start();
+    }
+    bool late() const { return clock_.elapsed() > ms_; }
+
+protected:
+    qint64 readData(char* data, qint64 max) override {
+        if (late()) return -1;
+        return QBuffer::readData(data, max);
+    }
+
+private:
+    QElapsedTimer clock_;
+    int ms_;
+};
 
 // Exact multiply in premultiplied space: colour × tint, alpha × tint alpha.
 QImage tinted(const QImage& src, const QColor& tint) {
@@ -95,23 +177,52 @@ bool answered_200(QNetworkReply* reply) {
            reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
 }
 
-void cap_download(QNetworkReply* reply) {
+// A picture's bytes are taken as they arrive, at most MAX_IMAGE_BYTES of
+// them: a larger answer, announced or not, is cut off.
+void collect_capped(QNetworkReply* reply, const std::shared_ptr<QByteArray>& body) {
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply] {
         bool known = false;
         const qint64 len = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
         if (known && len > MAX_IMAGE_BYTES) reply->abort();
     });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [reply](qint64 received, qint64) {
-                         if (received > MAX_IMAGE_BYTES) reply->abort();
-                     });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, body] {
+        const QByteArray part = reply->readAll();
+        if (part.size() > MAX_IMAGE_BYTES - body->size()) {
+            body->clear();
+            reply->abort();
+            return;
+        }
+        body->append(part);
+    });
 }
 
-QByteArray read_small_file(const QString& path) {
+// The disk-cache file decoded as wanted. A file that is there but no
+// picture within the bounds is removed: it is never tried again.
+struct DiskDecode {
+    ShownPicture shown;
+    bool refused = false;
+};
+DiskDecode decode_disk_file(const QString& path, const QSize& box, Fit fit) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || f.size() > MAX_IMAGE_BYTES) return {};
-    return f.readAll();
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = f.size() <= MAX_IMAGE_BYTES ? f.readAll() : QByteArray();
+    f.close();
+    ShownPicture shown = decode_shown(bytes, box, fit);
+    if (!shown.image.isNull()) return {shown, false};
+    QFile::remove(path);
+    return {{}, true};
 }
+
+QString memory_key(const QString& full_url, const ImageStore::Wanted& want) {
+    return QStringLiteral("%1 %2x%3 %4")
+        .arg(full_url)
+        .arg(want.box.width())
+        .arg(want.box.height())
+        .arg(want.fit == Fit::Cover ? 'c' : 'f');
+}
+
+// Pictures are decoded two at a time: a slow one never holds up all of them.
+constexpr int DECODE_THREADS = 2;
 
 } // namespace
 
@@ -124,32 +235,57 @@ quint32 cache_hash(const QString& text) {
     return h;
 }
 
-QImage bytes_tex(const QByteArray& b) {
+QSize shown_size(const QSize& source, const QSize& box, Fit fit) {
+    if (box.isEmpty() || source.isEmpty()) return source;
+    const Qt::AspectRatioMode mode =
+        fit == Fit::Cover ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio;
+    const QSize s = source.scaled(box, mode);
+    if (s.width() >= source.width() || s.height() >= source.height()) return source;
+    return s.expandedTo(QSize(1, 1));
+}
+
+QImage bytes_tex(const QByteArray& b, const QSize& box, Fit fit, const DecodeBounds& bounds) {
+    return decode_shown(b, box, fit, bounds).image;
+}
+
+ShownPicture decode_shown(const QByteArray& b, const QSize& box, Fit fit,
+                          const DecodeBounds& bounds) {
     if (b.size() <= 12) return {};
     const char* format = decoder_for(b.at(0));
     if (!format) return {};
-    QBuffer buffer;
-    buffer.setData(b);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, format);
+    if (qstrcmp(format, "jpeg") == 0 && jpeg_scans(b) > bounds.jpeg_scans) return {};
+    TimedBytes bytes(b, bounds.ms);
+    QImageReader reader(&bytes, format);
     reader.setAutoDetectImageFormat(false);
     reader.setAllocationLimit(DECODE_LIMIT_MIB);
-    if (!acceptable_size(reader.size())) return {};
+    const QSize source = reader.size();
+    if (!acceptable_size(source, bounds)) return {};
+    const QSize shown = shown_size(source, box, fit);
+    if (shown != source) reader.setScaledSize(shown);
     QImage image;
-    if (!reader.read(&image) || !acceptable_size(image.size())) return {};
-    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                         : QImage::Format_RGB32);
+    if (!reader.read(&image) || bytes.late() || !acceptable_size(image.size(), bounds)) return {};
+    return {image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                          : QImage::Format_RGB32),
+            source};
 }
 
 // ---------------------------------------------------------------- Picture
 
 Picture::Picture(QWidget* parent, Fit fit) : QWidget(parent), fit_(fit) {}
 
-void Picture::set_image(const QImage& image) {
+void Picture::set_image(const QImage& image, const QSize& natural) {
     image_ = image;
+    natural_ = natural;
+    broken_ = false;
+    setProperty("broken", false);
     cached_ = QPixmap();
     update();
     emit image_changed();
+}
+
+void Picture::set_broken() {
+    broken_ = true;
+    setProperty("broken", true);
 }
 
 void Picture::set_tint(const QColor& tint) {
@@ -163,6 +299,16 @@ void Picture::set_corner(int radius_units) {
     corner_ = std::max(0, radius_units);
     cached_ = QPixmap();
     update();
+}
+
+QSize Picture::device_box() const {
+    QSize box;
+    if (box_units_.isValid())
+        box = QSize(px(box_units_.width()), px(box_units_.height()));
+    else if (testAttribute(Qt::WA_Resized))
+        box = size();
+    if (box.isEmpty()) return {};
+    return (QSizeF(box) * devicePixelRatioF()).toSize();
 }
 
 QPixmap Picture::rendered(const QSize& device_size) const {
@@ -188,6 +334,20 @@ QPixmap Picture::rendered(const QSize& device_size) const {
     return out;
 }
 
+// Everything the drawing depends on: widgets that show the same picture the
+// same way share it, and a picture shown again (a carousel's next turn) is
+// not scaled again.
+QString Picture::rendered_key(const QSize& device_size) const {
+    return QStringLiteral("pic %1 %2x%3 %4 %5 %6 %7")
+        .arg(image_.cacheKey())
+        .arg(device_size.width())
+        .arg(device_size.height())
+        .arg(int(fit_))
+        .arg(tint_.isValid() ? tint_.rgba() : 0u)
+        .arg(corner_)
+        .arg(devicePixelRatioF());
+}
+
 void Picture::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     shown_once_ = true;
@@ -201,7 +361,11 @@ void Picture::paintEvent(QPaintEvent*) {
     // is left blank rather than rendered into an image of gigabytes.
     if (device_size.width() > MAX_PICTURE_SIDE || device_size.height() > MAX_PICTURE_SIDE) return;
     if (cached_.isNull() || cached_size_ != device_size) {
-        cached_ = rendered(device_size);
+        const QString key = rendered_key(device_size);
+        if (!QPixmapCache::find(key, &cached_)) {
+            cached_ = rendered(device_size);
+            QPixmapCache::insert(key, cached_);
+        }
         cached_size_ = device_size;
     }
     QPainter(this).drawPixmap(0, 0, cached_);
@@ -210,7 +374,9 @@ void Picture::paintEvent(QPaintEvent*) {
 // ---------------------------------------------------------------- ImageStore
 
 ImageStore::ImageStore(Session& session, Net& net, Clock& clock, QObject* parent)
-    : QObject(parent), session_(session), net_(net), clock_(clock) {}
+    : QObject(parent), session_(session), net_(net), clock_(clock), memory_(IMAGE_CACHE_BYTES) {
+    decoders_.setMaxThreadCount(DECODE_THREADS);
+}
 
 ImageStore::~ImageStore() = default;
 
@@ -218,36 +384,114 @@ QString ImageStore::disk_path(const QString& full_url) const {
     return session_.file(QStringLiteral("rc_%1.bin").arg(cache_hash(full_url)));
 }
 
-QImage ImageStore::cached(const QString& full_url) {
-    if (const auto it = memory_.constFind(full_url); it != memory_.constEnd()) return *it;
-    const QImage image = bytes_tex(read_small_file(disk_path(full_url)));
-    if (!image.isNull()) memory_.insert(full_url, image);
-    return image;
+void ImageStore::remember(const QString& key, const ShownPicture& shown) {
+    // One larger than the whole cache is shown, not kept.
+    memory_.insert(key, new ShownPicture(shown), shown.image.sizeInBytes());
 }
 
-QCoro::Task<QImage> ImageStore::download(QString full_url) {
+QCoro::Task<std::optional<QByteArray>> ImageStore::download(QString full_url) {
     QNetworkRequest req{QUrl(full_url)};
     net_.prepare(req);
     QPointer<QNetworkReply> reply = net_.nam().get(req);
-    QPointer<ImageStore> self(this);
+    // Read as it comes: what the link brings faster than this thread takes it
+    // waits in the socket, not in memory.
+    reply->setReadBufferSize(DOWNLOAD_BUFFER_BYTES);
     auto gave_up = std::make_shared<bool>(false);
     clock_.after(IMAGE_TIMEOUT_MS, reply, [reply, gave_up] {
         *gave_up = true;
         if (reply) reply->abort();
     });
-    cap_download(reply);
+    auto body = std::make_shared<QByteArray>();
+    collect_capped(reply, body);
     if (!reply->isFinished() && !co_await until(reply.data(), &QNetworkReply::finished))
-        co_return QImage();
-    if (!reply) co_return QImage();
-    const bool counts = !*gave_up && answered_200(reply);
-    const QByteArray body = counts ? reply->readAll() : QByteArray();
+        co_return std::nullopt;
+    if (!reply) co_return std::nullopt;
+    if (reply->isOpen()) body->append(reply->readAll());
+    const bool counts = !*gave_up && answered_200(reply) && body->size() <= MAX_IMAGE_BYTES;
     reply->deleteLater();
-    const QImage image = body.size() <= MAX_IMAGE_BYTES ? bytes_tex(body) : QImage();
-    if (image.isNull() || !self) co_return QImage();
-    memory_.insert(full_url, image);
-    // A failed write (a full disk) leaves any earlier file as it was.
-    replace_file(disk_path(full_url), body);
-    co_return image;
+    if (!counts || body->isEmpty()) co_return std::nullopt;
+    co_return *body;
+}
+
+QCoro::Task<ImageStore::Decoded> ImageStore::decoded(QString key, std::function<Decoded()> job) {
+    QPointer<ImageStore> self(this);
+    auto it = decoding_.constFind(key);
+    const QFuture<Decoded> running =
+        it != decoding_.constEnd() ? *it : decoding_.insert(key, start_on(decoders_, job)).value();
+    const Decoded d = co_await running;
+    if (self && decoding_.value(key).isFinished()) self->decoding_.remove(key);
+    co_return d;
+}
+
+QCoro::Task<ImageStore::Fetched> ImageStore::fetched(QString full_url, Wanted want) {
+    if (const auto it = fetching_.constFind(full_url); it != fetching_.constEnd()) {
+        const QFuture<Fetched> running = *it;
+        co_return co_await running;
+    }
+    QPointer<ImageStore> self(this);
+    auto promise = std::make_shared<QPromise<Fetched>>();
+    fetching_.insert(full_url, promise->future());
+    promise->start();
+    Fetched f;
+    const std::optional<QByteArray> body = co_await download(full_url);
+    if (body && self) {
+        f.bytes = *body;
+        f.key = memory_key(full_url, want);
+        // Kept on disk only once it decodes; written by the worker.
+        auto check = decoded(QStringLiteral("n ") + f.key,
+                             [bytes = *body, want, path = disk_path(full_url)] {
+                                 const ShownPicture s = decode_shown(bytes, want.box, want.fit);
+                                 if (!s.image.isNull()) replace_file(path, bytes);
+                                 return Decoded{s, s.image.isNull()};
+                             });
+        f.first = co_await check;
+    }
+    promise->addResult(f);
+    promise->finish();
+    if (self) self->fetching_.remove(full_url);
+    co_return f;
+}
+
+QCoro::Task<ImageStore::Loaded> ImageStore::from_network(QString full_url, Wanted want,
+                                                         bool refused_on_disk) {
+    QPointer<ImageStore> self(this);
+    const QString key = memory_key(full_url, want);
+    const Fetched f = co_await fetched(full_url, want);
+    if (!self || f.bytes.isEmpty()) co_return Loaded{{}, {}, refused_on_disk};
+    Decoded d = f.first;
+    if (f.key != key && !d.refused) {
+        // Fetched for another size: this one is decoded from the same bytes.
+        auto own = decoded(QStringLiteral("n ") + key, [bytes = f.bytes, want] {
+            const ShownPicture s = decode_shown(bytes, want.box, want.fit);
+            return Decoded{s, s.image.isNull()};
+        });
+        d = co_await own;
+        if (!self) co_return {};
+    }
+    if (d.refused) co_return Loaded{{}, {}, true};
+    remember(key, d.shown);
+    co_return Loaded{d.shown.image, d.shown.natural, false};
+}
+
+QCoro::Task<ImageStore::Loaded> ImageStore::load(QString full_url, Wanted want) {
+    const QString key = memory_key(full_url, want);
+    if (const ShownPicture* hit = memory_.object(key))
+        co_return Loaded{hit->image, hit->natural, false};
+    // A GET already on its way brings the picture sooner than a disk file
+    // that it has not written yet.
+    if (fetching_.contains(full_url)) co_return co_await from_network(full_url, want, false);
+    QPointer<ImageStore> self(this);
+    auto disk = decoded(QStringLiteral("d ") + key, [path = disk_path(full_url), want] {
+        const DiskDecode d = decode_disk_file(path, want.box, want.fit);
+        return Decoded{d.shown, d.refused};
+    });
+    const Decoded on_disk = co_await disk;
+    if (!self) co_return {};
+    if (!on_disk.shown.image.isNull()) {
+        remember(key, on_disk.shown);
+        co_return Loaded{on_disk.shown.image, on_disk.shown.natural, false};
+    }
+    co_return co_await from_network(full_url, want, on_disk.refused);
 }
 
 QCoro::Task<> rimg(Picture* target, QString u) {
@@ -261,15 +505,15 @@ QCoro::Task<> rimg(Picture* target, QString u) {
     if (!store) co_return;
     const QString full = store->session().full_url(u);
     tr->set_source(full);
-    if (const QImage hit = store->cached(full); !hit.isNull()) {
-        tr->set_image(hit);
-        co_return;
-    }
-    const QImage image = co_await store->download(full);
+    auto load = store->load(full, {tr->device_box(), tr->fit()});
+    const ImageStore::Loaded got = co_await load;
     // A page left meanwhile, or a newer image asked for this widget: the
     // caches are filled all the same.
-    if (image.isNull() || !tr || tr->source() != full) co_return;
-    tr->set_image(image);
+    if (!tr || tr->source() != full) co_return;
+    if (!got.image.isNull())
+        tr->set_image(got.image, got.natural);
+    else if (got.refused)
+        tr->set_broken();
 }
 
 // ---------------------------------------------------------------- avatar
@@ -286,6 +530,7 @@ Panel* avatar_box(int sz, int rad, const QString& url, const QString& letter, in
     if (!url.isEmpty()) {
         auto* pic = new Picture(box, Picture::Fit::Cover);
         pic->setObjectName(QStringLiteral("avatar_pic"));
+        pic->set_box(QSize(sz, sz));
         pic->set_corner(std::min(radius_rule(rad), sz / 2));
         pic->setAttribute(Qt::WA_TransparentForMouseEvents);
         lay->addWidget(pic);

@@ -77,6 +77,14 @@ signals:
     // A page or overlay of the window is complete: built, its reply shown
     // (ui::shot). The visual tour and the screen-reader check listen.
     void page_complete(QWidget* page, const QString& name);
+    // A screen reader was told of `node` (access.h): it was put there (a
+    // page's title, a dialog), or it is read out as an alert. Told to the
+    // accessibility bus as well, when one listens.
+    void reader_told(QWidget* node, bool alert);
+    // A screen reader that keeps what it has read of each node was told that
+    // `node` came into view or into the reader's tree (`shown`), or left it.
+    // Told to the accessibility bus as well, when one listens.
+    void reader_updated(QWidget* node, bool shown);
 
 private:
     Clock& clock_;

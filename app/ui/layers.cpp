@@ -1,5 +1,6 @@
 #include "ui/layers.h"
 
+#include "ui/access.h"
 #include "ui/style.h"
 
 #include <QPainter>
@@ -8,6 +9,7 @@ namespace zarnel::ui {
 
 DimLayer::DimLayer(double alpha, QWidget* parent) : QWidget(parent), alpha_(alpha) {
     setAttribute(Qt::WA_NoMousePropagation);
+    modal(this);
 }
 
 void DimLayer::paintEvent(QPaintEvent*) {

@@ -29,29 +29,40 @@ const QString kLeftOut = QStringLiteral("আরও %s টি দেখানো 
 // ---------------------------------------------------------------- heights
 
 void LazyList::Heights::reset(int n, int each) {
-    height_.assign(std::size_t(n), each);
+    assign(n, [each](int) { return each; });
+}
+
+// Linear-time build of the Fenwick tree: each node first holds its own row,
+// then passes its sum on to the node that covers it.
+void LazyList::Heights::assign(int n, const std::function<int(int index)>& height) {
     tree_.assign(std::size_t(n) + 1, 0);
-    // Linear-time build of the Fenwick tree.
-    for (int i = 1; i <= n; ++i) {
-        tree_[std::size_t(i)] += each;
-        const int up = i + (i & -i);
-        if (up <= n) tree_[std::size_t(up)] += tree_[std::size_t(i)];
+    for (std::size_t i = 1; i < tree_.size(); ++i) {
+        tree_[i] += height(int(i) - 1);
+        const std::size_t up = i + (i & -i);
+        if (up < tree_.size()) tree_[up] += tree_[i];
     }
 }
 
 void LazyList::Heights::set(int index, int height) {
-    const qint64 delta = qint64(height) - height_[std::size_t(index)];
+    const qint64 delta = qint64(height) - at(index);
     if (delta == 0) return;
-    height_[std::size_t(index)] = height;
     for (std::size_t i = std::size_t(index) + 1; i < tree_.size(); i += i & -i)
         tree_[i] += delta;
 }
 
-int LazyList::Heights::top(int index) const {
+qint64 LazyList::Heights::sum(int index) const {
     qint64 sum = 0;
     for (std::size_t i = std::size_t(index); i > 0; i -= i & -i)
         sum += tree_[i];
-    return int(std::min<qint64>(sum, QWIDGETSIZE_MAX));
+    return sum;
+}
+
+int LazyList::Heights::at(int index) const {
+    return int(sum(index + 1) - sum(index));
+}
+
+int LazyList::Heights::top(int index) const {
+    return int(std::min<qint64>(sum(index), QWIDGETSIZE_MAX));
 }
 
 int LazyList::Heights::index_at(int y) const {
@@ -67,14 +78,15 @@ int LazyList::Heights::index_at(int y) const {
             pos += step;
             left -= tree_[pos];
         }
-    return int(std::min(pos, height_.empty() ? 0 : height_.size() - 1));
+    return int(std::min(pos, tree_.size() <= 1 ? 0 : tree_.size() - 2));
 }
 
 // ---------------------------------------------------------------- the list
 
 LazyList::LazyList(int count, RowBuilder build, int spacing, QWidget* parent)
-    : QWidget(parent), count_(std::max(0, count)), shown_(count_), build_(std::move(build)),
-      spacing_(spacing), measured_(std::size_t(count_), false) {
+    : QWidget(parent), count_(std::max(0, count)), shown_(count_),
+      overhang_units_(soft_shadow_reach()), build_(std::move(build)), spacing_(spacing),
+      measured_(std::size_t(count_), false) {
     setObjectName(QStringLiteral("lazy_list"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     heights_.reset(count_, spacing_px());
@@ -111,11 +123,48 @@ QSize LazyList::sizeHint() const {
 }
 
 int LazyList::overhang() const {
-    return px(soft_shadow_reach());
+    return px(overhang_units_);
+}
+
+void LazyList::set_overhang(int units) {
+    overhang_units_ = units;
+    updateGeometry();
+}
+
+void LazyList::row_changed(QWidget* inside) {
+    QList<QWidget*> between;
+    QWidget* w = inside;
+    for (; w && !qobject_cast<LazyList*>(w); w = w->parentWidget())
+        between.append(w);
+    if (!w) return;
+    // Each widget's size is asked again of its layout; the row's own change
+    // reaches the list as a layout request.
+    for (QWidget* b : between)
+        b->updateGeometry();
 }
 
 QSize LazyList::minimumSizeHint() const {
     return sizeHint();
+}
+
+void LazyList::set_estimate(RowEstimate estimate) {
+    estimate_ = std::move(estimate);
+    estimated_ = false;
+    updateGeometry();
+}
+
+// At the width the rows were estimated for, the list's height; at any other,
+// the sum of the estimates there.
+int LazyList::heightForWidth(int width) const {
+    if (!estimate_ || (estimated_ && width == estimated_width_)) return sizeHint().height();
+    if (estimated_at_.first == width) return estimated_at_.second;
+    qint64 sum = 0;
+    for (int i = 0; i < shown_; ++i)
+        sum += estimate_(i, width) + spacing_px();
+    const int rows = shown_ > 0 ? int(std::min<qint64>(sum, QWIDGETSIZE_MAX)) - spacing_px() : 0;
+    const int note = note_ ? note_->sizeHint().height() : 0;
+    estimated_at_ = {width, std::min(rows + note + 2 * overhang(), QWIDGETSIZE_MAX)};
+    return estimated_at_.second;
 }
 
 bool LazyList::event(QEvent* e) {
@@ -129,6 +178,8 @@ bool LazyList::event(QEvent* e) {
 
 void LazyList::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
+    // Estimates hold at one width; the rows built are measured again below.
+    if (estimate_ && estimated_ && width() != estimated_width_) estimate_rows();
     remeasure_built();
     refresh();
 }
@@ -177,7 +228,9 @@ QPair<int, int> LazyList::view_band() const {
 void LazyList::refresh() {
     if (refreshing_ || !isVisible() || width() <= 0 || shown_ == 0) return;
     refreshing_ = true;
-    if (!estimated_) {
+    if (!estimated_ && estimate_) {
+        estimate_rows();
+    } else if (!estimated_) {
         build(0);
         first_measure(heights_.at(0) - spacing_px());
     }
@@ -198,6 +251,11 @@ void LazyList::refresh() {
     fit_height_limit();
     refreshing_ = false;
     updateGeometry();
+    // A list in a row of another: the row is measured again with this height.
+    if (const int h = sizeHint().height(); h != told_height_) {
+        told_height_ = h;
+        row_changed(parentWidget());
+    }
     if (view_top() > 0) shift_view(heights_.top(anchor) - anchor_top);
 }
 
@@ -230,7 +288,18 @@ QWidget* LazyList::build(int index) {
     measured_[std::size_t(index)] = true;
     heights_.set(index, h + spacing_px());
     place(index, r);
+    if (r->findChild<LazyList*>()) settle_row(index, r, h);
     return r;
+}
+
+// Lists inside a row build their first rows once the row is shown: the row
+// is measured again then, so that it takes its height before the rows after
+// it are placed.
+void LazyList::settle_row(int index, QWidget* row, int height) {
+    const int shown_height = measure(row);
+    if (shown_height == height) return;
+    heights_.set(index, shown_height + spacing_px());
+    place(index, row);
 }
 
 int LazyList::measure(QWidget* row) const {
@@ -272,6 +341,15 @@ void LazyList::drop_far(int first, int last) {
         r->deleteLater();
         it = rows_.erase(it);
     }
+}
+
+// Every row counts as its estimate at the list's width, until it is built
+// (and measured) again.
+void LazyList::estimate_rows() {
+    const int w = width();
+    heights_.assign(count_, [this, w](int i) { return estimate_(i, w) + spacing_px(); });
+    estimated_ = true;
+    estimated_width_ = width();
 }
 
 // Until rows are built, each counts as the first one measured.

@@ -24,7 +24,7 @@ QPixmap logo_pixmap(const QString& m, int side, qreal dpr) {
     const QString key = QStringLiteral("mlogo:%1:%2").arg(m).arg(side);
     QPixmap cached;
     if (QPixmapCache::find(key, &cached)) return cached;
-    const QImage src = mlogo_image(m);
+    const QImage src = mlogo_image(m, QSize(side, side));
     QImage canvas(side, side, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
     if (!src.isNull()) {

@@ -5,6 +5,7 @@
 // Either switch, the member's (`snd_user`) or the server's (`snd_pub`),
 // silences everything.
 #include "ui/kit.h"
+#include "ui/sound_out.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -20,27 +21,6 @@ namespace zarnel::ui {
 inline constexpr int MAX_VOICES = 5;
 // Every voice plays a little below full scale.
 inline constexpr double VOICE_DB = -4.0;
-
-// One player of the pool.
-class Voice {
-public:
-    virtual ~Voice() = default;
-    virtual bool playing() const = 0;
-    // Plays `pcm` (mono 16-bit at SOUND_RATE) from its start at `gain` (linear),
-    // cutting off whatever this voice played.
-    virtual void play(const QByteArray& pcm, double gain) = 0;
-};
-
-// Where voices come from.
-class AudioOut {
-public:
-    virtual ~AudioOut() = default;
-    // A new voice, or null when there is no device to play on.
-    virtual std::unique_ptr<Voice> make_voice() = 0;
-};
-
-// The system's default audio output. Without a device it makes no voice.
-std::unique_ptr<AudioOut> system_audio();
 
 // Which voice plays the next sound, given which voices of the pool play now:
 // the first one that is idle; when all play and there is room, a new one

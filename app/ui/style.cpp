@@ -110,9 +110,15 @@ int px(double units) {
 QStringList font_chain(const QString& latin, const QString& bengali, const QString& cjk,
                        const QStringList& system) {
     QStringList chain;
-    for (const QString& face : {latin, bengali, cjk})
+    for (const QString& face : {latin, bengali})
         if (!face.isEmpty()) chain << face;
-    return chain + system;
+    QStringList fallbacks = system;
+    if (!cjk.isEmpty()) {
+        qsizetype at = fallbacks.indexOf(QStringLiteral("Droid Sans Fallback"));
+        if (at < 0) at = fallbacks.indexOf(QStringLiteral("sans-serif"));
+        fallbacks.insert(at < 0 ? fallbacks.size() : at, cjk);
+    }
+    return chain + fallbacks;
 }
 
 void start_loading_fonts() {

@@ -57,8 +57,9 @@ double canvas_scale();
 int px(double units);
 
 // Fonts. The regular font is the packaged Latin face (fonts/latin.ttf) with
-// the packaged Bengali face (fonts/font.ttf), a packaged fonts/cjk.ttf when
-// there is one, then the system chain as fallbacks; the bold font is the same
+// the packaged Bengali face (fonts/font.ttf), then the system chain as
+// fallbacks with the packaged CJK face (fonts/cjk.ttf: Droid Sans Fallback's
+// glyphs of the app's own Chinese texts) among them; the bold font is the same
 // chain at weight 600 (the packaged faces have their 600 instance beside them,
 // fonts/latin-600.ttf and fonts/font-600.ttf). Both: no hinting, greyscale
 // antialiasing.
@@ -73,13 +74,18 @@ void load_fonts();
 void start_loading_fonts();
 // The families in fallback order, as load_fonts() resolved them.
 QStringList font_families();
-// Asked of the system for Chinese when no CJK face is packaged.
+// Asked of the system for Chinese.
 inline const QStringList SYSTEM_FONTS{
     QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC"),
     QStringLiteral("Source Han Sans SC"), QStringLiteral("Droid Sans Fallback"),
     QStringLiteral("sans-serif")};
-// The order of the chain: the packaged faces that loaded (empty names are
-// skipped), then `system` (load_fonts() passes the SYSTEM_FONTS the system has).
+// The order of the chain: the packaged Latin and Bengali faces that loaded
+// (empty names are skipped), then `system` (load_fonts() passes the
+// SYSTEM_FONTS the system has) with the packaged CJK face just before "Droid
+// Sans Fallback", whose glyphs it holds, or else before "sans-serif": a system
+// with a CJK face it prefers draws all Chinese in that one, and one with
+// Droid's draws the same glyphs, packaged or not, opening its whole file only
+// for a character of a server's text.
 QStringList font_chain(const QString& latin, const QString& bengali, const QString& cjk,
                        const QStringList& system = SYSTEM_FONTS);
 // The regular and bold fonts without a size.

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -172,6 +173,7 @@ class TestDevserverApi : public QObject {
     Q_OBJECT
 
     DevServer server_;
+    DevServer hiding_secrets_; // started without --log-secrets, by the first test that needs it
     QString referrer_invite_;
     QString referrer_email_ = QStringLiteral("referrer@zarnel.test");
 
@@ -811,6 +813,107 @@ private slots:
         QVERIFY(qint64(third.value("t").toDouble()) >= t0);
         QVERIFY(server_.clearLog());
         QCOMPARE(server_.log().size(), 0);
+    }
+
+    // Unless the server was started to show them (as the test suites start it), the control
+    // log keeps no password, PIN, code or token: a local process reading it learns none.
+    void the_log_shows_no_secrets_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QJsonObject>("fields");
+        QTest::addColumn<QStringList>("secrets");
+        const auto row = [](const char* action, QJsonObject fields, QStringList secrets) {
+            QTest::addRow("%s", action) << QString::fromLatin1(action) << fields << secrets;
+        };
+        row("login", {{"email", "a@zarnel.test"}, {"password", "Pass1234"}, {"code", "123456"}},
+            {"password", "code"});
+        row("register", {{"email", "b@zarnel.test"}, {"password", "Pass1234"}, {"invite", "X"}},
+            {"password"});
+        row("set_pin", {{"old", "1234"}, {"new", "5678"}}, {"old", "new"});
+        row("change_password", {{"old", "Pass1234"}, {"new", "Pass5678"}}, {"old", "new"});
+        row("account_freeze", {{"password", "Pass1234"}}, {"password"});
+        row("totp_enable", {{"code", "123456"}}, {"code"});
+        row("totp_disable", {{"password", "Pass1234"}, {"code", "123456"}}, {"password", "code"});
+        row("wallet_add", {{"type", "bkash"}, {"address", "01712345678"}, {"pin", "1234"}},
+            {"pin"});
+        row("wallet_del", {{"id", 3}, {"pin", "1234"}}, {"pin"});
+        row("push_reg", {{"token", "device-push-token"}}, {"token"});
+        row("push_unreg", {{"token", "device-push-token"}}, {"token"});
+        row("me", {{"x", "shown"}}, {});
+    }
+    void the_log_shows_no_secrets() {
+        QFETCH(QString, action);
+        QFETCH(QJsonObject, fields);
+        QFETCH(QStringList, secrets);
+        DevServer& hiding = hiding_secrets_;
+        if (!hiding.running()) {
+            hiding.setLogsSecrets(false);
+            QVERIFY(hiding.start(/*control=*/true));
+        }
+        QVERIFY(hiding.clearLog());
+        hiding.api(action, with_token(fields, QStringLiteral("a-session-token")));
+        hiding.api(action, with_token(fields, QString())); // signed out: an empty token
+        const QJsonArray log = hiding.log();
+        QCOMPARE(log.size(), 2);
+        const QString dump = QString::fromUtf8(QJsonDocument(log).toJson());
+        for (const QString& secret : secrets)
+            QVERIFY2(!dump.contains('"' + fields.value(secret).toString() + '"'), qPrintable(dump));
+        QVERIFY(!dump.contains(QStringLiteral("a-session-token")));
+        QJsonObject expected = fields;
+        for (const QString& secret : secrets)
+            expected[secret] = QStringLiteral("[redacted]");
+        QCOMPARE(log[0]["fields"].toObject(), expected);
+        QCOMPARE(log[0]["envelope"]["_t"].toString(), QStringLiteral("[redacted]"));
+        QCOMPARE(log[1]["envelope"]["_t"].toString(), QString());
+        // With --log-secrets, as these suites run, they are as sent.
+        QVERIFY(server_.clearLog());
+        server_.api(action, with_token(fields, QStringLiteral("a-session-token")));
+        const QJsonArray shown = server_.log();
+        QCOMPARE(shown[0]["fields"].toObject(), fields);
+        QCOMPARE(shown[0]["envelope"]["_t"].toString(), QStringLiteral("a-session-token"));
+    }
+
+    // The command line refuses what it does not know, with a clear message, and --help says
+    // what each option does.
+    void the_command_line_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exit_code");
+        QTest::addColumn<QString>("said"); // the start of stdout (exit 0) or of stderr
+        QTest::newRow("--help") << QStringList{"--help"} << 0 << "usage: zarnel-devserver --state";
+        QTest::newRow("--help with others")
+            << QStringList{"--port", "1", "--help"} << 0 << "usage: zarnel-devserver --state";
+        QTest::newRow("an unknown option") << QStringList{"--state", "x", "--verbose"} << 2
+                                           << "zarnel-devserver: unknown option --verbose\n";
+        QTest::newRow("a stray argument") << QStringList{"--state", "x", "extra"} << 2
+                                          << "zarnel-devserver: unexpected argument extra\n";
+        QTest::newRow("a missing value") << QStringList{"--control", "--state"} << 2
+                                         << "zarnel-devserver: --state needs a value\n";
+        QTest::newRow("a bad port") << QStringList{"--state", "x", "--port", "65536"} << 2
+                                    << "zarnel-devserver: --port takes a number from 0 to 65535\n";
+        QTest::newRow("a bad round trip") << QStringList{"--state", "x", "--link-rtt", "-5"} << 2
+                                          << "zarnel-devserver: --link-rtt takes a number of "
+                                             "milliseconds from 0 to 60000\n";
+        QTest::newRow("no state") << QStringList{"--control"} << 2
+                                  << "zarnel-devserver: --state DIR is required\n";
+    }
+    void the_command_line() {
+        QFETCH(QStringList, args);
+        QFETCH(int, exit_code);
+        QFETCH(QString, said);
+        QProcess server;
+        server.start(zarnel::test::devServerBinary(), args);
+        QVERIFY(server.waitForFinished(10000));
+        QCOMPARE(server.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(server.exitCode(), exit_code);
+        const QString out = QString::fromUtf8(exit_code == 0 ? server.readAllStandardOutput()
+                                                             : server.readAllStandardError());
+        QVERIFY2(out.startsWith(said), qPrintable(out));
+        if (exit_code == 0)
+            for (const char* option : {"--state", "--port", "--control", "--demo", "--site-url",
+                                       "--keep-alive", "--bad-cert", "--tls10-only", "--no-date",
+                                       "--log-secrets", "--link-rtt", "--link-rate", "--help"})
+                QVERIFY2(out.contains(QStringLiteral("\n  ") + option), option);
+        else
+            QVERIFY(out.contains(QStringLiteral("--help lists what each option does")));
     }
 
     void update_is_added_to_every_reply_while_set() {

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTest>
 #include <atomic>
 #include <chrono>
@@ -83,6 +84,12 @@ class TestDevserverFaults : public QObject {
     Q_OBJECT
 
     DevServer server_;
+
+    bool set_link(int rtt_ms, long long rate) {
+        const QJsonObject set =
+            server_.control("/control/link", {{"rtt_ms", rtt_ms}, {"rate", double(rate)}});
+        return set.value("ok").toBool() && set.value("rtt_ms").toInt() == rtt_ms;
+    }
 
 private slots:
     void initTestCase() { QVERIFY(server_.start()); }
@@ -280,6 +287,115 @@ private slots:
         const QJsonArray log = server_.log();
         QCOMPARE(log.size(), 1);
         QCOMPARE(log[0].toObject().value("fault").toString(), QStringLiteral("drop"));
+    }
+
+    // ---------------------------------------------------------------- a slow link
+
+    // A new connection waits two round trips (its handshakes), every request one more; only
+    // lower bounds are checked, since a busy machine is only ever slower.
+    void a_slow_link_adds_its_round_trips() {
+        using namespace std::chrono;
+        QVERIFY(set_link(150, 0));
+        auto client = client_for(server_);
+        client->set_keep_alive(true);
+        auto started = steady_clock::now();
+        QCOMPARE(client->Post("/api/?a=pub", "{}", "application/json")->status, 200);
+        QVERIFY(steady_clock::now() - started >= milliseconds(3 * 150));
+        started = steady_clock::now();
+        const auto again = client->Post("/api/?a=pub", "{}", "application/json");
+        QVERIFY(steady_clock::now() - started >= milliseconds(150));
+        QVERIFY(json_of(again->body).value("ok", false));
+        QVERIFY(set_link(0, 0));
+    }
+
+    // Bodies go out at the link's byte rate: API answers (the faults' too) and site files.
+    void a_slow_link_paces_the_bytes_data() {
+        QTest::addColumn<QString>("what");
+        QTest::addRow("an API answer") << "api";
+        QTest::addRow("a fault's answer") << "big";
+        QTest::addRow("a site file") << "blob";
+        QTest::addRow("a chunked site file") << "chunked";
+    }
+    void a_slow_link_paces_the_bytes() {
+        using namespace std::chrono;
+        QFETCH(QString, what);
+        constexpr long long kRate = 48 * 1024;
+        constexpr std::size_t kSize = 24 * 1024;
+        if (what == QLatin1String("api"))
+            QVERIFY(server_.setState({{"pub", QJsonObject{{"padding", QString(kSize, 'p')}}}}));
+        if (what == QLatin1String("big"))
+            QVERIFY(server_.fault("pub", "big", {{"size", qint64(kSize)}, {"count", 1}}));
+        const bool site_file = what == QLatin1String("blob") || what == QLatin1String("chunked");
+        if (site_file)
+            QVERIFY(server_
+                        .control("/control/blob", {{"path", "/paced.bin"},
+                                                   {"size", qint64(kSize)},
+                                                   {"chunked", what == "chunked"}})
+                        .value("ok")
+                        .toBool());
+        QVERIFY(set_link(0, kRate));
+        httplib::Request req;
+        req.method = site_file ? "GET" : "POST";
+        req.path = site_file ? "/paced.bin" : "/api/?a=pub";
+        if (!site_file) req.body = "{}";
+        std::size_t received = 0;
+        steady_clock::time_point first_byte{};
+        req.content_receiver = [&](const char*, std::size_t size, std::uint64_t, std::uint64_t) {
+            if (received == 0) first_byte = steady_clock::now();
+            received += size;
+            return true;
+        };
+        const auto started = steady_clock::now();
+        QCOMPARE(client_for(server_)->send(req).error(), httplib::Error::Success);
+        const auto done = steady_clock::now();
+        QVERIFY(set_link(0, 0));
+        QVERIFY(server_.setState({{"reset", true}}));
+        QVERIFY(received >= kSize);
+        // The whole body at the rate, and most of it after the first bytes arrived: paced, not
+        // held back and sent in one piece.
+        QVERIFY(done - started >= milliseconds(1000 * kSize / kRate * 9 / 10));
+        QVERIFY(done - first_byte >= milliseconds(1000 * kSize / kRate * 7 / 10));
+    }
+
+    // Each connection a client opens is counted once, at its handshake, however many requests
+    // it carries; one that carries none is counted as unused; the control interface's own
+    // connections (every call of this fixture opens one) are left out.
+    void connections_are_counted_at_their_handshake() {
+        QVERIFY(server_.control("/control/connections/clear").value("ok").toBool());
+        auto client = client_for(server_);
+        client->set_keep_alive(true);
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(client->Post("/api/?a=pub", "{}", "application/json")->status, 200);
+        QSslSocket idle;
+        QSslConfiguration tls = idle.sslConfiguration();
+        tls.addCaCertificates(QSslCertificate::fromPath(server_.caFile()));
+        idle.setSslConfiguration(tls);
+        idle.connectToHostEncrypted(QStringLiteral("127.0.0.1"), quint16(server_.port()));
+        QVERIFY(idle.waitForEncrypted(10000));
+        idle.disconnectFromHost();
+        QCOMPARE(server_.controlGet("/control/connections"),
+                 (QJsonObject{{"ok", true}, {"handshakes", 2}, {"unused", 1}}));
+        QVERIFY(server_.control("/control/connections/clear").value("ok").toBool());
+        QCOMPARE(server_.controlGet("/control/connections"),
+                 (QJsonObject{{"ok", true}, {"handshakes", 0}, {"unused", 0}}));
+    }
+
+    void the_link_is_set_by_a_start_option_or_the_control_interface() {
+        using namespace std::chrono;
+        DevServer slow;
+        slow.setExtraArgs({"--link-rtt", "200", "--link-rate", "1000000"});
+        QVERIFY(slow.start());
+        QCOMPARE(slow.control("/control/link"),
+                 (QJsonObject{{"ok", true}, {"rtt_ms", 200}, {"rate", 1000000}}));
+        const auto started = steady_clock::now();
+        QVERIFY(slow.api("pub").value("ok").toBool());
+        QVERIFY(steady_clock::now() - started >= milliseconds(200));
+        // An absent field keeps its value; mistyped ones are refused and change nothing.
+        QCOMPARE(slow.control("/control/link", {{"rate", 0}}),
+                 (QJsonObject{{"ok", true}, {"rtt_ms", 200}, {"rate", 0}}));
+        QCOMPARE(slow.control("/control/link", {{"rtt_ms", "slow"}}).value("error").toString(),
+                 QStringLiteral("\"rtt_ms\" and \"rate\" must be numbers"));
+        QCOMPARE(slow.control("/control/link").value("rtt_ms").toInt(), 200);
     }
 };
 

@@ -29,7 +29,7 @@ struct LocalServer : zarnel::test::InProcessServer {
     std::int64_t add(const std::string& email) { return add_member(email, kNow); }
     std::string login(const std::string& email) { return login_member(email, kNow); }
     std::int64_t notify(std::int64_t member, const std::string& title) {
-        return *services.db.add_notification(member, {0, title, title + " body", kNow, false});
+        return *services.db.notices.add(member, {0, title, title + " body", kNow, false});
     }
     json announce_of(const std::string& token) {
         return call("me", json::object(), token)["cfg"].value("announce", json());
@@ -160,7 +160,7 @@ private slots:
         a.title = "Maintenance";
         a.image = "/img/x.png";
         a.shows = 2;
-        const auto v = m.local.services.db.set_announcement(a);
+        const auto v = m.local.services.db.notices.set_announcement(a);
         QVERIFY(v);
         json got = m.local.announce_of(m.rina_token);
         QCOMPARE(got.value("left", -1), 2);
@@ -179,12 +179,12 @@ private slots:
         QVERIFY(!m.local.call("announce_seen", {{"v", *v + 7}}, m.omar_token).value("ok", true));
         QCOMPARE(m.local.announce_of(m.omar_token).value("left", -1), 2);
 
-        const auto next = m.local.services.db.set_announcement(a);
+        const auto next = m.local.services.db.notices.set_announcement(a);
         QCOMPARE(*next, *v + 1);
         QCOMPARE(m.local.announce_of(m.rina_token).value("left", -1), 2);
-        QVERIFY(m.local.services.db.clear_announcement());
+        QVERIFY(m.local.services.db.notices.clear_announcement());
         QVERIFY(m.local.announce_of(m.rina_token).is_null());
-        QCOMPARE(*m.local.services.db.set_announcement(a), *next + 1);
+        QCOMPARE(*m.local.services.db.notices.set_announcement(a), *next + 1);
     }
 
     void announce_seen_checks_v_data() {
@@ -197,7 +197,7 @@ private slots:
     void announce_seen_checks_v() {
         QFETCH(QByteArray, fields);
         Members m;
-        m.local.services.db.set_announcement({});
+        m.local.services.db.notices.set_announcement({});
         const json r =
             m.local.call("announce_seen", json::parse(fields.toStdString()), m.rina_token);
         QVERIFY(!r.value("ok", true));
@@ -215,12 +215,12 @@ private slots:
         QVERIFY(m.local.call("push_reg", {{"token", "tok-1"}}, m.rina_token).value("ok", false));
         QVERIFY(m.local.call("push_reg", {{"token", "tok-2"}}, m.rina_token).value("ok", false));
         QVERIFY(m.local.call("push_reg", {{"token", "tok-9"}}, m.omar_token).value("ok", false));
-        QCOMPARE(db.push_tokens(m.rina).size(), std::size_t(2));
+        QCOMPARE(db.notices.push_tokens(m.rina).size(), std::size_t(2));
         QVERIFY(m.local.call("push_unreg", {{"token", "tok-1"}}, m.rina_token).value("ok", false));
-        QCOMPARE(db.push_tokens(m.rina), std::vector<std::string>{"tok-2"});
+        QCOMPARE(db.notices.push_tokens(m.rina), std::vector<std::string>{"tok-2"});
         // Another member's token is not this member's to remove.
         QVERIFY(m.local.call("push_unreg", {{"token", "tok-9"}}, m.rina_token).value("ok", false));
-        QCOMPARE(db.push_tokens(m.omar), std::vector<std::string>{"tok-9"});
+        QCOMPARE(db.notices.push_tokens(m.omar), std::vector<std::string>{"tok-9"});
         QVERIFY(!m.local.call("push_reg", {{"token", ""}}, m.rina_token).value("ok", true));
         QVERIFY(!m.local.call("push_reg", {{"token", std::string(5000, 'x')}}, m.rina_token)
                      .value("ok", true));

@@ -220,8 +220,8 @@ private slots:
         const std::int64_t midnight = 20'000 * 86'400;
         const std::int64_t late = midnight - 60; // 23:59 of the day before
         const std::string token = local.member("day@zarnel.test", late);
-        const auto member = local.services.db.member_by_email("day@zarnel.test");
-        QVERIFY(local.services.db.set_daily_limits(member->id, {2, 0}));
+        const auto member = local.services.db.members.by_email("day@zarnel.test");
+        QVERIFY(local.services.db.orders.set_limits(member->id, {2, 0}));
         const auto take_small = [&](std::int64_t now) {
             const json order =
                 open_of(local.call("tasks", json::object(), token, now), "binance", 0);

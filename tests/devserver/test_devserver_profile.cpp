@@ -8,8 +8,10 @@
 #include "crypto.h"
 #include "in_process.h"
 #include "sql.h"
+#include "sql_file.h"
 #include "support/devserver_process.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMap>
@@ -24,6 +26,7 @@
 
 using zarnel::devserver::json;
 using zarnel::test::DevServer;
+using zarnel::test::run_sql;
 
 using zarnel::test::error_of;
 
@@ -71,22 +74,6 @@ std::string rfc6238(const std::string& secret, std::int64_t unix_seconds) {
 
 QString error_of(const QJsonObject& reply) {
     return reply.value(QStringLiteral("error")).toString();
-}
-
-// Runs one statement on a database file through its own connection; "" or SQLite's error.
-QString run_sql(const QString& path, const char* sql) {
-    sqlite3* db = nullptr;
-    QString error;
-    if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK) {
-        error = QStringLiteral("cannot open");
-    } else {
-        char* message = nullptr;
-        if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK)
-            error = QString::fromUtf8(message ? message : "failed");
-        sqlite3_free(message);
-    }
-    sqlite3_close(db);
-    return error;
 }
 
 // One text column of the first row, or "" (read-only connection; the server's is in WAL mode).
@@ -608,7 +595,7 @@ private slots:
                     .value("ok", false));
         QVERIFY(!local.user(token, later).value("totp", true));
         QVERIFY(!local.login("t@zarnel.test", later).empty()); // no code asked for
-        const auto member = local.services.db.member_by_email("t@zarnel.test");
+        const auto member = local.services.db.members.by_email("t@zarnel.test");
         QVERIFY(member && member->totp_secret.empty() && member->totp_pending.empty());
     }
 
@@ -688,10 +675,10 @@ private slots:
             local.call("register", {{"email", "new@zarnel.test"}, {"password", "Good1234"}}, "",
                        kNow, "198.51.100.77");
         QVERIFY(reg.value("ok", false));
-        const auto member = local.services.db.member_by_email("new@zarnel.test");
+        const auto member = local.services.db.members.by_email("new@zarnel.test");
         QVERIFY(member);
         QCOMPARE(member->reg_ip, std::string("198.51.100.77"));
-        local.services.db.set_admin(member->id, true);
+        local.services.db.members.set_admin(member->id, true);
         const json reply =
             local.call("admin_devices", json::object(), reg.value("token", ""), kNow + 1, "");
         QCOMPARE(
@@ -782,7 +769,7 @@ private slots:
         const json reply = local.call("account_freeze", {{"password", "Good1234"}}, token, kNow);
         QVERIFY(!reply.value("ok", true));
         QVERIFY(!error_of(reply).isEmpty());
-        QVERIFY(!local.services.db.member_by_email("f@zarnel.test")->frozen);
+        QVERIFY(!local.services.db.members.by_email("f@zarnel.test")->frozen);
         QVERIFY(local.call("me", json::object(), token, kNow).value("ok", false));
         QVERIFY(local.call("me", json::object(), other, kNow).value("ok", false));
 
@@ -809,9 +796,9 @@ private slots:
         QVERIFY(!reply.contains("token"));
         QVERIFY(local.call("me", json::object(), token, kNow).value("ok", false));
         QVERIFY(local.call("me", json::object(), other, kNow).value("ok", false));
-        QCOMPARE(
-            local.services.db.session_count(local.services.db.member_by_email("l@zarnel.test")->id),
-            std::int64_t{2});
+        QCOMPARE(local.services.db.sessions.count(
+                     local.services.db.members.by_email("l@zarnel.test")->id),
+                 std::int64_t{2});
     }
 
     // ---------------------------------------------------------------- stored state
@@ -820,41 +807,20 @@ private slots:
     void an_older_database_is_brought_up_to_date() {
         QTemporaryDir dir;
         const QString path = dir.path() + QStringLiteral("/db.sqlite");
-        QCOMPARE(run_sql(path, R"sql(
-CREATE TABLE members (
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
-    email TEXT NOT NULL UNIQUE COLLATE NOCASE,
-    password_hash TEXT NOT NULL,
-    totp_secret TEXT NOT NULL DEFAULT '',
-    totp_on INTEGER NOT NULL DEFAULT 0,
-    balance INTEGER NOT NULL DEFAULT 0,
-    invite TEXT NOT NULL UNIQUE COLLATE NOCASE,
-    referrer_id INTEGER REFERENCES members(id),
-    avatar TEXT NOT NULL DEFAULT '',
-    avatar_id TEXT NOT NULL DEFAULT '',
-    phone TEXT NOT NULL DEFAULT '',
-    telegram TEXT NOT NULL DEFAULT '',
-    pin_hash TEXT NOT NULL DEFAULT '',
-    is_admin INTEGER NOT NULL DEFAULT 0,
-    default_wallet INTEGER NOT NULL DEFAULT 0,
-    created INTEGER NOT NULL
-);
-INSERT INTO members (email, password_hash, invite, phone, created)
-    VALUES ('old@zarnel.test', 'x', 'OLDCODE1', '01712345678', 1700000000);
-PRAGMA user_version = 2;
-)sql"),
-                 QString());
+        QFile fixture(QStringLiteral(ZARNEL_SCHEMAS_DIR "/version2.sql"));
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        QCOMPARE(run_sql(path, fixture.readAll().constData()), QString());
         zarnel::devserver::Db db;
         std::string error;
         QVERIFY2(db.open(path.toStdString(), error), error.c_str());
-        const auto old = db.member_by_email("old@zarnel.test");
+        const auto old = db.members.by_email("old@zarnel.test");
         QVERIFY(old);
         QCOMPARE(old->phone, std::string("01712345678"));
         QVERIFY(!old->frozen && !old->banned && old->totp_pending.empty() && old->reg_ip.empty());
-        QVERIFY(db.freeze_member(old->id));
-        QVERIFY(db.member_by_email("old@zarnel.test")->frozen);
-        QVERIFY(db.record_sighting(old->id, "192.0.2.5", "", kNow));
-        QCOMPARE(query_text(path, "PRAGMA user_version", {}), QStringLiteral("5"));
+        QVERIFY(db.members.freeze(old->id));
+        QVERIFY(db.members.by_email("old@zarnel.test")->frozen);
+        QVERIFY(db.sessions.record_sighting(old->id, "192.0.2.5", "", kNow));
+        QCOMPARE(query_text(path, "PRAGMA user_version", {}), QStringLiteral("9"));
     }
 
     // ---------------------------------------------------------------- demo

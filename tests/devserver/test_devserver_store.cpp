@@ -2,12 +2,15 @@
 #include "accounts.h"
 #include "certs.h"
 #include "db.h"
+#include "png.h"
 #include "server.h"
 
 #include <QFile>
+#include <QImage>
 #include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <openssl/pem.h>
@@ -113,53 +116,55 @@ private slots:
     // Orders are the day's "task" entries; profit counts only the earning part of each entry.
     void stats_count_only_the_current_utc_day() {
         const std::int64_t midnight = kNoon - kDay / 2;
-        QVERIFY(db_.credit(member_, {to_micros(10.5), "task", to_micros(0.5), midnight, ""}));
-        QVERIFY(db_.credit(member_, {to_micros(20.25), "task", to_micros(0.75), kNoon, ""}));
-        QVERIFY(db_.credit(member_, {to_micros(1.1), "ref", to_micros(1.1), kNoon, ""}));
-        QVERIFY(db_.credit(member_, {to_micros(-5), "sell", 0, kNoon, ""}));
-        QVERIFY(db_.credit(member_, {to_micros(99), "task", to_micros(9), midnight - 1, ""}));
-        const DayStats today = db_.stats_since(member_, midnight);
+        QVERIFY(
+            db_.ledger.credit(member_, {to_micros(10.5), "task", to_micros(0.5), midnight, ""}));
+        QVERIFY(db_.ledger.credit(member_, {to_micros(20.25), "task", to_micros(0.75), kNoon, ""}));
+        QVERIFY(db_.ledger.credit(member_, {to_micros(1.1), "ref", to_micros(1.1), kNoon, ""}));
+        QVERIFY(db_.ledger.credit(member_, {to_micros(-5), "sell", 0, kNoon, ""}));
+        QVERIFY(
+            db_.ledger.credit(member_, {to_micros(99), "task", to_micros(9), midnight - 1, ""}));
+        const DayStats today = db_.ledger.stats_since(member_, midnight);
         QCOMPARE(today.orders, std::int64_t{2});
         QCOMPARE(from_micros(today.profit), 2.35);
-        QCOMPARE(from_micros(db_.member_by_id(member_)->balance), 10.5 + 20.25 + 1.1 - 5 + 99);
+        QCOMPARE(from_micros(db_.members.by_id(member_)->balance), 10.5 + 20.25 + 1.1 - 5 + 99);
     }
 
     void credit_to_a_missing_member_changes_nothing() {
-        const auto before = db_.ledger(member_).size();
-        QVERIFY(!db_.credit(999999, {to_micros(1), "adjust", 0, kNoon, ""}));
-        QCOMPARE(db_.ledger(member_).size(), before);
+        const auto before = db_.ledger.entries(member_).size();
+        QVERIFY(!db_.ledger.credit(999999, {to_micros(1), "adjust", 0, kNoon, ""}));
+        QCOMPARE(db_.ledger.entries(member_).size(), before);
     }
 
     void sessions_end_at_their_expiry() {
-        QVERIFY(db_.create_session(member_, "h-expiring", "phone", kNoon, kNoon + 100));
-        QCOMPARE(db_.session_member("h-expiring", kNoon + 99),
+        QVERIFY(db_.sessions.open(member_, "h-expiring", "phone", kNoon, kNoon + 100));
+        QCOMPARE(db_.sessions.member_of("h-expiring", kNoon + 99),
                  std::optional<std::int64_t>(member_));
-        QCOMPARE(db_.session_member("h-expiring", kNoon + 100), std::nullopt);
+        QCOMPARE(db_.sessions.member_of("h-expiring", kNoon + 100), std::nullopt);
         // Expired rows are removed, so turning the clock back does not revive them.
-        QCOMPARE(db_.session_member("h-expiring", kNoon), std::nullopt);
+        QCOMPARE(db_.sessions.member_of("h-expiring", kNoon), std::nullopt);
     }
 
     void deleting_sessions() {
-        QVERIFY(db_.create_session(member_, "h-a", "a", kNoon, kNoon + kDay));
-        QVERIFY(db_.create_session(member_, "h-b", "b", kNoon, kNoon + kDay));
-        QVERIFY(db_.delete_session("h-a"));
-        QCOMPARE(db_.session_member("h-a", kNoon), std::nullopt);
-        QCOMPARE(db_.session_member("h-b", kNoon), std::optional<std::int64_t>(member_));
-        QVERIFY(db_.delete_member_sessions(member_));
-        QCOMPARE(db_.session_count(member_), std::int64_t{0});
+        QVERIFY(db_.sessions.open(member_, "h-a", "a", kNoon, kNoon + kDay));
+        QVERIFY(db_.sessions.open(member_, "h-b", "b", kNoon, kNoon + kDay));
+        QVERIFY(db_.sessions.end("h-a"));
+        QCOMPARE(db_.sessions.member_of("h-a", kNoon), std::nullopt);
+        QCOMPARE(db_.sessions.member_of("h-b", kNoon), std::optional<std::int64_t>(member_));
+        QVERIFY(db_.sessions.end_all(member_));
+        QCOMPARE(db_.sessions.count(member_), std::int64_t{0});
     }
 
     void push_tokens_are_a_set_per_member() {
-        QVERIFY(db_.add_push_token(member_, "tok-1", kNoon));
-        QVERIFY(db_.add_push_token(member_, "tok-1", kNoon));
-        QVERIFY(db_.add_push_token(member_, "tok-2", kNoon));
-        QCOMPARE(db_.push_tokens(member_), (std::vector<std::string>{"tok-1", "tok-2"}));
-        QVERIFY(db_.remove_push_token(member_, "tok-1"));
-        QCOMPARE(db_.push_tokens(member_), (std::vector<std::string>{"tok-2"}));
+        QVERIFY(db_.notices.add_push_token(member_, "tok-1", kNoon));
+        QVERIFY(db_.notices.add_push_token(member_, "tok-1", kNoon));
+        QVERIFY(db_.notices.add_push_token(member_, "tok-2", kNoon));
+        QCOMPARE(db_.notices.push_tokens(member_), (std::vector<std::string>{"tok-1", "tok-2"}));
+        QVERIFY(db_.notices.remove_push_token(member_, "tok-1"));
+        QCOMPARE(db_.notices.push_tokens(member_), (std::vector<std::string>{"tok-2"}));
     }
 
     void emails_are_unique_ignoring_case() {
-        QVERIFY(db_.member_by_email("STORE@zarnel.test"));
+        QVERIFY(db_.members.by_email("STORE@zarnel.test"));
         const auto again = create_account(db_, account("Store@Zarnel.test", "Other1234"), kNoon);
         QVERIFY(!again.id);
     }
@@ -246,6 +251,34 @@ private slots:
         QVERIFY(ASN1_TIME_diff(&days, &seconds, X509_get0_notBefore(server.get()),
                                X509_get0_notAfter(server.get())));
         QVERIFY2(days >= 5 * 365 && days <= 5 * 366, qPrintable(QString::number(days)));
+    }
+
+    // The demo's pictures decode, by another decoder, to exactly the pixels they were made of;
+    // channels outside 0-255 are clamped.
+    void pictures_decode_to_their_pixels_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("one pixel") << 1 << 1;
+        QTest::newRow("three by two") << 3 << 2;
+        // Over 64 KiB of rows: more than one deflate block.
+        QTest::newRow("a banner") << 400 << 160;
+    }
+    void pictures_decode_to_their_pixels() {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        const auto pixel = [](int x, int y) { return Rgb{x * 7 - 20, y * 5, (x * y) % 300}; };
+        const std::string png = png_rgb(width, height, pixel);
+        const QImage image =
+            QImage::fromData(reinterpret_cast<const uchar*>(png.data()), int(png.size()), "PNG");
+        QCOMPARE(image.size(), QSize(width, height));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const Rgb want = pixel(x, y);
+                const QRgb got = image.pixel(x, y);
+                const Rgb clamped = {std::clamp(want[0], 0, 255), std::clamp(want[1], 0, 255),
+                                     std::clamp(want[2], 0, 255)};
+                QCOMPARE((Rgb{qRed(got), qGreen(got), qBlue(got)}), clamped);
+            }
     }
 };
 

@@ -281,7 +281,7 @@ private slots:
         const json older = m.local.create(m.token, "Older", "First", kNow - 5000);
         const json id = m.local.create(m.token, "Wallet", "Question", kNow - 4000);
         auto& db = m.local.services.db;
-        QVERIFY(db.support_ticket(id.get<std::int64_t>(), "Answer", false, kNow - 3000) ==
+        QVERIFY(db.support.answer(id.get<std::int64_t>(), "Answer", false, kNow - 3000) ==
                 TicketChange::done);
 
         json list = m.local.call("tickets", json::object(), m.token)["tickets"];
@@ -309,11 +309,56 @@ private slots:
                              {{"from", "user"}, {"text", "Thanks"}, {"t", kNow - 2000}}}));
     }
 
+    // The list marks a thread whose latest message is support's until the member opens it.
+    void opening_a_thread_clears_its_new_reply_mark() {
+        Member m;
+        const json id = m.local.create(m.token, "Wallet", "Question", kNow - 4000);
+        auto& db = m.local.services.db;
+        const auto mark = [&] {
+            return m.local.call("tickets", json::object(), m.token)["tickets"][0]["from_admin"];
+        };
+        QVERIFY(mark() == false);
+        QVERIFY(db.support.answer(id.get<std::int64_t>(), "Answer", false, kNow - 3000) ==
+                TicketChange::done);
+        QVERIFY(mark() == true);
+        QVERIFY(mark() == true); // listing is not opening
+        QVERIFY(m.local.view(m.token, id)["ok"] == true);
+        QVERIFY(mark() == false);
+        // A later answer marks it again; another member's view of it changes nothing.
+        QVERIFY(db.support.answer(id.get<std::int64_t>(), "More", false, kNow - 2000) ==
+                TicketChange::done);
+        m.local.add("other@zarnel.test");
+        QCOMPARE(error_of(m.local.view(m.local.login("other@zarnel.test"), id)),
+                 QStringLiteral("Complaint not found"));
+        QVERIFY(mark() == true);
+    }
+
+    // Support's answer leaves the member a notification ("New reply", in the app's language,
+    // with the complaint's subject); closing alone leaves none.
+    void a_support_answer_notifies_the_member() {
+        Member m;
+        const json id = m.local.create(m.token, "Payout late", "Question", kNow - 100);
+        m.local.add("other@zarnel.test");
+        const std::string other = m.local.login("other@zarnel.test");
+        auto& db = m.local.services.db;
+        QVERIFY(db.support.answer(id.get<std::int64_t>(), "We are on it", false, kNow - 50) ==
+                TicketChange::done);
+        const json arrived = m.local.call("notif_new", {{"since", 0}}, m.token);
+        QCOMPARE(arrived["new"].size(), std::size_t(1));
+        QCOMPARE(arrived["new"][0]["title"].get<std::string>(), std::string("নতুন উত্তর"));
+        QCOMPARE(arrived["new"][0]["body"].get<std::string>(), std::string("Payout late"));
+        QCOMPARE(arrived["new"][0]["t"].get<std::int64_t>(), kNow - 50);
+        QCOMPARE(arrived["unread"].get<int>(), 1);
+        QVERIFY(m.local.call("notif_new", {{"since", 0}}, other)["new"].empty());
+        QVERIFY(db.support.answer(id.get<std::int64_t>(), "", true, kNow) == TicketChange::done);
+        QCOMPARE(m.local.call("notif_new", {{"since", 0}}, m.token)["new"].size(), std::size_t(1));
+    }
+
     void a_closed_ticket_takes_no_reply() {
         Member m;
         const json id = m.local.create(m.token, "Done", "Question", kNow - 100);
         auto& db = m.local.services.db;
-        QVERIFY(db.support_ticket(id.get<std::int64_t>(), "Solved", true, kNow - 50) ==
+        QVERIFY(db.support.answer(id.get<std::int64_t>(), "Solved", true, kNow - 50) ==
                 TicketChange::done);
         const json before = m.local.view(m.token, id)["ticket"];
         QCOMPARE(before["status"].get<std::string>(), std::string("closed"));
@@ -328,9 +373,9 @@ private slots:
         QCOMPARE(listed["status"].get<std::string>(), std::string("closed"));
         QCOMPARE(listed["updated"].get<std::int64_t>(), kNow - 50);
         // Support cannot answer it either; closing it again changes nothing.
-        QVERIFY(db.support_ticket(id.get<std::int64_t>(), "More", false, kNow) ==
+        QVERIFY(db.support.answer(id.get<std::int64_t>(), "More", false, kNow) ==
                 TicketChange::closed);
-        QVERIFY(db.support_ticket(id.get<std::int64_t>(), "", true, kNow) == TicketChange::done);
+        QVERIFY(db.support.answer(id.get<std::int64_t>(), "", true, kNow) == TicketChange::done);
         QVERIFY(m.local.view(m.token, id)["ticket"] == before);
     }
 
@@ -345,11 +390,8 @@ private slots:
 
         QJsonObject reply = server_.control("/control/ticket", {{"id", id}, {"answer", answer}});
         QVERIFY2(reply.value("ok").toBool(), qPrintable(reply.value("error").toString()));
-        QJsonObject ticket = call(token, "ticket_view", {{"id", id}}).value("ticket").toObject();
-        QCOMPARE(ticket.value("status").toString(), QStringLiteral("open"));
-        const QJsonObject last = ticket.value("msgs").toArray().last().toObject();
-        QVERIFY(last.value("from").toString() != QLatin1String("user"));
-        QCOMPARE(last.value("text").toString(), answer);
+        QCOMPARE(call(token, "notif_new", {{"since", 0}}).value("new").toArray().size(), 1);
+        // Marked as a new reply until the member opens the thread.
         QVERIFY(call(token, "tickets")
                     .value("tickets")
                     .toArray()
@@ -357,6 +399,11 @@ private slots:
                     .toObject()
                     .value("from_admin")
                     .toBool());
+        QJsonObject ticket = call(token, "ticket_view", {{"id", id}}).value("ticket").toObject();
+        QCOMPARE(ticket.value("status").toString(), QStringLiteral("open"));
+        const QJsonObject last = ticket.value("msgs").toArray().last().toObject();
+        QVERIFY(last.value("from").toString() != QLatin1String("user"));
+        QCOMPARE(last.value("text").toString(), answer);
 
         // Answer and close in one step; then the member cannot reply.
         reply = server_.control(
@@ -413,11 +460,11 @@ private slots:
         Member m;
         auto& db = m.local.services.db;
         m.local.add("other@zarnel.test");
-        const std::int64_t other = db.member_by_email("other@zarnel.test")->id;
-        QVERIFY(db.add_notification(other, {0, "Not yours", "", kNow, false}));
-        QVERIFY(db.add_notification(m.id, {0, "Old", "read before", kNow - 300, true}));
-        QVERIFY(db.add_notification(m.id, {0, "Middle", kAwkwardText, kNow - 200, false}));
-        QVERIFY(db.add_notification(m.id, {0, "New", "newest", kNow - 100, false}));
+        const std::int64_t other = db.members.by_email("other@zarnel.test")->id;
+        QVERIFY(db.notices.add(other, {0, "Not yours", "", kNow, false}));
+        QVERIFY(db.notices.add(m.id, {0, "Old", "read before", kNow - 300, true}));
+        QVERIFY(db.notices.add(m.id, {0, "Middle", kAwkwardText, kNow - 200, false}));
+        QVERIFY(db.notices.add(m.id, {0, "New", "newest", kNow - 100, false}));
         QCOMPARE(m.local.call("me", json::object(), m.token)["user"]["unread"].get<int>(), 2);
 
         const json first = m.local.call("notifs", json::object(), m.token);
@@ -437,9 +484,9 @@ private slots:
         for (const json& n : again)
             QVERIFY(n["read"] == true);
         // Another member's inbox is untouched.
-        QCOMPARE(db.unread_notifications(other), std::int64_t(1));
+        QCOMPARE(db.notices.unread(other), std::int64_t(1));
 
-        QVERIFY(db.add_notification(m.id, {0, "Later", "", kNow, false}));
+        QVERIFY(db.notices.add(m.id, {0, "Later", "", kNow, false}));
         QCOMPARE(m.local.call("me", json::object(), m.token)["user"]["unread"].get<int>(), 1);
     }
 

@@ -2,6 +2,7 @@
 // clock run in-process with a chosen time; racing claims and the demo go through the real binary.
 #include "accounts.h"
 #include "api.h"
+#include "demo.h"
 #include "in_process.h"
 #include "support/devserver_process.h"
 
@@ -53,11 +54,11 @@ struct LocalServer : zarnel::test::InProcessServer {
         o.amount = to_micros(amount);
         o.status = status;
         o.taken_at = taken_at;
-        QVERIFY(services.db.insert_order(o));
+        QVERIFY(services.db.orders.insert(o));
     }
-    std::string invite(std::int64_t id) { return services.db.member_by_id(id)->invite; }
+    std::string invite(std::int64_t id) { return services.db.members.by_id(id)->invite; }
     double balance(std::int64_t id) {
-        return zarnel::devserver::from_micros(services.db.member_by_id(id)->balance);
+        return zarnel::devserver::from_micros(services.db.members.by_id(id)->balance);
     }
 };
 
@@ -198,6 +199,12 @@ private slots:
         QTest::newRow("level 2 of own team") << "e"
                                              << ""
                                              << "A member of your team cannot be your referrer";
+        QTest::newRow("a frozen member's") << "frozen"
+                                           << ""
+                                           << "Invalid invite code";
+        QTest::newRow("a banned member's") << "banned"
+                                           << ""
+                                           << "Invalid invite code";
     }
     void set_referrer_refusals() {
         QFETCH(QString, who);
@@ -208,7 +215,12 @@ private slots:
         const auto b = local.add("bina@zarnel.test");
         const auto d = local.add("dipu@zarnel.test", b);
         const auto e = local.add("emon@zarnel.test", d);
-        const std::map<QString, std::int64_t> ids = {{"b", b}, {"d", d}, {"e", e}};
+        const auto frozen = local.add("frida@zarnel.test");
+        const auto banned = local.add("bert@zarnel.test");
+        QVERIFY(local.services.db.members.freeze(frozen));
+        QVERIFY(local.services.db.members.set_banned(banned, true));
+        const std::map<QString, std::int64_t> ids = {
+            {"b", b}, {"d", d}, {"e", e}, {"frozen", frozen}, {"banned", banned}};
         json fields = json::object();
         if (!who.isEmpty())
             fields["code"] = local.invite(ids.at(who));
@@ -219,7 +231,7 @@ private slots:
         const json reply = local.call("set_referrer", fields, local.login("bina@zarnel.test"));
         QVERIFY(reply["ok"] == false);
         QCOMPARE(error_of(reply), error);
-        QCOMPARE(local.services.db.member_by_id(b)->referrer_id, std::int64_t(0));
+        QCOMPARE(local.services.db.members.by_id(b)->referrer_id, std::int64_t(0));
     }
 
     void set_referrer_once() {
@@ -234,7 +246,7 @@ private slots:
             ch = static_cast<char>(std::tolower(ch));
         const json reply = local.call("set_referrer", {{"code", "  " + code + " "}}, token);
         QVERIFY(reply["ok"] == true);
-        QCOMPARE(local.services.db.member_by_id(b)->referrer_id, a);
+        QCOMPARE(local.services.db.members.by_id(b)->referrer_id, a);
         QCOMPARE(local.call("me", json::object(), token)["user"]["referrer"].get<std::string>(),
                  std::string("anna@zarnel.test"));
         QCOMPARE(
@@ -243,7 +255,70 @@ private slots:
 
         const json again = local.call("set_referrer", {{"code", local.invite(z)}}, token);
         QCOMPARE(error_of(again), QStringLiteral("Your referrer is already set"));
-        QCOMPARE(local.services.db.member_by_id(b)->referrer_id, a);
+        QCOMPARE(local.services.db.members.by_id(b)->referrer_id, a);
+    }
+
+    // A completed buy order pays its member's referrer 5 % of its amount and that member's own
+    // referrer 2 %, each once, as a "ref" ledger entry in the completing step.
+    void commissions_are_credited_once_per_completed_order_data() {
+        QTest::addColumn<QString>("road");  // how the order completes
+        QTest::addColumn<QString>("rates"); // the cfg team_rates, JSON; "" for none
+        QTest::addColumn<double>("to_referrer");
+        QTest::addColumn<double>("to_theirs");
+        QTest::newRow("done at once") << "done"
+                                      << "" << 5.0 << 2.0;
+        QTest::newRow("after its checking polls") << "checking"
+                                                  << "" << 5.0 << 2.0;
+        QTest::newRow("approved from review") << "review"
+                                              << "" << 5.0 << 2.0;
+        QTest::newRow("configured rates") << "done"
+                                          << R"({"l1":10,"l2":0})" << 10.0 << 0.0;
+    }
+    void commissions_are_credited_once_per_completed_order() {
+        QFETCH(QString, road);
+        QFETCH(QString, rates);
+        QFETCH(double, to_referrer);
+        QFETCH(double, to_theirs);
+        LocalServer local;
+        const auto top = local.add("top@zarnel.test");
+        const auto mid = local.add("mid@zarnel.test", top);
+        const auto buyer = local.add("buyer@zarnel.test", mid);
+        std::string error;
+        if (!rates.isEmpty())
+            QVERIFY(local.services.scenario.apply_state(
+                {{"cfg", {{"team_rates", json::parse(rates.toStdString())}}}}, error));
+        const std::string token = local.login("buyer@zarnel.test");
+        BuyOrder o;
+        o.method = "bkash";
+        o.amount = to_micros(100);
+        o.reward = to_micros(2);
+        o.status = "open";
+        o.scenario = {road.toStdString(), 2, "done", ""};
+        const auto id = local.services.db.orders.insert(o);
+        QVERIFY(id);
+        QVERIFY(local.call("task_take", {{"id", *id}}, token)["ok"] == true);
+        QVERIFY(local.call("task_confirm", {{"id", *id}, {"txid", kHash.toStdString()}},
+                           token)["ok"] == true);
+        for (int poll = 0; poll < 4; ++poll) // more polls than the check needs
+            local.call("task_status", {{"id", *id}}, token);
+        if (road == QLatin1String("review")) {
+            const auto rules = zarnel::devserver::CommissionRates{};
+            for (int decision = 0; decision < 2; ++decision)
+                local.services.db.orders.resolve_review(*id, true, "", rules, kNow);
+        }
+        QCOMPARE(local.services.db.orders.by_id(*id)->status, std::string("done"));
+        QCOMPARE(local.balance(buyer), 102.0);
+        QCOMPARE(local.balance(mid), to_referrer);
+        QCOMPARE(local.balance(top), to_theirs);
+        const auto entries = local.services.db.ledger.entries(mid);
+        QCOMPARE(entries.size(), std::size_t(1));
+        QCOMPARE(entries[0].type, std::string("ref"));
+        QCOMPARE(entries[0].profit, to_micros(to_referrer));
+        QCOMPARE(local.services.db.ledger.entries(top).size(), std::size_t(to_theirs > 0 ? 1 : 0));
+        // The team page's figure agrees with what was paid.
+        QCOMPARE(local.call("team", json::object(), local.login("mid@zarnel.test"))["total"]
+                     .get<double>(),
+                 to_referrer);
     }
 
     void set_referrer_refuses_a_loop_at_any_depth() {
@@ -266,7 +341,7 @@ private slots:
         local.order(m, 300, kNow - kDay, "pending");
         local.order(m, 500, kNow - 20 * kDay); // before the windows
         local.order(other, 900, kNow - kDay);
-        const auto ids = local.services.db.replace_missions(
+        const auto ids = local.services.db.team.replace_missions(
             m, {
                    {0, "Two orders", "d", "count", 2, to_micros(1), kNow - 5 * kDay, kNow + kDay},
                    {0, "Buy $150", "", "volume", to_micros(150), to_micros(2), kNow - 5 * kDay, 0},
@@ -319,11 +394,11 @@ private slots:
         const auto m = local.add("mia@zarnel.test");
         const auto other = local.add("omar@zarnel.test");
         local.order(m, 40, kNow - kDay);
-        auto ids = *local.services.db.replace_missions(
+        auto ids = *local.services.db.team.replace_missions(
             m, {{0, "One order", "", "count", 1, to_micros(1.25), 0, 0},
                 {0, "Ten orders", "", "count", 10, to_micros(5), 0, 0},
                 {0, "Gone", "", "count", 1, to_micros(3), kNow - 5 * kDay, kNow - 3600}});
-        ids.push_back(local.services.db
+        ids.push_back(local.services.db.team
                           .replace_missions(other, {{0, "x", "", "count", 0, to_micros(9), 0, 0}})
                           ->front());
         const std::string token = local.login("mia@zarnel.test");
@@ -347,7 +422,7 @@ private slots:
         QCOMPARE(error_of(local.call("mission_claim", {{"id", ids[0]}}, token)),
                  QStringLiteral("This reward has already been claimed"));
         QCOMPARE(local.balance(m), 1.25);
-        const auto ledger = local.services.db.ledger(m);
+        const auto ledger = local.services.db.ledger.entries(m);
         QCOMPARE(ledger.size(), std::size_t(1));
         QCOMPARE(ledger[0].amount, to_micros(1.25));
         const json after = local.call("missions", json::object(), token)["missions"][0];
@@ -407,6 +482,29 @@ private slots:
             if (e.toObject().value("amount").toDouble() == 4) ++entries;
         QCOMPARE(entries, 1);
         server_.resetBetweenTests();
+    }
+
+    // Whenever the demo starts, its team has figures for today and yesterday (UTC days).
+    void demo_team_has_today_and_yesterday_data() {
+        QTest::addColumn<std::int64_t>("seconds_into_day");
+        QTest::newRow("just after midnight") << std::int64_t(7 * 60);
+        QTest::newRow("noon") << kDay / 2;
+        QTest::newRow("just before midnight") << kDay - 60;
+    }
+    void demo_team_has_today_and_yesterday() {
+        QFETCH(std::int64_t, seconds_into_day);
+        const std::int64_t now = kNow - kNow % kDay + seconds_into_day;
+        LocalServer local;
+        std::string error;
+        QVERIFY2(zarnel::devserver::seed_demo(local.services.db, now, error), error.c_str());
+        const std::string token =
+            zarnel::devserver::api_reply(local.services, "login",
+                                         {{"email", "demo@zarnel.test"}, {"password", "Demo1234"}},
+                                         now)
+                .value("token", "");
+        const json team = local.call("team", json::object(), token, now);
+        QVERIFY2(team.value("today", 0.0) > 0, team.dump().c_str());
+        QVERIFY2(team.value("yesterday", 0.0) > 0, team.dump().c_str());
     }
 
     void demo_has_a_team_and_missions_in_every_state() {

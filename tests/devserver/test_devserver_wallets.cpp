@@ -52,8 +52,9 @@ class TestDevserverWallets : public QObject {
 private slots:
     void initTestCase() { QVERIFY(server_.start(/*control=*/true)); }
 
-    // A fresh member for every test.
+    // A fresh member for every test, and no lock-out left by an earlier one's wrong PINs.
     void init() {
+        QVERIFY(server_.control(QStringLiteral("/control/lockouts/clear")).value("ok").toBool());
         static int n = 0;
         email_ = QStringLiteral("w%1@zarnel.test").arg(++n);
         QVERIFY(server_.createAccount(email_, kPassword).value("ok").toBool());
@@ -164,8 +165,10 @@ private slots:
             const QJsonObject& reply = replies[std::size_t(i)];
             if (reply.value("ok").toBool())
                 winners << pins[i];
-            else
-                QCOMPARE(reply.value("error").toString(), QStringLiteral("Wrong PIN"));
+            else // the first losers' PINs are wrong, and then the lock-out turns the rest away
+                QVERIFY2(reply.value("error") == QLatin1String("Wrong PIN") ||
+                             reply.value("error").toString().startsWith("Too many wrong attempts"),
+                         qPrintable(reply.value("error").toString()));
         }
         QCOMPARE(winners.size(), same_pin ? kRacers : 1);
         const QString pin_hash = stored_pin(server_.stateDir(), email_);
@@ -177,11 +180,16 @@ private slots:
         QCOMPARE(u.value("default_wallet").toString(),
                  QString::number(wallets.at(0).toObject().value("id").toInteger()));
 
+        QVERIFY(server_.control(QStringLiteral("/control/lockouts/clear")).value("ok").toBool());
         QVERIFY(add("nagad", "01812345678", winners[0]).value("ok").toBool());
         for (const QString& pin : pins)
-            if (pin != winners[0])
+            if (pin != winners[0]) {
+                QVERIFY(server_.control(QStringLiteral("/control/lockouts/clear"))
+                            .value("ok")
+                            .toBool());
                 QCOMPARE(add("nagad", "01812345678", pin).value("error").toString(),
                          QStringLiteral("Wrong PIN"));
+            }
         QCOMPARE(user().value("wallets").toArray().size(), winners.size() + 1);
     }
 

@@ -191,7 +191,10 @@ std::optional<qint64> version_in(const QString& kind, const QString& dir, const 
         const auto j = qint64(p.session.pubc().value("v").toDouble(-1));
         return p.session.pubc() == config_of(j) ? std::optional(j) : std::nullopt;
     }
-    const QImage image = p.images.cached(p.session.full_url(kPicturePath));
+    // What the app's loader decodes of the disk-cache file.
+    QFile cached(p.images.disk_path(p.session.full_url(kPicturePath)));
+    const QImage image =
+        cached.open(QIODevice::ReadOnly) ? ui::bytes_tex(cached.readAll()) : QImage();
     if (image.isNull()) return std::nullopt;
     const qint64 j = version_in_pixel(image);
     return image == ui::bytes_tex(picture_of(j)) ? std::optional(j) : std::nullopt;

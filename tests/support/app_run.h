@@ -7,8 +7,8 @@
 #include "logic/clock.h"
 #include "logic/net.h"
 #include "logic/session.h"
-#include "logic/token_store.h"
 #include "platform/desktop/desktop.h"
+#include "platform/token_store.h"
 #include "shell/launch.h"
 #include "shell/navigator.h"
 #include "shell/page_host.h"
@@ -73,8 +73,8 @@ struct AppRun {
           tokens(tokens ? tokens : &memory) {}
 
     void start() {
-        app =
-            std::make_unique<App>(AppOptions{run, &clock, &platform, tokens, nullptr, &clipboard});
+        app = std::make_unique<App>(
+            AppOptions{run, &clock, phone ? phone : &platform, tokens, nullptr, &clipboard});
         task.emplace(app->startup());
         app->root().resize(450, 800);
         app->root().show();
@@ -98,6 +98,10 @@ struct AppRun {
     bool rested() {
         return settle([this] { return app->launch().last_result().has_value(); });
     }
+    // Nothing is on the wire (false after 15 s of real time).
+    bool idle();
+    // Moves the clock by `ms` and lets what that started finish.
+    bool pass(qint64 ms);
     // A moment on the page, as a member looks at it: its fade-in runs out on
     // the clock, and with ZARNEL_SHOTS set its picture is taken then (after
     // the overlays' own animations have had their real time).
@@ -122,6 +126,7 @@ struct AppRun {
     MemoryTokenStore memory;
     TokenStore* tokens;
     RecordingPlatform platform;
+    Platform* phone = nullptr; // the phone's side in its place, when set
     RecordingClipboard clipboard;
     std::unique_ptr<App> app;
     std::optional<QCoro::Task<>> task;
@@ -155,12 +160,26 @@ template <typename Pred> bool wait_real(Pred done, int ms = 15000) {
     return true;
 }
 
+inline bool AppRun::idle() {
+    return wait_real([this] { return app->net().in_flight() == 0; });
+}
+
+inline bool AppRun::pass(qint64 ms) {
+    clock.advance(ms);
+    QCoreApplication::processEvents();
+    return idle();
+}
+
 // The `nth` visible button on `root` whose text is the translation of `key`.
 inline QAbstractButton* button_for(QWidget* root, const QString& key, int nth = 0) {
     if (!root) return nullptr;
     const QString shown = i18n::T(key);
     for (QAbstractButton* b : root->findChildren<QAbstractButton*>())
-        if (b->accessibleName() == shown && b->isVisible() && nth-- == 0) return b;
+        // A repeated control's name goes on with what it acts on ("Continue, bKash, $40").
+        if ((b->accessibleName() == shown ||
+             b->accessibleName().startsWith(shown + QStringLiteral(", "))) &&
+            b->isVisible() && nth-- == 0)
+            return b;
     return nullptr;
 }
 

@@ -62,6 +62,7 @@ bool DevServer::start(bool control, bool demo) {
     if (control) args << QStringLiteral("--control");
     if (demo) args << QStringLiteral("--demo");
     if (!stamps_date_) args << QStringLiteral("--no-date");
+    if (logs_secrets_) args << QStringLiteral("--log-secrets");
     args << extra_args_;
     process_ = std::make_unique<QProcess>();
     // A test that crashes must not leave its server running.

@@ -28,6 +28,9 @@ public:
     // Answers carry the server's Date header (later starts). Off by default: the app's tests run
     // on a manual clock far from the real one, which would read as a phone hours off.
     void setStampsDate(bool on) { stamps_date_ = on; }
+    // The control log shows passwords, codes and tokens as the app sent them (later starts). On
+    // by default: the suites check what the app sends.
+    void setLogsSecrets(bool on) { logs_secrets_ = on; }
     // Stops and starts again with the same flags and state directory.
     bool restart();
     // SIGTERM, then waits for the process to end.
@@ -89,6 +92,7 @@ private:
     bool control_ = true;
     QStringList extra_args_;
     bool stamps_date_ = false;
+    bool logs_secrets_ = true;
     bool demo_ = false;
 };
 
@@ -98,6 +102,17 @@ inline QJsonArray requests_of(const QJsonArray& log, const QString& action) {
     for (const QJsonValue& e : log)
         if (e.toObject().value(QStringLiteral("action")) == action) out.append(e);
     return out;
+}
+
+// GETs of the site file `path` that `server` answered (its files log).
+inline int site_requests(const DevServer& server, const QString& path) {
+    int n = 0;
+    const QJsonArray log = server.controlGet(QStringLiteral("/control/files/log"))
+                               .value(QStringLiteral("requests"))
+                               .toArray();
+    for (const QJsonValue& e : log)
+        n += e.toObject().value(QStringLiteral("path")).toString() == path;
+    return n;
 }
 
 #ifdef ZARNEL_DEVSERVER_BIN

@@ -7,6 +7,7 @@
 // that times it.
 #include "support/app_run.h"
 #include "support/open_page.h"
+#include "support/tap.h"
 
 #include <QAbstractButton>
 #include <QJsonArray>
@@ -117,6 +118,84 @@ inline QJsonObject orders_reply(const Values& h) {
             {"waiting", h.number}};
 }
 
+// The pages of texts and the lists of the member's configuration: the
+// questions, the articles, the pictures and the customer-service text.
+inline QJsonObject content_cfg(const Values& h) {
+    return {{"faq", QJsonArray{QJsonObject{{"q", h.text}, {"a", h.text}}}},
+            {"articles", QJsonArray{QJsonObject{{"title", "Cash"}, {"body", h.text}}}},
+            {"avatars", QJsonArray{QJsonObject{{"id", "1"}, {"url", ""}},
+                                   QJsonObject{{"id", h.text}, {"url", ""}}}},
+            {"support_text", h.text}};
+}
+
+// An administrator, with the pages above.
+inline QJsonObject content_me_reply(const Values& h) {
+    QJsonObject reply = me_reply(plain(), Slots::member);
+    QJsonObject user = reply.value("user").toObject();
+    user.insert("is_admin", true);
+    user.insert("avatar_id", "1");
+    reply.insert("user", user);
+    QJsonObject with = reply.value("cfg").toObject();
+    const QJsonObject content = content_cfg(h);
+    for (auto it = content.begin(); it != content.end(); ++it)
+        with.insert(it.key(), it.value());
+    reply.insert("cfg", with);
+    return reply;
+}
+
+inline QJsonObject admin_devices_reply(const Values& h) {
+    const QJsonObject account{
+        {"id", 7},
+        {"email", h.text},
+        {"balance", h.number},
+        {"orders", h.number},
+        {"created", h.number},
+        {"last_seen", h.number},
+        {"times_here", h.number},
+        {"reg_ip", "10.0.0.1"},
+        {"last_ip", "10.0.0.2"},
+        {"wallets", QJsonArray{QJsonObject{{"type", "bkash"}, {"address", h.text}}}}};
+    return {{"ok", true},
+            {"tracked", h.number},
+            {"total", h.number},
+            {"self", 7},
+            {"ips", QJsonArray{QJsonObject{
+                        {"ip", h.text}, {"count", h.number}, {"accounts", QJsonArray{account}}}}}};
+}
+
+inline QJsonObject missions_reply(const Values& h) {
+    return {{"ok", true},
+            {"missions", QJsonArray{QJsonObject{{"id", 1},
+                                                {"title", h.text},
+                                                {"desc", h.text},
+                                                {"reward", h.number},
+                                                {"target", h.number},
+                                                {"progress", h.number}}}}};
+}
+
+inline QJsonObject notifs_reply(const Values& h) {
+    return {
+        {"ok", true},
+        {"notifs", QJsonArray{QJsonObject{{"title", h.text}, {"body", h.text}, {"t", h.number}}}}};
+}
+
+inline QJsonObject tickets_reply(const Values& h) {
+    return {{"ok", true},
+            {"tickets", QJsonArray{QJsonObject{{"id", 1},
+                                               {"subject", h.text},
+                                               {"status", "open"},
+                                               {"last", h.text},
+                                               {"updated", h.number},
+                                               {"from_admin", true}}}}};
+}
+
+inline QJsonObject thread_reply(const Values& h) {
+    const QJsonObject msg{{"from", "admin"}, {"text", h.text}, {"t", h.number}};
+    return {{"ok", true},
+            {"ticket",
+             QJsonObject{{"subject", h.text}, {"status", "open"}, {"msgs", QJsonArray{msg}}}}};
+}
+
 inline QJsonObject ledger_reply(const Values& h) {
     QJsonArray entries;
     for (int i = 0; i < 3; ++i)
@@ -166,6 +245,28 @@ public:
         return why;
     }
 
+    // The FAQ and the articles with a card opened, the picture chooser, the
+    // administrator's devices, the missions, the customer-service page, the
+    // complaints and a thread, and the notifications.
+    QString content_pages(const Values& h) {
+        AppRun r(server_);
+        const bool canned = can(QStringLiteral("missions"), missions_reply(h)) &&
+                            can(QStringLiteral("admin_devices"), admin_devices_reply(h)) &&
+                            can(QStringLiteral("notifs"), notifs_reply(h)) &&
+                            can(QStringLiteral("tickets"), tickets_reply(h)) &&
+                            can(QStringLiteral("ticket_view"), thread_reply(h));
+        if (!canned) return QStringLiteral("the server took no canned answer");
+        QString why = signed_in_as(r, content_me_reply(h));
+        for (const char* route : {"faq", "articles"}) {
+            if (why.isEmpty()) why = opened(r, QString::fromLatin1(route));
+            if (why.isEmpty()) why = pressed(r, "accordion_tap", QString::fromLatin1(route));
+        }
+        for (const char* route : {"avatar", "devices", "missions", "support", "notifs", "tickets"})
+            if (why.isEmpty()) why = opened(r, QString::fromLatin1(route));
+        if (why.isEmpty()) why = pressed(r, "ticket_card", QStringLiteral("tv"));
+        return why;
+    }
+
     // Signed out: the brand's name on the sign-in and registration pages.
     QString signed_out_pages(const Values& h) {
         if (!can(QStringLiteral("pub"), QJsonObject{{"ok", true}, {"cfg", cfg(h, Slots::brand)}}))
@@ -189,14 +290,20 @@ private:
 
     // A member whose every answer is what `h` says, resting on home.
     QString signed_in(AppRun& r, const Values& h, Slots where) {
-        r.memory.value = member_token(server_, QStringLiteral("hostile%1@zarnel.test").arg(++seq_));
-        r.write_file(QStringLiteral("s.cfg"), member_cfg(QStringLiteral("en")));
-        const bool canned = can(QStringLiteral("me"), me_reply(h, where)) &&
-                            can(QStringLiteral("pub"), {{"ok", true}, {"cfg", cfg(h, where)}}) &&
+        const bool canned = can(QStringLiteral("pub"), {{"ok", true}, {"cfg", cfg(h, where)}}) &&
                             can(QStringLiteral("ledger"), ledger_reply(h)) &&
                             can(QStringLiteral("tasks"), tasks_reply(h)) &&
                             can(QStringLiteral("orders"), orders_reply(h));
         if (!canned) return QStringLiteral("the server took no canned answer");
+        return signed_in_as(r, me_reply(h, where));
+    }
+
+    // A member whose `me` answer is `me`, resting on home.
+    QString signed_in_as(AppRun& r, const QJsonObject& me) {
+        r.memory.value = member_token(server_, QStringLiteral("hostile%1@zarnel.test").arg(++seq_));
+        r.write_file(QStringLiteral("s.cfg"), member_cfg(QStringLiteral("en")));
+        if (!can(QStringLiteral("me"), me))
+            return QStringLiteral("the server took no canned answer");
         acting();
         r.start();
         if (!r.rested()) return QStringLiteral("the launch did not end");
@@ -214,6 +321,16 @@ private:
         if (!b) return QStringLiteral("%1 has no %2").arg(r.page(), QLatin1String(button));
         acting();
         b->click();
+        return shown(r, page);
+    }
+
+    // The first `button` of the page pressed as a finger does, then `page` shown.
+    QString pressed(AppRun& r, const char* button, const QString& page) {
+        auto* b = r.app->root().page()->findChild<QAbstractButton*>(QLatin1String(button));
+        if (!b) return QStringLiteral("%1 has no %2").arg(r.page(), QLatin1String(button));
+        acting();
+        if (!tap_shown(b))
+            return QStringLiteral("%1: a finger cannot press %2").arg(r.page(), button);
         return shown(r, page);
     }
 

@@ -5,7 +5,7 @@
 #include "logic/clock.h"
 #include "logic/net.h"
 #include "logic/session.h"
-#include "logic/token_store.h"
+#include "platform/token_store.h"
 #include "support/devserver_process.h"
 
 #include <QTemporaryDir>

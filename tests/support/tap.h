@@ -77,4 +77,23 @@ inline bool tap(QWidget* w) {
     return true;
 }
 
+// Presses `w` as a finger would where it shows: in the middle of the part
+// of it on screen (a card taller than the window is pressed where it is
+// seen). False (and a warning) when no part of it can be reached.
+inline bool tap_shown(QWidget* w) {
+    if (!w || !w->isVisible()) return tap(w);
+    const QRect shown = w->visibleRegion().boundingRect();
+    if (shown.isEmpty()) return tap(w);
+    QWidget* window = w->window();
+    const QPoint at = w->mapTo(window, shown.center());
+    QWidget* top = window->childAt(at);
+    if (top != w && !w->isAncestorOf(top)) {
+        qWarning("tap: %s is covered by %s", qPrintable(w->objectName()),
+                 top ? qPrintable(top->objectName()) : "nothing");
+        return false;
+    }
+    press_at(window, at);
+    return true;
+}
+
 } // namespace zarnel::test

@@ -1,5 +1,8 @@
 #include "platform/desktop/desktop.h"
 
+#include "platform/desktop/input_keyboard.h"
+#include "platform/desktop/keychain_token_store.h"
+
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QEvent>
@@ -21,14 +24,9 @@ QString DesktopPlatform::clipboard_text() const {
     return clipboard ? clipboard->text() : QString();
 }
 
-void DesktopPlatform::watch(QWidget* window) {
+void DesktopPlatform::watch(QObject* window) {
     window->installEventFilter(this);
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
-        if (s == Qt::ApplicationSuspended || s == Qt::ApplicationHidden)
-            set_background(true);
-        else if (s == Qt::ApplicationActive)
-            set_background(false);
-    });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, &Platform::follow_app_state);
 }
 
 bool DesktopPlatform::eventFilter(QObject* watched, QEvent* event) {
@@ -37,13 +35,11 @@ bool DesktopPlatform::eventFilter(QObject* watched, QEvent* event) {
     return Platform::eventFilter(watched, event);
 }
 
-void DesktopPlatform::set_background(bool bg) {
-    if (bg == in_background_) return;
-    in_background_ = bg;
-    if (bg)
-        emit went_background();
-    else
-        emit came_back();
+SystemParts desktop_parts(SystemParts given, const QString& data_dir, QObject* owner) {
+    if (!given.platform) given.platform = new DesktopPlatform(owner);
+    if (!given.tokens) given.tokens = new KeychainTokenStore(data_dir, owner);
+    if (!given.keyboard) given.keyboard = new InputMethodKeyboard(owner);
+    return given;
 }
 
 } // namespace zarnel

@@ -1,8 +1,6 @@
 #pragma once
 #include "platform/platform.h"
 
-class QWidget;
-
 namespace zarnel {
 
 // The desktop build: the system's URL and file handlers; minimising the
@@ -15,14 +13,14 @@ public:
     bool open_file(const QString& path) override;
     QString clipboard_text() const override;
     // Follows the window's minimised state and the application state.
-    void watch(QWidget* window);
+    void watch(QObject* window) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void set_background(bool bg);
-    bool in_background_ = false;
 };
+
+// The desktop's parts the app was not given: this platform, the key ring and
+// the input method's keyboard, owned by `owner`.
+SystemParts desktop_parts(SystemParts given, const QString& data_dir, QObject* owner);
 
 } // namespace zarnel

@@ -137,8 +137,9 @@ ui::Box* Auth::auth_screen(const QString& title, const QString& subtitle, bool b
     tile_l->addWidget(ui::logo_tex(QStringLiteral("logo"), 112));
     ui::attach(head, tile, Qt::AlignHCenter);
     head_col->addSpacing(ui::px(6));
-    ui::lbl(head, title, 46, Qt::white, true, Qt::AlignHCenter)
-        ->setObjectName(QStringLiteral("title"));
+    ui::Label* heading = ui::lbl(head, title, 46, Qt::white, true, Qt::AlignHCenter);
+    heading->setObjectName(QStringLiteral("title"));
+    ui::set_role(heading, ui::Role::Heading);
     ui::lbl(head, subtitle, 27, ui::SLT, false, Qt::AlignHCenter)
         ->setObjectName(QStringLiteral("subtitle"));
 
@@ -216,8 +217,6 @@ void Auth::login_2fa(const nav::SignIn& sign_in) {
     ui::Box* col = auth_screen(i18n::T(QStringLiteral("দ্বি-স্তরীয় যাচাই")),
                                i18n::T(kCodeInstruction), true, QStringLiteral("login_2fa"));
     QWidget* page = p_.root.page();
-    // The code entry is named with the instruction; it is not read twice.
-    ui::decor(page->findChild<QWidget*>(QStringLiteral("subtitle")));
     auto* badge = new ui::Panel(nullptr, ui::sbx(ui::YL, 66));
     badge->setObjectName(QStringLiteral("badge"));
     badge->setFixedSize(ui::px(132), ui::px(132));
@@ -232,7 +231,7 @@ void Auth::login_2fa(const nav::SignIn& sign_in) {
         [this, otp, sign_in](const QString& code) {
             detach(login_code(sign_in.email, sign_in.password, code, *otp));
         },
-        kCodeInstruction);
+        QStringLiteral("৬ সংখ্যার কোড"));
     ui::lbl(col, QStringLiteral("কোড প্রতি ৩০ সেকেন্ডে বদলায়। কোড না মিললে অ্যাপের নতুন কোডটি দিন।"),
             25, ui::MUT, false, Qt::AlignHCenter)
         ->setObjectName(QStringLiteral("hint"));

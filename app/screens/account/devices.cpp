@@ -8,12 +8,16 @@
 #include "shell/flow.h"
 #include "shell/page_host.h"
 #include "shell/root.h"
+#include "ui/access.h"
 #include "ui/builders.h"
 #include "ui/icons.h"
+#include "ui/lazy_list.h"
 #include "ui/shots.h"
 #include "ui/style.h"
 
 #include <QPointer>
+#include <memory>
+#include <utility>
 
 namespace zarnel {
 
@@ -27,13 +31,19 @@ ui::Label* muted_line(QWidget* parent, const QString& t) {
     return ui::named(ui::lbl(parent, t, 24, ui::MUT), QStringLiteral("account_line"));
 }
 
-void account_rows(ui::Box* card, const proto::DeviceAccount& a, bool self) {
-    ui::hline(card);
-    ui::Box* box = ui::named(ui::vb(card, 6), QStringLiteral("admin_account"));
-    box->setProperty("account_id", a.id);
-    const QString email = self ? a.email + QStringLiteral("   (this account)") : a.email;
-    ui::named(ui::break_anywhere(ui::lbl(box, email, 26, ui::DK, true)),
-              QStringLiteral("account_email"));
+// A list of `n` rows built by `build`, `sep` units apart, in `parent`: the
+// block's lists of groups, accounts and wallets, of any length.
+template <class Build>
+ui::LazyList* lines_list(QWidget* parent, qsizetype n, int sep, Build build) {
+    auto* list = new ui::LazyList(int(n), std::move(build), sep);
+    // Lines and dividers cast no shadow.
+    list->set_overhang(0);
+    ui::attach(parent, list);
+    return list;
+}
+
+// The muted lines under an account's e-mail, its wallets last.
+void account_lines(ui::Box* box, const proto::DeviceAccount& a) {
     muted_line(box, QStringLiteral("UID: ") + a.id);
     muted_line(box, QStringLiteral("Balance: $") + a.balance + QStringLiteral("    Orders done: ") +
                         a.orders);
@@ -46,9 +56,43 @@ void account_rows(ui::Box* card, const proto::DeviceAccount& a, bool self) {
                         QStringLiteral(" times"));
     if (!a.dev.isEmpty()) muted_line(box, QStringLiteral("Phone: ") + a.dev);
     if (!a.ref_email.isEmpty()) muted_line(box, QStringLiteral("Invited by: ") + a.ref_email);
-    for (const proto::DeviceWallet& w : a.wallets)
-        ui::break_anywhere(
-            muted_line(box, QStringLiteral("Wallet ") + w.type + QStringLiteral(": ") + w.address));
+    if (a.wallets.isEmpty()) return;
+    lines_list(box, a.wallets.size(), 6, [wallets = a.wallets](int i) -> QWidget* {
+        const proto::DeviceWallet w = wallets.at(i);
+        return ui::break_anywhere(muted_line(nullptr, QStringLiteral("Wallet ") + w.type +
+                                                          QStringLiteral(": ") + w.address));
+    });
+}
+
+// One account of a group: a divider, then its e-mail and its lines.
+QWidget* account_rows(const proto::DeviceAccount& a, bool self) {
+    ui::Box* row = ui::vb(nullptr, ui::CARD_SPACING);
+    ui::hline(row);
+    ui::Box* box = ui::named(ui::vb(row, 6), QStringLiteral("admin_account"));
+    box->setProperty("account_id", a.id);
+    const QString email = self ? a.email + QStringLiteral("   (this account)") : a.email;
+    ui::named(ui::break_anywhere(ui::lbl(box, email, 26, ui::DK, true)),
+              QStringLiteral("account_email"));
+    account_lines(box, a);
+    return row;
+}
+
+QWidget* group_card(const proto::IpGroup& g,
+                    const std::shared_ptr<const proto::AdminDevicesReply>& r) {
+    ui::Box* c = ui::card(nullptr);
+    QWidget* panel = c->parentWidget();
+    panel->setObjectName(QStringLiteral("ip_group"));
+    ui::named(ui::break_anywhere(ui::lbl(c, QStringLiteral("IP  ") + g.ip, 27, ui::DK, true)),
+              QStringLiteral("ip_heading"));
+    ui::named(ui::lbl(c, QStringLiteral("%1 account(s) on this IP").arg(g.count), 26,
+                      g.count > 1 ? ui::RD : ui::GR, true),
+              QStringLiteral("ip_count"));
+    if (!g.accounts.isEmpty())
+        lines_list(c, g.accounts.size(), ui::CARD_SPACING, [accounts = g.accounts, r](int i) {
+            const proto::DeviceAccount a = accounts.at(i);
+            return account_rows(a, r->is_self(a));
+        });
+    return panel;
 }
 
 } // namespace
@@ -127,7 +171,8 @@ void Devices::show_admin(ui::Box* block, const proto::AdminDevicesReply& r) {
     if (!r.outcome.ok) {
         ui::Box* c = ui::card(block);
         const QString error = r.outcome.error.isEmpty() ? QStringLiteral("error") : r.outcome.error;
-        ui::named(ui::lbl(c, error, 26, ui::RD), QStringLiteral("admin_error"));
+        // Shown in place of the block, after the page: read out as it comes.
+        ui::alert(ui::named(ui::lbl(c, error, 26, ui::RD), QStringLiteral("admin_error")));
         return;
     }
     ui::Box* summary = ui::card(block);
@@ -151,17 +196,12 @@ void Devices::show_admin(ui::Box* block, const proto::AdminDevicesReply& r) {
             QStringLiteral("admin_no_ip"));
         return;
     }
-    for (const proto::IpGroup& g : r.ips) {
-        ui::Box* c = ui::card(block);
-        c->parentWidget()->setObjectName(QStringLiteral("ip_group"));
-        ui::named(ui::break_anywhere(ui::lbl(c, QStringLiteral("IP  ") + g.ip, 27, ui::DK, true)),
-                  QStringLiteral("ip_heading"));
-        ui::named(ui::lbl(c, QStringLiteral("%1 account(s) on this IP").arg(g.count), 26,
-                          g.count > 1 ? ui::RD : ui::GR, true),
-                  QStringLiteral("ip_count"));
-        for (const proto::DeviceAccount& a : g.accounts)
-            account_rows(c, a, r.is_self(a));
-    }
+    const auto reply = std::make_shared<const proto::AdminDevicesReply>(r);
+    auto* groups = new ui::LazyList(
+        int(r.ips.size()), [reply](int i) { return group_card(reply->ips.at(i), reply); },
+        PAGE_SPACING);
+    groups->setObjectName(QStringLiteral("ip_groups"));
+    ui::attach_list(block, groups);
 }
 
 } // namespace zarnel

@@ -26,10 +26,12 @@ public:
     QCoro::Task<> do_logout_all();
     // Adds the administrators' block to `col` and fills it when the server answers.
     void admin_devices_block(ui::Box* col);
+    // Fills the block with the server's answer: its groups of accounts are a
+    // list of any length, as are each group's accounts and their wallets.
+    void show_admin(ui::Box* block, const proto::AdminDevicesReply& r);
 
 private:
     QCoro::Task<> fill_admin(ui::Box* block);
-    void show_admin(ui::Box* block, const proto::AdminDevicesReply& r);
 
     ScreenParts p_;
 };

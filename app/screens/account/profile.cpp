@@ -19,6 +19,7 @@
 #include "ui/icons.h"
 #include "ui/images.h"
 #include "ui/kit.h"
+#include "ui/lazy_list.h"
 #include "ui/shots.h"
 #include "ui/style.h"
 
@@ -26,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
+#include <memory>
 
 namespace zarnel {
 
@@ -79,8 +81,7 @@ void with_corner_badge(QWidget* host, QWidget* under, QWidget* over) {
 // The member's picture, or the upper-cased first letter of the user name on
 // the accent yellow.
 ui::Panel* member_avatar(const Member& me, int sz) {
-    const QString letter = me.display_name().left(1).toUpper();
-    return ui::avatar_box(sz, sz / 2, me.avatar, letter, sz * 2 / 5, ui::Y, ui::DK);
+    return ui::avatar_box(sz, sz / 2, me.avatar, me.initial(), sz * 2 / 5, ui::Y, ui::DK);
 }
 
 // One row of a menu card.
@@ -258,6 +259,11 @@ void Profile::settings_card(ui::Box* col) {
     rows.append(
         {"freeze", "alert", QStringLiteral("আমার অ্যাকাউন্ট ব্লক করুন"), opens(nav::routes::freeze)});
     menu_card(col, QStringLiteral("সেটিংস"), QStringLiteral("settings"), rows);
+    // The sound row switches the sound: its "On" or "Off" is its state.
+    if (auto* sound = col->findChild<ui::Button*>(QStringLiteral("row_sound"))) {
+        ui::announce(sound, ui::Role::Toggle, i18n::T(QStringLiteral("শব্দ")));
+        ui::set_checked_state(sound, p_.session.st.snd_user);
+    }
 }
 
 void Profile::toggle_sound() {
@@ -287,46 +293,71 @@ void Profile::avatar_ui() {
 }
 
 void Profile::avatar_grid(ui::Box* col) {
-    const QString current = p_.session.member().avatar_id;
     ui::Box* c = ui::card(col);
     c->parentWidget()->setObjectName(QStringLiteral("avatar_choices"));
-    auto* grid = new QWidget;
+    const auto avatars =
+        std::make_shared<const proto::LazyRecords<AvatarChoice>>(p_.session.config().avatars);
+    const QString current = p_.session.member().avatar_id;
+    const int rows = int((avatars->size() + GRID_COLUMNS - 1) / GRID_COLUMNS);
+    auto* grid = new ui::LazyList(
+        rows, [this, avatars, current](int row) { return avatar_row(*avatars, row, current); },
+        GRID_SPACING);
     grid->setObjectName(QStringLiteral("avatar_grid"));
-    auto* gl = new QGridLayout(grid);
-    gl->setContentsMargins(0, 0, 0, 0);
-    gl->setSpacing(ui::px(GRID_SPACING));
-    const QList<AvatarChoice> avatars = p_.session.config().avatars;
-    for (int i = 0; i < avatars.size(); ++i) {
-        const AvatarChoice& a = avatars[i];
-        // An entry without an id is never the current one.
-        const bool is_current = !a.id.isEmpty() && a.id == current;
-        const QString id = a.id;
-        const QString name = i18n::T(kPicture) + QStringLiteral(" ") + QString::number(i + 1);
-        ui::Button* cell = flat_button(name, [this, id] { pick_avatar(id); });
-        cell->setObjectName(QStringLiteral("avatar_cell"));
-        // One picture is chosen at a time: the member's picture is the record.
-        p_.flows.sent_by(Intent::of(QStringLiteral("avatar_set")), cell);
-        cell->setProperty("avatar_id", id);
-        cell->setProperty("current", is_current);
-        ui::announce(cell, ui::Role::Choice, name);
-        ui::set_checked_state(cell, is_current);
-        const int ring = CELL + 2 * RING_GAP;
-        cell->setFixedSize(ui::px(ring), ui::px(ring));
-        auto* rim =
-            new ui::Panel(nullptr, ui::sbx(ui::CLR, ring / 2, is_current ? ui::GR : ui::LINE,
-                                           is_current ? 6 : 2));
-        rim->setObjectName(QStringLiteral("ring"));
-        auto* rl = new QHBoxLayout(rim);
-        rl->setContentsMargins(ui::px(RING_GAP), ui::px(RING_GAP), ui::px(RING_GAP),
-                               ui::px(RING_GAP));
-        rl->addWidget(
-            ui::avatar_box(CELL, CELL / 2, a.url, QStringLiteral("?"), 56, ui::FILL, ui::MUT));
-        with_corner_badge(cell, rim,
-                          is_current ? round_badge(QStringLiteral("check"), 48, ui::GR, Qt::white)
-                                     : nullptr);
-        gl->addWidget(cell, i / GRID_COLUMNS, i % GRID_COLUMNS);
+    grid->set_overhang(0);
+    // Every row is a ring tall: the page is laid out whole before a row is built.
+    grid->set_estimate([](int, int) { return ui::px(CELL + 2 * RING_GAP); });
+    ui::attach(c, grid);
+}
+
+// Row `row` of the grid: its three pictures, centred, the last row's at the
+// columns of those above.
+QWidget* Profile::avatar_row(const proto::LazyRecords<AvatarChoice>& avatars, int row,
+                             const QString& current) {
+    auto* w = new QWidget;
+    auto* l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(ui::px(GRID_SPACING));
+    l->addStretch(1);
+    // A place left empty is a cell and the gap before it: a layout puts no
+    // gap beside an empty space.
+    const int hole = ui::px(CELL + 2 * RING_GAP + GRID_SPACING);
+    for (int column = 0; column < GRID_COLUMNS; ++column) {
+        const qsizetype i = qsizetype(row) * GRID_COLUMNS + column;
+        if (i < avatars.size())
+            l->addWidget(avatar_cell(avatars.at(i), int(i), current));
+        else
+            l->addSpacing(hole);
     }
-    ui::attach(c, grid, Qt::AlignHCenter);
+    l->addStretch(1);
+    return w;
+}
+
+ui::Button* Profile::avatar_cell(const AvatarChoice& a, int i, const QString& current) {
+    // An entry without an id is never the current one.
+    const bool is_current = !a.id.isEmpty() && a.id == current;
+    const QString id = a.id;
+    const QString name = i18n::T(kPicture) + QStringLiteral(" ") + QString::number(i + 1);
+    ui::Button* cell = flat_button(name, [this, id] { pick_avatar(id); });
+    cell->setObjectName(QStringLiteral("avatar_cell"));
+    // One picture is chosen at a time: the member's picture is the record.
+    p_.flows.sent_by(Intent::of(QStringLiteral("avatar_set")), cell);
+    cell->setProperty("avatar_id", id);
+    cell->setProperty("current", is_current);
+    ui::announce(cell, ui::Role::Choice, name);
+    ui::set_checked_state(cell, is_current);
+    const int ring = CELL + 2 * RING_GAP;
+    cell->setFixedSize(ui::px(ring), ui::px(ring));
+    auto* rim = new ui::Panel(
+        nullptr, ui::sbx(ui::CLR, ring / 2, is_current ? ui::GR : ui::LINE, is_current ? 6 : 2));
+    rim->setObjectName(QStringLiteral("ring"));
+    auto* rl = new QHBoxLayout(rim);
+    rl->setContentsMargins(ui::px(RING_GAP), ui::px(RING_GAP), ui::px(RING_GAP), ui::px(RING_GAP));
+    rl->addWidget(
+        ui::avatar_box(CELL, CELL / 2, a.url, QStringLiteral("?"), 56, ui::FILL, ui::MUT));
+    with_corner_badge(cell, rim,
+                      is_current ? round_badge(QStringLiteral("check"), 48, ui::GR, Qt::white)
+                                 : nullptr);
+    return cell;
 }
 
 void Profile::pick_avatar(const QString& id) {

@@ -4,6 +4,7 @@
 // Telegram pages. The hub makes no server call of its own: it is drawn from
 // the member's records as they stand.
 #include "logic/nav.h"
+#include "logic/records.h"
 #include "screens/parts.h"
 
 #include <QObject>
@@ -19,7 +20,8 @@ struct ProfileChange;
 }
 namespace ui {
 class Box;
-}
+class Button;
+} // namespace ui
 
 class Profile : public QObject {
     Q_OBJECT
@@ -57,6 +59,9 @@ private:
     void support_card(ui::Box* col);
     void settings_card(ui::Box* col);
     void avatar_grid(ui::Box* col);
+    QWidget* avatar_row(const proto::LazyRecords<AvatarChoice>& avatars, int row,
+                        const QString& current);
+    ui::Button* avatar_cell(const AvatarChoice& a, int i, const QString& current);
     // The mobile-number and Telegram pages: one field and "Save".
     void detail_page(const QString& route, const QString& title, const QString& placeholder,
                      const QString& text, bool phone);

@@ -1,5 +1,6 @@
 #include "screens/account/routes.h"
 
+#include "logic/links.h"
 #include "platform/platform.h"
 #include "screens/account/auth.h"
 #include "screens/account/lang_choice.h"
@@ -30,7 +31,9 @@ void add_account_routes(const ScreenParts& parts, Launch& launch, Invite& invite
     add_security_routes(parts);
     Platform& platform = parts.platform;
     auto* totp = new TotpPage(
-        parts, [&platform](const QUrl& u) { return platform.open_url(u); }, &nav);
+        parts,
+        [&platform](const QUrl& u) { return links::open(platform, links::Place::Enrolment, u); },
+        &nav);
     nav.add(nav::routes::totp, [totp] { totp->totp_ui(); });
 }
 

@@ -27,6 +27,7 @@
 #include <QSequentialAnimationGroup>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace zarnel {
@@ -48,17 +49,20 @@ const QString kCodeName = QStringLiteral("অথেনটিকেটর অ্�
 
 // The round badge of the header. It breathes without end: a decoration, so
 // it runs on the animation timer like the other endless motions of the kit.
-ui::Panel* pulsing_badge(bool on) {
-    auto* badge = new ui::Panel(nullptr, ui::sbx(on ? ui::GR : ui::Y, BADGE / 2));
-    badge->setObjectName(QStringLiteral("totp_badge"));
-    badge->setFixedSize(ui::px(BADGE), ui::px(BADGE));
-    auto* l = new QHBoxLayout(badge);
+// A widget draws nothing outside itself: the disc lies in a square with room
+// for its largest size (and its smoothed edge), so no part of it is cut.
+QWidget* pulsing_badge(bool on) {
+    auto* disc = new ui::Panel(nullptr, ui::sbx(on ? ui::GR : ui::Y, BADGE / 2));
+    disc->setObjectName(QStringLiteral("totp_disc"));
+    const int d = ui::px(BADGE);
+    disc->setFixedSize(d, d);
+    auto* l = new QHBoxLayout(disc);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(ui::ico(QStringLiteral("shield"), 56, on ? QColor(Qt::white) : ui::DK), 0,
                  Qt::AlignCenter);
-    auto* motion = new ui::BoxMotion(badge);
-    badge->setGraphicsEffect(motion);
-    auto* breathe = new QSequentialAnimationGroup(badge);
+    auto* motion = new ui::BoxMotion(disc);
+    disc->setGraphicsEffect(motion);
+    auto* breathe = new QSequentialAnimationGroup(disc);
     for (const double to : {PULSE_SCALE, 1.0}) {
         auto* half = new QPropertyAnimation(motion, "scale", breathe);
         half->setEndValue(to);
@@ -68,6 +72,15 @@ ui::Panel* pulsing_badge(bool on) {
     }
     breathe->setLoopCount(-1);
     breathe->start();
+
+    auto* badge = new QWidget;
+    badge->setObjectName(QStringLiteral("totp_badge"));
+    // On each side: half the growth, and a pixel for the smoothed edge.
+    const int room = int(std::ceil(d * (PULSE_SCALE - 1) / 2)) + 1;
+    badge->setFixedSize(d + 2 * room, d + 2 * room);
+    auto* around = new QHBoxLayout(badge);
+    around->setContentsMargins(room, room, room, room);
+    around->addWidget(disc);
     ui::decor(badge);
     return ui::ig(badge);
 }
@@ -296,7 +309,8 @@ void TotpPage::show_key(ui::Box* step2, const QString& secret, const QUrl& uri) 
     ui::cbtn(
         step2, QStringLiteral("অথেনটিকেটর অ্যাপে খুলুন"),
         [this, uri] {
-            if (open_url_) open_url_(uri);
+            // A link no authenticator takes is a failure like any other.
+            if (open_url_ && !open_url_(uri)) ui::toast(&p_.root, error_text({}));
         },
         ui::GR, Qt::white, QStringLiteral("link"))
         ->setObjectName(QStringLiteral("totp_open"));

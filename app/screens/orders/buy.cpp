@@ -89,8 +89,9 @@ void Market::show_tasks(ui::Box* col, const proto::TasksReply& r) {
     // The reply's records, shared, and where those of the chosen size are:
     // a copy of each would double a long list.
     const auto all = std::make_shared<const QList<proto::OpenOrder>>(r.open);
-    auto shown = std::make_shared<QList<qsizetype>>();
-    for (qsizetype i = 0; i < all->size(); ++i)
+    // Four bytes an entry: a reply under its size cap holds far fewer than 2^31.
+    auto shown = std::make_shared<QList<int>>();
+    for (int i = 0; i < int(all->size()); ++i)
         if (size_class(all->at(i).amount) == btab) shown->append(i);
     if (!shown->isEmpty())
         ui::attach_list(col,
@@ -143,11 +144,15 @@ QWidget* Market::mine_card(const proto::TaskRecord& task) {
     ui::named(ui::tl(text, dollars(task.amount), 34, ui::DK, true), QStringLiteral("mine_amount"));
     ui::tl(text, mname(method), 24, ui::MUT);
     row->lay()->addWidget(text, 1, Qt::AlignVCenter);
-    ui::named(ui::cbtn(
-                  c, QStringLiteral("চালিয়ে যান"),
-                  [this, task] { p_.nav.go(nav::routes::task, task); }, ui::GR, Qt::white,
-                  QStringLiteral("right"), 88, 28),
-              QStringLiteral("continue_btn"));
+    ui::Button* go_on = ui::named(ui::cbtn(
+                                      c, QStringLiteral("চালিয়ে যান"),
+                                      [this, task] { p_.nav.go(nav::routes::task, task); }, ui::GR,
+                                      Qt::white, QStringLiteral("right"), 88, 28),
+                                  QStringLiteral("continue_btn"));
+    // Each order in progress has its own: it says which it goes on with.
+    go_on->setAccessibleName(QStringList{i18n::T(QStringLiteral("চালিয়ে যান")),
+                                         i18n::T(mname(method)), dollars(task.amount)}
+                                 .join(QStringLiteral(", ")));
     return c->parentWidget();
 }
 
@@ -164,9 +169,8 @@ QWidget* Market::open_card(const proto::OpenOrder& order) {
     ui::named(ui::tl(text, dollars(order.amount), 38, ui::DK, true), QStringLiteral("open_amount"));
     ui::Box* line = ui::hb(text, 12);
     ui::tl(line, mname(method), 24, ui::MUT);
-    ui::Panel* reward =
-        ui::named(ui::chip(line, QStringLiteral("+") + fmt(order.reward), ui::GR, 22),
-                  QStringLiteral("open_reward"));
+    ui::Panel* reward = ui::named(ui::chip(line, fmt_gain(order.reward), ui::GR, 22),
+                                  QStringLiteral("open_reward"));
     line->lay()->setAlignment(reward, Qt::AlignLeft | Qt::AlignVCenter);
     line->lay()->addStretch(1);
     ui::named(ui::tl(text, i18n::Tf(QStringLiteral("মোট পাবেন $%s"), {fmt(total)}), 23, ui::MUT),
@@ -179,6 +183,9 @@ QWidget* Market::open_card(const proto::OpenOrder& order) {
                                      QStringLiteral("take_btn"));
     p_.flows.sent_by(take_intent(order.id), take_btn);
     take_btn->setMinimumWidth(take_btn->sizeHint().width() + ui::px(TAKE_BTN_PAD));
+    take_btn->setAccessibleName(QStringList{i18n::T(QStringLiteral("অর্ডার নিন")),
+                                            i18n::T(mname(method)), dollars(order.amount)}
+                                    .join(QStringLiteral(", ")));
     row->lay()->addWidget(take_btn, 0, Qt::AlignVCenter);
     return c->parentWidget();
 }

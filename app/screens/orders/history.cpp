@@ -189,7 +189,7 @@ void detail_header(QWidget* col, const proto::OrderRecord& o) {
 void buy_rows(QWidget* card, const proto::OrderRecord& o) {
     const double income = o.income;
     if (income > 0)
-        ui::kv(card, QStringLiteral("আয়"), QStringLiteral("+") + fmt(income), false, ui::GR)
+        ui::kv(card, QStringLiteral("আয়"), fmt_gain(income), false, ui::GR)
             ->setProperty("key", QStringLiteral("income"));
     const QString& address = o.address;
     if (!address.isEmpty())
@@ -311,10 +311,15 @@ QWidget* History::order_card(const proto::OrderRecord& o, bool buy) {
     ui::Button* copy_id = ui::named(ui::sqbtn(foot, QStringLiteral("copy"), {}, COPY_SMALL),
                                     QStringLiteral("copy_id"));
     connect(copy_id, &QAbstractButton::clicked, copy_id, [copy_id, id] { ui::copy(copy_id, id); });
+    // Every order has these two: each says which order it acts on.
+    const QString number = QStringLiteral("# ") + id;
+    copy_id->setAccessibleName(i18n::Tf(QStringLiteral("%s কপি করুন"), {number}));
     if (buy && o.income > 0) income_line(foot, o.income);
     ui::Button* details = text_button(QStringLiteral("বিস্তারিত ›"), ui::YD, [this, o, buy] {
         p_.nav.go(nav::routes::order_detail, {o, buy});
     });
+    details->setAccessibleName(i18n::T(QStringLiteral("বিস্তারিত ›")) + QStringLiteral(", ") +
+                               number);
     foot->lay()->addWidget(ui::named(details, QStringLiteral("details_btn")), 0, Qt::AlignVCenter);
     return panel;
 }

@@ -88,7 +88,9 @@ protected:
 // its contents in place; with more than one, it moves on every 4 s until it is
 // gone (the clock's timers end with their context). While it is hidden (its
 // window minimized or in the background) it stands still and wakes nothing;
-// shown again, it moves on 4 s later.
+// shown again, it moves on 4 s later. While a finger rests on it or a screen
+// reader is on it, it stands still too: what is being read does not change
+// under the reader.
 class BannerPanel : public ui::Panel {
 public:
     BannerPanel(Clock& clock, std::function<void(const QString&)> open, const QString& appname)
@@ -101,7 +103,9 @@ public:
         pic_ = new ui::Picture(this, ui::Picture::Fit::Cover);
         pic_->setObjectName(QStringLiteral("banner_pic"));
         pic_->set_corner(40);
-        pic_->set_image(ui::tex(QStringLiteral("banner")));
+        // At most as wide as a page's content, whatever the window.
+        pic_->set_box(QSize(MAXW, BANNER_H));
+        pic_->set_image(ui::tex(QStringLiteral("banner"), pic_->device_box(), ui::Fit::Cover));
         ui::ig(pic_)->lower();
         ui::Box* text = ui::vb(nullptr, 8);
         text->setContentsMargins(ui::px(40), ui::px(36), ui::px(40), ui::px(36));
@@ -153,9 +157,13 @@ private:
         const int turn = ++turn_;
         clock_.after(BANNER_STEP_MS, this, [this, turn] {
             if (turn != turn_) return;
-            apply((index_ + 1) % int(items_.size()));
+            if (!held_by_member()) apply((index_ + 1) % int(items_.size()));
             schedule();
         });
+    }
+
+    bool held_by_member() const {
+        return tap_->underMouse() || tap_->isDown() || ui::reader_point(tap_) == tap_;
     }
 
     void apply(int i) {
@@ -169,10 +177,14 @@ private:
         name_tap();
     }
 
+    // Its texts; a picture alone is told by its place in the carousel.
     void name_tap() {
         QStringList shown;
         for (const ui::Label* l : {title_, sub_})
             if (!l->isHidden() && !l->text().isEmpty()) shown << l->text();
+        if (shown.isEmpty() && !items_.isEmpty())
+            shown << i18n::Tf(QStringLiteral("ছবির ব্যানার, %s/%s"),
+                              {QString::number(index_ + 1), QString::number(items_.size())});
         tap_->setAccessibleName(shown.join(QStringLiteral(", ")).replace('\n', ' '));
     }
 
@@ -224,6 +236,7 @@ void stat_card(QWidget* parent, const QString& icon, const QColor& tint, const Q
                const QString& caption, const QString& value, const QColor& value_col) {
     auto* card = new ui::Panel(nullptr, ui::sb(Qt::white, 34, 26, ui::LINE, 2, true));
     card->setObjectName(QStringLiteral("stat_card"));
+    ui::set_role(card, ui::Role::Card);
     card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(0, 0, 0, 0);
@@ -272,10 +285,9 @@ void Home::home() {
 void Home::greeting(ui::Box* col) {
     const Member me = p_.session.member();
     const QString uname = me.display_name();
-    const QString initial = uname.left(1).toUpper();
     ui::Box* row = ui::hb(col, 20);
     row->setObjectName(QStringLiteral("greeting"));
-    ui::Panel* avatar = ui::avatar_box(88, 44, me.avatar, initial, 36, ui::Y, ui::DK);
+    ui::Panel* avatar = ui::avatar_box(88, 44, me.avatar, me.initial(), 36, ui::Y, ui::DK);
     avatar->setObjectName(QStringLiteral("avatar"));
     row->lay()->addWidget(avatar, 0, Qt::AlignVCenter);
     ui::Box* names = ui::vb(nullptr, 2);
@@ -288,8 +300,12 @@ void Home::greeting(ui::Box* col) {
     ui::Button* bell = ui::sqbtn(
         row, QStringLiteral("bell"), [this] { p_.nav.go(nav::routes::notifs); }, 88,
         QStringLiteral("নোটিফিকেশন"));
-    if (QWidget* dot = ui::badge_dot(bell, int(std::clamp<qint64>(me.unread, 0, 1))))
+    if (QWidget* dot = ui::badge_dot(bell, int(std::clamp<qint64>(me.unread, 0, 1)))) {
         dot->setObjectName(QStringLiteral("unread_dot"));
+        // The dot is seen; the count is heard.
+        bell->setAccessibleName(i18n::T(QStringLiteral("নোটিফিকেশন")) + QStringLiteral(", ") +
+                                i18n::Tf(QStringLiteral("%s নতুন"), {QString::number(me.unread)}));
+    }
 }
 
 void Home::notice_strip(ui::Box* col) {
@@ -366,7 +382,7 @@ void Home::figures(ui::Box* col) {
     stat_card(row, QStringLiteral("orders"), ui::BL, ui::BLL, QStringLiteral("আজকের অর্ডার"),
               QString::number(today.today_orders), ui::DK);
     stat_card(row, QStringLiteral("trend"), ui::GR, ui::GRL, QStringLiteral("আজকের মুনাফা"),
-              QStringLiteral("+") + fmt(today.today_profit), ui::GR);
+              fmt_gain(today.today_profit), ui::GR);
 }
 
 void Home::mission_slot(ui::Box* col) {
@@ -421,12 +437,9 @@ QWidget* Home::mission_card(const proto::Mission& m, bool any_ready) {
     tap->setObjectName(QStringLiteral("mission_tap"));
     // With nothing on it the button would take no height: it covers the whole card.
     tap->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    // The covering button reads the card's texts as its name.
-    ui::announce(
-        tap, ui::Role::Button,
-        QStringList{i18n::T(QStringLiteral("বোনাস টাস্ক")), m.title, i18n::T(chip_text)}.join(
-            QStringLiteral(", ")));
     grid->addWidget(tap, 0, 0);
+    // The covering button reads the card's texts as its name.
+    ui::stands_for(tap, card);
     return card;
 }
 

@@ -11,10 +11,12 @@
 #include "shell/navigator.h"
 #include "shell/page_host.h"
 #include "shell/root.h"
+#include "ui/access.h"
 #include "ui/accordion.h"
 #include "ui/builders.h"
 #include "ui/icons.h"
 #include "ui/lazy_list.h"
+#include "ui/long_text.h"
 #include "ui/shots.h"
 #include "ui/style.h"
 
@@ -60,13 +62,12 @@ void Help::cards_page(const QString& route, const QString& title, const QString&
                       const QString& none) {
     // Both pages lead back to the profile, where their rows are.
     ui::Box* col = p_.pages.screen(i18n::T(title), kProfile, route);
-    const MemberConfig cfg = p_.session.config();
-    const QList<QJsonObject> items =
-        key == QLatin1String("faq") ? cfg.faq_items : cfg.article_items;
+    // A value that is no list reads as empty, and entries that are not records are left out.
+    const proto::LazyRecords<proto::Record> items(json::list(p_.session.cfg(), key));
     if (items.isEmpty())
         ui::empty(col, icon, none)->setObjectName(QStringLiteral("no_") + key);
     else
-        ui::accordion(col, items, head_key, hidden_key);
+        ui::accordion(col, items, head_key, hidden_key, PAGE_SPACING);
     ui::shot(p_.root.page(), route);
 }
 
@@ -111,9 +112,11 @@ QWidget* Help::notif_card(const proto::Notif& n) {
     row->lay()->addWidget(bell_tile(), 0, Qt::AlignTop);
     ui::Box* text = ui::vb(nullptr, 6);
     ui::named(ui::lbl(text, n.title, 28, ui::DK, true), QStringLiteral("notif_title"));
-    ui::named(ui::lbl(text, n.body, 25, ui::MUT), QStringLiteral("notif_body"));
+    ui::named(ui::long_text(text, n.body, 25, ui::MUT), QStringLiteral("notif_body"));
     ui::named(ui::tl(text, tm(n.t), 21, ui::SLM), QStringLiteral("notif_time"));
     row->lay()->addWidget(text, 1);
+    if (n.read)
+        ui::also_said(panel, i18n::T(*n.read ? QStringLiteral("পঠিত") : QStringLiteral("অপঠিত")));
     return panel;
 }
 

@@ -5,7 +5,9 @@
 #include "logic/async.h"
 #include "logic/format.h"
 #include "logic/json.h"
+#include "logic/links.h"
 #include "logic/nav.h"
+#include "logic/net.h"
 #include "logic/session.h"
 #include "platform/platform.h"
 #include "shell/flow.h"
@@ -15,6 +17,7 @@
 #include "ui/builders.h"
 #include "ui/icons.h"
 #include "ui/lazy_list.h"
+#include "ui/long_text.h"
 #include "ui/shots.h"
 #include "ui/style.h"
 
@@ -72,7 +75,7 @@ QWidget* bubble(const proto::TicketMessage& m) {
     ui::named(ui::tl(body, m.from_member ? QStringLiteral("আপনি") : QStringLiteral("সাপোর্ট"), 22,
                      ui::MUT, true),
               QStringLiteral("bubble_caption"));
-    ui::named(ui::lbl(body, m.text, 27, ui::DK), QStringLiteral("bubble_text"));
+    ui::named(ui::long_text(body, m.text, 27, ui::DK), QStringLiteral("bubble_text"));
     ui::named(ui::tl(body, tm(m.t), 21, ui::SLM), QStringLiteral("bubble_time"));
     if (m.from_member) l->addSpacing(ui::px(BUBBLE_INDENT));
     l->addWidget(panel, 1);
@@ -99,12 +102,16 @@ void Support::support_ui() {
     ui::Box* row = ui::hb(c, 22);
     row->lay()->addWidget(ui::ico(QStringLiteral("headset"), 56, ui::PU), 0, Qt::AlignTop);
     row->lay()->addWidget(
-        ui::named(ui::lbl(nullptr, text, 26, ui::SL), QStringLiteral("support_text")), 1,
+        ui::named(ui::long_text(nullptr, text, 26, ui::SL), QStringLiteral("support_text")), 1,
         Qt::AlignVCenter);
     if (!live.isEmpty())
         wide_button(
             col, QStringLiteral("লাইভ সাপোর্টে যোগাযোগ"), ui::GR, Qt::white, QStringLiteral("link"),
-            [this, live] { p_.platform.open_url(QUrl(live)); }, QStringLiteral("live_btn"));
+            [this, live] {
+                if (!links::open(p_.platform, links::Place::LiveSupport, QUrl(live)))
+                    ui::toast(&p_.root, error_text({}));
+            },
+            QStringLiteral("live_btn"));
     wide_button(
         col, QStringLiteral("নতুন অভিযোগ জানান"), ui::Y, ui::DK, QStringLiteral("plus"),
         [this] { p_.nav.go(nav::routes::tnew); }, QStringLiteral("tnew_btn"));
@@ -153,7 +160,6 @@ QWidget* Support::ticket_card(const proto::TicketSummary& t) {
     b->setObjectName(QStringLiteral("ticket_card"));
     b->setProperty("ticket_id", t.id.toVariant());
     const QString state = t.open() ? QStringLiteral("খোলা") : QStringLiteral("বন্ধ");
-    b->setAccessibleName(t.subject + QStringLiteral(", ") + i18n::T(state));
     // The card is the button itself: its column goes straight into it.
     ui::Box* body = ui::vb(nullptr, ui::CARD_SPACING);
     auto* l = new QVBoxLayout(b);
@@ -165,7 +171,7 @@ QWidget* Support::ticket_card(const proto::TicketSummary& t) {
         ui::named(ui::lbl(nullptr, t.subject, 29, ui::DK, true), QStringLiteral("ticket_subject")),
         1, Qt::AlignVCenter);
     ui::named(ui::chip(head, state, t.open() ? ui::AM : ui::GR), QStringLiteral("status_chip"));
-    ui::named(ui::lbl(body, t.last, 25, ui::MUT), QStringLiteral("ticket_last"));
+    ui::named(ui::long_text(body, t.last, 25, ui::MUT), QStringLiteral("ticket_last"));
     ui::Box* foot = ui::hb(body, 16);
     foot->lay()->addWidget(
         ui::named(ui::tl(nullptr, tm(t.updated), 22, ui::SLM), QStringLiteral("ticket_time")), 1,

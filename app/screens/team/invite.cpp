@@ -4,6 +4,7 @@
 #include "logic/actions_team.h"
 #include "logic/async.h"
 #include "logic/format.h"
+#include "logic/links.h"
 #include "logic/net.h"
 #include "logic/session.h"
 #include "platform/platform.h"
@@ -94,7 +95,7 @@ void InviteScreens::bizcard_ui() {
 
 void InviteScreens::share(const QByteArray& url) {
     // Already encoded byte for byte: parsed strictly, so nothing is re-encoded.
-    p_.platform.open_url(QUrl::fromEncoded(url, QUrl::StrictMode));
+    links::open(p_.platform, links::Place::Share, QUrl::fromEncoded(url, QUrl::StrictMode));
 }
 
 // ---------------------------------------------------------------- referrer

@@ -13,10 +13,12 @@
 #include "shell/root.h"
 #include "ui/builders.h"
 #include "ui/icons.h"
+#include "ui/lazy_list.h"
 #include "ui/shots.h"
 #include "ui/style.h"
 
 #include <QHBoxLayout>
+#include <memory>
 
 namespace zarnel {
 
@@ -79,8 +81,11 @@ void Missions::show_list(ui::Box* col, const proto::MissionsReply& r) {
     }
     ui::lbl(col, QStringLiteral("টাস্ক সম্পন্ন করুন, রিওয়ার্ড ব্যালেন্সে যোগ হবে।"), 26, ui::MUT)
         ->setObjectName(QStringLiteral("missions_line"));
-    for (const proto::Mission& m : r.missions)
-        ui::attach(col, mission_card(m));
+    const auto missions = std::make_shared<const QList<proto::Mission>>(r.missions);
+    ui::attach_list(col, new ui::LazyList(
+                             int(missions->size()),
+                             [this, missions](int i) { return mission_card(missions->at(i)); },
+                             PAGE_SPACING));
 }
 
 QWidget* Missions::mission_card(const proto::Mission& m) {
@@ -105,7 +110,8 @@ QWidget* Missions::mission_card(const proto::Mission& m) {
     ui::named(ui::chip(head, QStringLiteral("+$") + fmt(m.reward), claimed ? ui::GR : ui::AM),
               QStringLiteral("mission_reward"));
 
-    ui::named(ui::thin_bar(c, m.shown_progress(), m.target, ui::GR), QStringLiteral("mission_bar"));
+    ui::named(ui::thin_bar(c, m.shown_progress(), m.target, ui::GR), QStringLiteral("mission_bar"))
+        ->setAccessibleName(m.progress_text());
 
     ui::Box* line = ui::hb(c, 12);
     ui::named(ui::tl(line, m.progress_text(), 24, ui::MUT), QStringLiteral("mission_progress"));

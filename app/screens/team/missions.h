@@ -29,10 +29,11 @@ public:
     // Claims mission `id`'s reward; on success celebrates it and builds the
     // list again under the celebration.
     QCoro::Task<> claim_mission(QJsonValue id);
+    // What the page shows once the reply is in: the cards, a list of any length.
+    void show_list(ui::Box* col, const proto::MissionsReply& r);
 
 private:
     QCoro::Task<> fill(ui::Box* col);
-    void show_list(ui::Box* col, const proto::MissionsReply& r);
     // The card of `m`, not yet in a page.
     QWidget* mission_card(const proto::Mission& m);
 

@@ -90,8 +90,7 @@ void figures(ui::Box* col, const proto::TeamReply& t) {
     const QString cells[][3] = {
         {QStringLiteral("today_orders"), QStringLiteral("আজকের অর্ডার"),
          QString::number(t.today_orders)},
-        {QStringLiteral("today"), QStringLiteral("আজকের কমিশন"),
-         QStringLiteral("+") + fmt(t.today)},
+        {QStringLiteral("today"), QStringLiteral("আজকের কমিশন"), fmt_gain(t.today)},
         {QStringLiteral("yesterday_orders"), QStringLiteral("গতকালের অর্ডার"),
          QString::number(t.yesterday_orders)},
         {QStringLiteral("yesterday"), QStringLiteral("গতকালের কমিশন"), fmt(t.yesterday)},
@@ -290,7 +289,7 @@ QWidget* Team::member_card(const proto::TeamMember& m, double goal) {
                        direct ? ui::BL : ui::PU),
               QStringLiteral("level_chip"));
     if (m.commission)
-        ui::named(ui::tl(right, QStringLiteral("+") + fmt(*m.commission), 26, ui::GR, true),
+        ui::named(ui::tl(right, fmt_gain(*m.commission), 26, ui::GR, true),
                   QStringLiteral("member_commission"))
             ->setAlignment(Qt::AlignRight);
     if (m.orders)
@@ -314,7 +313,8 @@ QWidget* Team::member_card(const proto::TeamMember& m, double goal) {
                       QStringLiteral("active_chip"));
         if (goal > 0)
             ui::named(ui::thin_bar(c, *m.bought, goal, m.active ? ui::GR : ui::AM, 10),
-                      QStringLiteral("bought_bar"));
+                      QStringLiteral("bought_bar"))
+                ->setAccessibleName(text);
     }
     return panel;
 }

@@ -4,6 +4,7 @@
 #include "logic/actions_wallets.h"
 #include "logic/async.h"
 #include "logic/json.h"
+#include "logic/lazy_records.h"
 #include "logic/methods.h"
 #include "logic/net.h"
 #include "logic/session.h"
@@ -11,6 +12,7 @@
 #include "shell/navigator.h"
 #include "shell/page_host.h"
 #include "shell/root.h"
+#include "ui/access.h"
 #include "ui/builders.h"
 #include "ui/icons.h"
 #include "ui/lazy_list.h"
@@ -51,7 +53,8 @@ ui::Button* type_button(const QString& key, bool selected) {
                              ui::sb(ui::shade(bg, 0.95), 24, 20, border, 1));
     b->setObjectName(QStringLiteral("type_") + key);
     b->setProperty("selected", selected);
-    b->setAccessibleName(i18n::T(mname(key)));
+    ui::announce(b, ui::Role::Choice, i18n::T(mname(key)));
+    ui::set_checked_state(b, selected);
     auto* row = new QHBoxLayout(b);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(ui::px(14));
@@ -61,11 +64,14 @@ ui::Button* type_button(const QString& key, bool selected) {
 }
 
 // A row button taking an equal share of its row.
+// It acts on the wallet named `wallet`, and says so.
 ui::Button* row_button(ui::Box* row, const QString& t, const QString& icon, const QColor& bg,
-                       const QColor& fg, ui::Action cb, const QString& name) {
+                       const QColor& fg, ui::Action cb, const QString& name,
+                       const QString& wallet) {
     ui::Button* b = ui::cbtn(row, t, std::move(cb), bg, fg, icon, 76, 25, 22);
     row->lay()->setStretchFactor(b, 1);
     b->setObjectName(name);
+    b->setAccessibleName(i18n::T(t) + QStringLiteral(", ") + wallet);
     return b;
 }
 
@@ -146,19 +152,22 @@ QWidget* Wallets::wallet_card(const Wallet& w, const QString& default_id) {
         [anchor, address] {
             if (anchor) ui::copy(anchor, address);
         },
-        QStringLiteral("copy_btn"));
-    if (!is_default)
-        p_.flows.sent_by(default_intent(id),
-                         row_button(
-                             buttons, QStringLiteral("ডিফল্ট"), QStringLiteral("check"), ui::GRL,
-                             ui::GR, [this, id] { detach(set_default_wallet(id)); },
-                             QStringLiteral("default_btn")));
+        QStringLiteral("copy_btn"), w.name);
+    if (!is_default) {
+        ui::Button* make_default = row_button(
+            buttons, QStringLiteral("ডিফল্ট"), QStringLiteral("check"), ui::GRL, ui::GR,
+            [this, id] { detach(set_default_wallet(id)); }, QStringLiteral("default_btn"), w.name);
+        // "Default" is also the badge of the default wallet: the button says what it does.
+        make_default->setAccessibleName(i18n::T(QStringLiteral("ডিফল্ট করুন")) +
+                                        QStringLiteral(", ") + w.name);
+        p_.flows.sent_by(default_intent(id), make_default);
+    }
     // The PIN page it opens sends the deletion: not while it is out already.
     p_.flows.sent_by(delete_intent(id),
                      row_button(
                          buttons, QStringLiteral("মুছুন"), QStringLiteral("trash"), ui::RDL, ui::RD,
                          [this, id] { p_.nav.go(nav::routes::wallet_del, id); },
-                         QStringLiteral("delete_btn")));
+                         QStringLiteral("delete_btn"), w.name));
     return c->parentWidget();
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 // Protected storage of the session token. The token never touches a plain
 // file: it goes to the platform key store, or lives in memory for the run
-// when no key store can be reached.
+// when no key store can be reached. Each side of the platform has its store
+// (the desktop's key ring, the phone's key store); tests use the memory one.
 #include <QObject>
 #include <QString>
-#include <optional>
 #include <qcoro/qcorotask.h>
 
 namespace zarnel {
@@ -23,22 +23,6 @@ public:
 signals:
     // Every queued write has been applied (or has failed silently).
     void settled();
-};
-
-// The platform key store through QtKeychain (Android Keystore, Secret Service).
-class KeychainTokenStore final : public TokenStore {
-public:
-    // One entry per data directory: each holds its own session.
-    explicit KeychainTokenStore(const QString& data_dir, QObject* parent = nullptr);
-    QCoro::Task<QString> read() override;
-    void write(const QString& token) override;
-    bool idle() const override { return !running_; }
-
-private:
-    void start_next();
-    QString key_;
-    bool running_ = false;
-    std::optional<QString> queued_;
 };
 
 // A store that forgets at exit; tests inject it where persistence is not the point.

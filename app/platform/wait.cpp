@@ -1,4 +1,4 @@
-#include "logic/wait.h"
+#include "platform/wait.h"
 
 #include <QTimer>
 #include <utility>
