@@ -91,11 +91,11 @@ private:
     TokenStore* tokens_;
     KeyboardSource* keyboard_;
     ui::Clipboard* clipboard_;
-    // First, so that it goes last: a flow that a part's end resumes asks it
-    // whether the run is over.
-    std::unique_ptr<Flows> flows_;
     // Loaded at the first sound or intro; it outlives everything it made.
     std::unique_ptr<MediaModule> media_;
+    // Before the parts, so that it goes after them: a flow that a part's end
+    // resumes asks it whether the run is over.
+    std::unique_ptr<Flows> flows_;
     std::unique_ptr<ui::AudioOut> system_audio_;
     ui::AudioOut* audio_;
     // Before the root: the window's kit plays through it until the window is gone.

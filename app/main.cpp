@@ -12,19 +12,6 @@
 
 namespace {
 
-// The directory after --gallery, or empty when the option is absent.
-QString gallery_dir(int argc, char** argv) {
-    for (int i = 1; i + 1 < argc; ++i)
-        if (QByteArrayView(argv[i]) == "--gallery") return QString::fromLocal8Bit(argv[i + 1]);
-    return {};
-}
-
-// The value after `flag` in `args`, or empty when the option is absent.
-QString option_value(const QStringList& args, const QString& flag) {
-    const qsizetype at = args.indexOf(flag);
-    return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : QString();
-}
-
 // `zarnel --gallery DIR`: draws the interface kit offscreen into DIR and exits.
 int run_gallery(const QString& dir) {
     const int written = zarnel::ui::render_gallery(dir);
@@ -36,11 +23,18 @@ int run_gallery(const QString& dir) {
     return 0;
 }
 
+QStringList raw_arguments(int argc, char** argv) {
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    return args;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    const QString gallery = gallery_dir(argc, argv);
-    if (!gallery.isEmpty() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (zarnel::asks_for_gallery(raw_arguments(argc, argv)) &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The intro videos are Ogg Theora, which Android's own media stack does
     // not decode; Qt's FFmpeg media backend does.
@@ -50,24 +44,23 @@ int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zarnel"));
     QApplication::setOrganizationName(QStringLiteral("Zarnel"));
-    if (!gallery.isEmpty()) return run_gallery(gallery);
-    QStringList args = QApplication::arguments();
-    args.removeFirst();
-    zarnel::App app({zarnel::read_run_config(args)});
+    zarnel::Invocation asked;
+    if (const auto stop = zarnel::read_invocation(QApplication::arguments(), asked))
+        return zarnel::print_stop(*stop);
+    if (!asked.gallery.isEmpty()) return run_gallery(asked.gallery);
+    zarnel::App app({asked.run});
     // For start-up measurements: leave as soon as the launch has come to rest
     // and its page has been shown once.
-    if (args.contains(QStringLiteral("--exit-when-rested")))
+    if (asked.exit_when_rested)
         QObject::connect(&app, &zarnel::App::rested, &qapp,
                          [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); });
     auto launch = app.startup();
     // Likewise, but once the page of that name has shown its data (the signed-in
     // launch's home with its recent transactions).
-    const QString exit_page = option_value(args, QStringLiteral("--exit-on-page"));
-    if (!exit_page.isEmpty())
-        QObject::connect(&app.kit(), &zarnel::ui::Kit::page_complete, &qapp,
-                         [exit_page](QWidget*, const QString& name) {
-                             if (name == exit_page)
-                                 QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    if (!asked.exit_on_page.isEmpty())
+        QObject::connect(&app.root(), &zarnel::Root::page_complete, &qapp,
+                         [page = asked.exit_on_page](QWidget*, const QString& name) {
+                             if (name == page) QTimer::singleShot(0, qApp, &QCoreApplication::quit);
                          });
     app.root().setWindowTitle(QStringLiteral("Zarnel"));
     if (app.platform().is_android()) {

@@ -38,13 +38,17 @@ QString S(const char* utf8) {
 std::vector<Case> cases() {
     return {
         {"layout", "hb + vb + gap", [](QWidget* c) { gap(vb(hb(c)), 10); }},
-        {"layout", "tl", [](QWidget* c) { tl(c, S("সেটিংস"), 28); }},
+        {"layout", "tl", [](QWidget* c) { tl(c, S("সেটিংস"), {28}); }},
         {"layout", "lbl (wrapping)",
-         [](QWidget* c) { lbl(c, S("আপনার অ্যাকাউন্ট এখন অতিরিক্ত সুরক্ষিত।"), 27, MUT); }},
+         [](QWidget* c) {
+             lbl(c, S("আপনার অ্যাকাউন্ট এখন অতিরিক্ত সুরক্ষিত।"), {27, MUT});
+         }},
         {"layout", "section", [](QWidget* c) { section(c, S("নিরাপত্তা")); }},
         {"buttons", "cbtn", [](QWidget* c) { cbtn(c, S("সেভ করুন"), noop); }},
         {"buttons", "cbtn with icon",
-         [](QWidget* c) { cbtn(c, S("অর্ডার নিন"), noop, Y, DK, S("down")); }},
+         [](QWidget* c) {
+             cbtn(c, S("অর্ডার নিন"), noop, {Y, DK, S("down")});
+         }},
         {"buttons", "sqbtn", [](QWidget* c) { sqbtn(c, S("left"), noop); }},
         {"buttons", "sqbtn + badge_dot",
          [](QWidget* c) { badge_dot(sqbtn(c, S("bell"), noop, 84), 2); }},
@@ -135,8 +139,9 @@ int main(int argc, char** argv) {
     set_canvas_scale(1.0);
     zarnel::i18n::apply_lang(QStringLiteral("en"));
     // Warm up fonts and icon caches so the first case does not pay for them.
-    run_case({"warm-up", "",
-              [](QWidget* c) { cbtn(c, S("সেভ করুন"), noop, GR, Qt::white, S("check")); }});
+    run_case({"warm-up", "", [](QWidget* c) {
+                  cbtn(c, S("সেভ করুন"), noop, {GR, Qt::white, S("check")});
+              }});
     std::printf("\nEach builder %d times:\n", N);
     for (const Case& c : cases())
         run_case(c);

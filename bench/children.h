@@ -5,6 +5,8 @@
 // app's data directory.
 #include "platform/desktop/keychain_token_store.h"
 
+#include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -124,12 +126,18 @@ inline RunResult run_child(const char* spawner, const std::vector<std::string>& 
     return r;
 }
 
-// The number after `--runs` in `args`, `fallback` without one, -1 for a bad one.
-inline int parse_runs(const QStringList& args, int fallback) {
-    const qsizetype at = args.indexOf(QStringLiteral("--runs"));
-    if (at < 0) return fallback;
+// The number after `--runs` on the command line, `fallback` without one, -1 for a bad one;
+// --help prints the options and stops, an unknown option is an error.
+inline int parse_runs(const QCoreApplication& app, int fallback) {
+    QCommandLineParser p;
+    p.addHelpOption();
+    const QCommandLineOption runs({QStringLiteral("runs")},
+                                  QStringLiteral("Runs of each program (%1).").arg(fallback),
+                                  QStringLiteral("N"), QString::number(fallback));
+    p.addOption(runs);
+    p.process(app);
     bool ok = false;
-    const int n = at + 1 < args.size() ? args[at + 1].toInt(&ok) : 0;
+    const int n = p.value(runs).toInt(&ok);
     return ok && n > 0 ? n : -1;
 }
 

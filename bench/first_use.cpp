@@ -92,7 +92,7 @@ void media_first_use() {
 // Lays out and draws a label of `text` into an image, as a page's first paint does.
 double draw_ms(QWidget& page, const QString& text) {
     return ms_of([&] {
-        auto* l = ui::lbl(&page, text, 28, ui::DK, false);
+        auto* l = ui::lbl(&page, text, {28, ui::DK, false});
         page.layout()->addWidget(l);
         page.adjustSize();
         QImage canvas(page.size(), QImage::Format_ARGB32_Premultiplied);

@@ -5,6 +5,7 @@
 // `--visit ACTION` is a page visit's floor: once the launch's answers are shown, one more
 // request on the same connection, its answer shown, and "visit <ms>" printed for it.
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,21 +31,30 @@ struct Args {
     QString visit;
 };
 
-Args parse_args(const QStringList& args) {
-    Args out;
-    for (int i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] == QLatin1String("--base-url"))
-            out.base_url = args[++i];
-        else if (args[i] == QLatin1String("--ca-file"))
-            out.ca_file = args[++i];
-        else if (args[i] == QLatin1String("--actions"))
-            out.actions = args[++i].split(u',', Qt::SkipEmptyParts);
-        else if (args[i] == QLatin1String("--token"))
-            out.token = args[++i];
-        else if (args[i] == QLatin1String("--visit"))
-            out.visit = args[++i];
-    }
-    return out;
+// --help prints the options and stops; an unknown option is an error.
+Args parse_args(const QApplication& app) {
+    QCommandLineParser p;
+    p.setApplicationDescription(
+        QStringLiteral("The least a launch that waits for its replies can cost."));
+    p.addHelpOption();
+    const QCommandLineOption base({QStringLiteral("base-url")},
+                                  QStringLiteral("The service (ends in api/)."),
+                                  QStringLiteral("URL"));
+    const QCommandLineOption ca({QStringLiteral("ca-file")},
+                                QStringLiteral("Its root certificate (PEM)."),
+                                QStringLiteral("PEM"));
+    const QCommandLineOption actions({QStringLiteral("actions")},
+                                     QStringLiteral("The actions, one after the other (pub)."),
+                                     QStringLiteral("A,B,..."), QStringLiteral("pub"));
+    const QCommandLineOption token({QStringLiteral("token")}, QStringLiteral("The session token."),
+                                   QStringLiteral("T"));
+    const QCommandLineOption visit({QStringLiteral("visit")},
+                                   QStringLiteral("One more action after them."),
+                                   QStringLiteral("ACTION"));
+    p.addOptions({base, ca, actions, token, visit});
+    p.process(app);
+    return {p.value(base), p.value(ca), p.value(actions).split(u',', Qt::SkipEmptyParts),
+            p.value(token), p.value(visit)};
 }
 
 QNetworkRequest request_for(const Args& args, const QString& action) {
@@ -66,7 +76,7 @@ QByteArray body_for(const Args& args) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const Args args = parse_args(QApplication::arguments());
+    const Args args = parse_args(app);
     if (args.base_url.isEmpty() || args.ca_file.isEmpty() || args.actions.isEmpty()) {
         std::fprintf(stderr, "usage: bench_floor_request --base-url URL --ca-file PEM "
                              "[--actions A,B,...] [--token T] [--visit ACTION]\n");

@@ -12,6 +12,7 @@
 #include "support/hostile_tour.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <cstdio>
@@ -116,11 +117,28 @@ Cost walk_cost(DevServer& server, const hostile::Values& v) {
     return median;
 }
 
+// A word names the values to run alone; --help prints the options and stops, an unknown
+// option is an error.
+QString only_values(const QApplication& app) {
+    QCommandLineParser p;
+    p.setApplicationDescription(
+        QStringLiteral("Every page with hostile answers, against plain ones."));
+    p.addHelpOption();
+    p.addPositionalArgument(QStringLiteral("word"),
+                            QStringLiteral("Only the values whose name holds it."),
+                            QStringLiteral("[word]"));
+    p.process(app);
+    if (p.positionalArguments().size() > 1) p.showHelp(2);
+    return p.positionalArguments().value(0);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // A word names the values to run alone (for a profiler): "65 537", "1e+300", ...
+    const QString only = only_values(app);
     DevServer server;
     if (!server.start()) {
         std::fprintf(stderr, "the local server did not start\n");
@@ -136,8 +154,6 @@ int main(int argc, char** argv) {
                 "MB (%s)   (the floor)\n",
                 "plain", floor.slowest_ms, qPrintable(floor.slowest_page), floor.freeze_ms,
                 qPrintable(floor.freeze_page), floor.heap_mb, qPrintable(floor.heap_page));
-    // A word names the values to run alone (for a profiler): "65 537", "1e+300", ...
-    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     bool within = true;
     for (const auto& [name, v] : hostile::all_values()) {
         if (!name.contains(only)) continue;

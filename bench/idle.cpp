@@ -326,12 +326,27 @@ void print_phase(const Phase& p) {
                                        : qPrintable(p.animations.join(QStringLiteral("; "))));
 }
 
+// The seconds on home (DEFAULT_IDLE_S); --help prints the options and stops, an unknown
+// option is an error.
+int idle_seconds(const QApplication& app) {
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral("Idle on home: wake-ups, CPU, what ticks."));
+    p.addHelpOption();
+    p.addPositionalArgument(QStringLiteral("seconds"),
+                            QStringLiteral("Seconds on home (%1).").arg(DEFAULT_IDLE_S),
+                            QStringLiteral("[seconds]"));
+    p.process(app);
+    if (p.positionalArguments().size() > 1) p.showHelp(2);
+    const QString given = p.positionalArguments().value(0);
+    return given.isEmpty() ? DEFAULT_IDLE_S : std::max(1, given.toInt());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
-    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : DEFAULT_IDLE_S;
+    const int seconds = idle_seconds(qapp);
     DevServer server;
     if (!server.start(true, true)) {
         std::fprintf(stderr, "the local server did not start\n");
@@ -353,7 +368,7 @@ int main(int argc, char** argv) {
              &platform, &tokens});
     bool home_shown = false;
     auto launch = app.startup();
-    QObject::connect(&app.kit(), &ui::Kit::page_complete, &qapp,
+    QObject::connect(&app.root(), &Root::page_complete, &qapp,
                      [&](QWidget*, const QString& name) { home_shown |= name == "home"; });
     app.root().resize(450, 800);
     app.root().show();

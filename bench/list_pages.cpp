@@ -44,6 +44,7 @@
 #include "ui/touch.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -377,7 +378,7 @@ public:
         : history(rig.parts()), market(rig.parts()), wallets(rig.parts()), team(rig.parts()),
           support(rig.parts()), help(rig.parts()),
           launch(LaunchParts{rig.session, rig.net, rig.busy, rig.clock, rig.root, rig.updater,
-                             rig.nav, rig.pages}),
+                             rig.nav, rig.pages, rig.flows}),
           profile(rig.parts(), launch), devices(rig.parts()), missions(rig.parts()) {}
 
     // A list's page: `read` turns the reply's text into what `show` puts on a page.
@@ -553,8 +554,8 @@ private:
         return [this, show](const QJsonObject& reply) {
             const QJsonObject cfg = reply.value(QStringLiteral("cfg")).toObject();
             return std::function<void()>([this, show, cfg] {
-                rig.session.cfg = cfg;
-                rig.session.me = QJsonObject{{"id", 7}, {"email", "m@zarnel.test"}};
+                rig.session.apply_me(QJsonObject{
+                    {"user", QJsonObject{{"id", 7}, {"email", "m@zarnel.test"}}}, {"cfg", cfg}});
                 show();
             });
         };
@@ -602,8 +603,7 @@ private:
     void drop_page() {
         // The records a page put in the session (the wallets, the configuration's lists), freed
         // here rather than while the next page is measured.
-        rig.session.me = QJsonObject();
-        rig.session.cfg = QJsonObject();
+        rig.session.apply_me(QJsonObject{{"user", QJsonObject()}, {"cfg", QJsonObject()}});
         rig.pages.screen();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -731,21 +731,26 @@ int main(int argc, char** argv) {
     ui::load_fonts();
     // A key of the table runs that list alone (for a profiler); "--no-fling" leaves the flings
     // out; "--only-size N" measures that size alone, once or "--runs R" times (for callgrind).
-    QString only;
-    bool flings = true;
-    int only_size = -1;
-    int only_runs = 1;
-    for (int i = 1; i < argc; ++i) {
-        const QString a = QString::fromLocal8Bit(argv[i]);
-        if (a == QLatin1String("--no-fling"))
-            flings = false;
-        else if (a == QLatin1String("--only-size") && i + 1 < argc)
-            only_size = QString::fromLocal8Bit(argv[++i]).toInt();
-        else if (a == QLatin1String("--runs") && i + 1 < argc)
-            only_runs = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
-        else
-            only = a;
-    }
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral("Long lists: reply to first screen, heap, fling."));
+    p.addHelpOption();
+    p.addPositionalArgument(QStringLiteral("list"), QStringLiteral("Only this list (its key)."),
+                            QStringLiteral("[list]"));
+    const QCommandLineOption no_fling({QStringLiteral("no-fling")},
+                                      QStringLiteral("Leave the flings out."));
+    const QCommandLineOption size_opt({QStringLiteral("only-size")},
+                                      QStringLiteral("Measure this size alone."),
+                                      QStringLiteral("N"));
+    const QCommandLineOption runs_opt({QStringLiteral("runs")},
+                                      QStringLiteral("Runs of that size (1)."), QStringLiteral("R"),
+                                      QStringLiteral("1"));
+    p.addOptions({no_fling, size_opt, runs_opt});
+    p.process(app);
+    if (p.positionalArguments().size() > 1) p.showHelp(2);
+    const QString only = p.positionalArguments().value(0);
+    const bool flings = !p.isSet(no_fling);
+    const int only_size = p.isSet(size_opt) ? p.value(size_opt).toInt() : -1;
+    const int only_runs = std::max(1, p.value(runs_opt).toInt());
     Bench bench;
     const std::vector<Bench::Page> pages = bench.pages();
     // Shown as the app's window is, so that a page on screen is also painted into the window's

@@ -71,8 +71,10 @@ public:
     // The articles page with one article of `text`, its card opened by a tap.
     Figures article(const QString& text) {
         return measure([&] {
-            rig.session.cfg = {
-                {"articles", QJsonArray{QJsonObject{{"title", "Safety"}, {"body", text}}}}};
+            rig.session.apply_me(QJsonObject{
+                {"user", rig.session.me()},
+                {"cfg", QJsonObject{{"articles", QJsonArray{QJsonObject{{"title", "Safety"},
+                                                                        {"body", text}}}}}}});
             help.articles_ui();
             settle();
             rig.root.grab();

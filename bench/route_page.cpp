@@ -1,4 +1,5 @@
-// Every page within a frame: the real app, signed in as the demo member of
+// Every page within a third of a frame, so that a phone three times slower
+// stays within one: the real app, signed in as the demo member of
 // the local server (demo-sized data), opens every route of the route table
 // and the pages opened with an argument (the order in progress, a complaint's
 // thread, the sell tab), then the signed-out pages. Per page: the time the
@@ -6,9 +7,13 @@
 // CPU time, so the reply's trip over loopback TLS and the server's own time
 // are left out, as is waiting), split into the build in `go`, the reply's
 // reading and filling, and the first paint; and the wall time, trip
-// included. The floor, measured in the same run, is the title-only page the
-// navigator builds for a route without a screen. Prints figures; not a test.
-// Offscreen; needs nothing but the local server (the token is kept in memory).
+// included. The slowest three are split by the kind of event the interface
+// thread was handling: queued calls (the replies read and the page filled),
+// layout passes, painting, other events and the event loop itself. The floor,
+// measured in the same run, is the title-only page the navigator builds for a
+// route without a screen. Prints figures; not a test. Offscreen; needs
+// nothing but the local server (the token is kept in memory). Routes named
+// on the command line are visited alone (bench_route_page home buy).
 #include "demo_member.h"
 #include "shell_rig.h"
 #include "support/app_run.h"
@@ -19,8 +24,10 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonArray>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <ctime>
 #include <vector>
@@ -32,6 +39,7 @@ namespace {
 
 constexpr int RUNS = 7;
 constexpr double FRAME_MS = 1000.0 / 60;
+constexpr double TARGET_MS = FRAME_MS / 3;
 constexpr int COMPLETE_WAIT_MS = 10000;
 
 double median(std::vector<double> v) {
@@ -46,6 +54,74 @@ double thread_cpu_ms() {
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
+
+// Where the interface thread's time goes, by the kind of event it was
+// handling: each event's own time, what it sent on (a layout pass inside a
+// reply's handling, a child's paint) counted to that event's kind.
+enum Part { BUILD, REPLIES, LAYOUT, PAINT, OTHER, PARTS };
+const char* const kPartNames[PARTS] = {"building in go", "replies read and page filled", "layout",
+                                       "painting", "other events and the loop"};
+
+Part part_of(const QEvent* e) {
+    switch (e->type()) {
+    case QEvent::MetaCall:
+        return REPLIES;
+    case QEvent::LayoutRequest:
+        return LAYOUT;
+    case QEvent::UpdateRequest:
+    case QEvent::UpdateLater:
+    case QEvent::Paint:
+        return PAINT;
+    default:
+        return OTHER;
+    }
+}
+
+class SplitApp : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    // Starts counting; time outside every event counts as `outside`.
+    void start(Part outside) {
+        parts_ = {};
+        outside_ = outside;
+        mark_ = thread_cpu_ms();
+        on_ = true;
+    }
+    std::array<double, PARTS> stop() {
+        charge();
+        on_ = false;
+        return parts_;
+    }
+    void set_outside(Part outside) {
+        charge();
+        outside_ = outside;
+    }
+
+    bool notify(QObject* o, QEvent* e) override {
+        if (!on_ || QThread::currentThread() != thread()) return QApplication::notify(o, e);
+        charge();
+        const Part mine = part_of(e);
+        stack_.push_back(mine == OTHER && !stack_.empty() ? stack_.back() : mine);
+        const bool r = QApplication::notify(o, e);
+        charge();
+        stack_.pop_back();
+        return r;
+    }
+
+private:
+    void charge() {
+        const double now = thread_cpu_ms();
+        if (on_) parts_[size_t(stack_.empty() ? outside_ : stack_.back())] += now - mark_;
+        mark_ = now;
+    }
+
+    bool on_ = false;
+    Part outside_ = BUILD;
+    double mark_ = 0;
+    std::vector<Part> stack_;
+    std::array<double, PARTS> parts_{};
+};
 
 // The title-only page of a route without a screen, from `go` to painted once.
 double title_page_floor() {
@@ -76,13 +152,14 @@ struct Cost {
     double wall_ms = 0;  // go() to complete, the reply's trip included
     int widgets = 0;     // widgets on the page once complete
     bool complete = false;
+    std::array<double, PARTS> parts{}; // go() to complete, by kind of work
     double work() const { return go_ms + fill_ms + paint_ms; }
 };
 
 class Walk {
 public:
-    explicit Walk(AppRun& run) : run_(run) {
-        QObject::connect(&run_.app->kit(), &ui::Kit::page_complete, &loop_,
+    Walk(AppRun& run, SplitApp& split) : run_(run), split_(split) {
+        QObject::connect(&run_.app->root(), &Root::page_complete, &loop_,
                          [this](QWidget*, const QString&) { done(); });
     }
 
@@ -92,13 +169,17 @@ public:
         waiting_ = true;
         complete_ = false;
         wall_.start();
+        split_.start(BUILD);
         const double cpu0 = thread_cpu_ms();
         open_page(run_.app->nav(), v.route, v.arg);
         const double cpu_go = thread_cpu_ms();
+        split_.set_outside(OTHER);
         if (!complete_) {
             QTimer::singleShot(COMPLETE_WAIT_MS, &loop_, &QEventLoop::quit);
             loop_.exec();
         }
+        if (!complete_) parts_ = split_.stop();
+        c.parts = parts_;
         waiting_ = false;
         c.complete = complete_;
         c.wall_ms = complete_ ? done_wall_ : wall_.nsecsElapsed() / 1e6;
@@ -116,6 +197,7 @@ private:
     void done() {
         if (!waiting_ || complete_) return;
         complete_ = true;
+        parts_ = split_.stop();
         done_cpu_ = thread_cpu_ms();
         done_wall_ = wall_.nsecsElapsed() / 1e6;
         loop_.quit();
@@ -130,11 +212,13 @@ private:
     }
 
     AppRun& run_;
+    SplitApp& split_;
     QEventLoop loop_;
     bool waiting_ = false;
     bool complete_ = false;
     double done_cpu_ = 0;
     double done_wall_ = 0;
+    std::array<double, PARTS> parts_{};
     QElapsedTimer wall_;
 };
 
@@ -167,24 +251,25 @@ QList<Visit> visits(const DevServer& server, const QString& token) {
     return out;
 }
 
-// The largest part of a page's work, in words.
+// Where a page's work went, largest first: its parts from go() to complete,
+// and the first paint of the whole window after.
 QString reason(const Cost& c) {
-    const double parts[] = {c.go_ms, c.fill_ms, c.paint_ms};
-    const char* names[] = {"building the page in go", "reading the reply and filling the page",
-                           "the first paint"};
-    const int top = int(std::max_element(std::begin(parts), std::end(parts)) - std::begin(parts));
-    return QStringLiteral("%1 (%2 ms of %3; %4 widgets)")
-        .arg(QLatin1String(names[top]))
-        .arg(parts[top], 0, 'f', 1)
-        .arg(c.work(), 0, 'f', 1)
-        .arg(c.widgets);
+    std::vector<std::pair<double, QString>> parts;
+    for (int p = 0; p < PARTS; ++p)
+        parts.emplace_back(c.parts[size_t(p)] + (p == PAINT ? c.paint_ms : 0),
+                           QLatin1String(kPartNames[p]));
+    std::sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) { return a > b; });
+    QStringList out;
+    for (const auto& [ms, name] : parts)
+        out << QStringLiteral("%1 %2").arg(name).arg(ms, 0, 'f', 2);
+    return out.join(QStringLiteral(", ")) + QStringLiteral("; %1 widgets").arg(c.widgets);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication qapp(argc, argv);
+    SplitApp qapp(argc, argv);
     ui::load_fonts();
     const double floor = title_page_floor();
 
@@ -206,8 +291,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the signed-in launch did not come to rest on a page\n");
         return 1;
     }
-    const QList<Visit> all = visits(server, token);
-    Walk walk(run);
+    QList<Visit> all = visits(server, token);
+    // Pages named on the command line, alone (to profile one).
+    const QStringList only = QCoreApplication::arguments().mid(1);
+    if (!only.isEmpty()) all.removeIf([&only](const Visit& v) { return !only.contains(v.route); });
+    Walk walk(run, qapp);
     // Rounds over every page, so that no page always follows the same one.
     std::vector<std::vector<Cost>> costs(size_t(all.size()));
     for (int round = 0; round < RUNS + 1; ++round)
@@ -246,7 +334,7 @@ int main(int argc, char** argv) {
                     medians[i].first.work(), medians[i].first.work() / floor,
                     qPrintable(reason(medians[i].first)));
     const double worst = medians.empty() ? 0 : medians.front().first.work();
-    std::printf("target: every page within %.1f ms: %s (slowest %.2f ms)\n", FRAME_MS,
-                worst <= FRAME_MS ? "met" : "MISSED", worst);
+    std::printf("target: every page within a third of a frame, %.1f ms: %s (slowest %.2f ms)\n",
+                TARGET_MS, worst <= TARGET_MS ? "met" : "MISSED", worst);
     return 0;
 }

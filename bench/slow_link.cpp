@@ -19,6 +19,7 @@
 #include "support/open_page.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -182,7 +183,7 @@ void visit_pages(const DevServer& server, const QString& warm_dir, const QString
         QFile::copy(from.filePath(name), run.dir.filePath(name));
     QString complete;
     run.start();
-    QObject::connect(&run.app->kit(), &ui::Kit::page_complete, qApp,
+    QObject::connect(&run.app->root(), &Root::page_complete, qApp,
                      [&](QWidget*, const QString& name) { complete = name; });
     const auto wait_for = [&](const QString& page) {
         return wait_real([&] { return complete == page; }, 30000) &&
@@ -238,9 +239,29 @@ bool print_target(const char* what, const Series& app, const Series& floor) {
 }
 
 // `--app PATH` runs another build of the app (an earlier one, to compare).
-std::string app_binary(const QStringList& args) {
-    const qsizetype at = args.indexOf(QStringLiteral("--app"));
-    return at >= 0 && at + 1 < args.size() ? args[at + 1].toStdString() : BENCH_APP_BIN;
+struct Options {
+    int runs = kDefaultRuns; // -1: not a number of runs
+    std::string app = BENCH_APP_BIN;
+};
+
+// --runs N and --app PATH; --help prints the options and stops, an unknown option is an error.
+Options read_options(const QApplication& app) {
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral("The app over a slow link."));
+    p.addHelpOption();
+    const QCommandLineOption runs({QStringLiteral("runs")},
+                                  QStringLiteral("Runs of each program (%1).").arg(kDefaultRuns),
+                                  QStringLiteral("N"), QString::number(kDefaultRuns));
+    const QCommandLineOption bin({QStringLiteral("app")}, QStringLiteral("The app to run."),
+                                 QStringLiteral("PATH"));
+    p.addOptions({runs, bin});
+    p.process(app);
+    Options o;
+    bool ok = false;
+    const int n = p.value(runs).toInt(&ok);
+    o.runs = ok && n > 0 ? n : -1;
+    if (p.isSet(bin)) o.app = p.value(bin).toStdString();
+    return o;
 }
 
 } // namespace
@@ -248,7 +269,8 @@ std::string app_binary(const QStringList& args) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
-    const int runs = parse_runs(QApplication::arguments(), kDefaultRuns);
+    const Options options = read_options(qapp);
+    const int runs = options.runs;
     if (runs < 0) {
         std::fprintf(stderr, "usage: bench_slow_link [--runs N] [--app PATH]\n");
         return 2;
@@ -269,7 +291,7 @@ int main(int argc, char** argv) {
     }
     const std::string base = server.baseUrl().toStdString();
     const std::string ca = server.caFile().toStdString();
-    const std::string app_bin = app_binary(QApplication::arguments());
+    const std::string app_bin = options.app;
     const auto app_in = [&](const QString& dir) {
         return std::vector<std::string>{app_bin,
                                         "--base-url",

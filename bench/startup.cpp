@@ -9,6 +9,7 @@
 #include "demo_member.h"
 #include "support/devserver_process.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -187,7 +188,7 @@ bool prepare_signed_in(const QString& dir, const QString& signed_out_dir, const 
 
 int main(int argc, char** argv) {
     QCoreApplication qapp(argc, argv);
-    const int runs = parse_runs(QCoreApplication::arguments(), kDefaultRuns);
+    const int runs = parse_runs(qapp, kDefaultRuns);
     if (runs < 0) {
         std::fprintf(stderr, "usage: bench_startup [--runs N]\n");
         return 2;

@@ -56,7 +56,7 @@ private slots:
         QVERIFY(r.rested());
         QCOMPARE(r.result(), Launch::Result::Login);
         QCOMPARE(r.page(), QStringLiteral("login"));
-        QVERIFY(!r.app->root().has_bar());
+        QVERIFY(!r.app->root().bar());
         const QJsonArray log = server.log();
         QCOMPARE(count_of(log, "pub"), 1);
         QCOMPARE(count_of(log, "me"), 0);
@@ -71,7 +71,7 @@ private slots:
         QVERIFY(r.rested());
         QCOMPARE(r.result(), Launch::Result::Ok);
         QCOMPARE(r.page(), QStringLiteral("home"));
-        QVERIFY(r.app->root().has_bar());
+        QVERIFY(r.app->root().bar());
         const QJsonArray log = server.log();
         QCOMPARE(count_of(log, "pub"), 0);
         QCOMPARE(count_of(log, "me"), 1);
@@ -88,7 +88,7 @@ private slots:
         r.write_file(QStringLiteral("s.cfg"), kInviteDetected);
         r.memory.value = fresh_token(QStringLiteral("prompt@zarnel.test"));
         r.start();
-        QTRY_VERIFY_WITH_TIMEOUT(r.app->launch().last_result().has_value(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(r.last_result.has_value(), 20000);
         QCOMPARE(r.result(), Launch::Result::Ok);
         QCOMPARE(r.clock.mono_ms(), 0);
         QCOMPARE(r.page(), QStringLiteral("home"));
@@ -223,7 +223,7 @@ private slots:
         // ...any other action does, at once, before the caller sees the reply.
         await_sync(r.app->net().api(QStringLiteral("push_unreg"), {{"token", "x"}}));
         QCOMPARE(r.page(), QStringLiteral("login"));
-        QVERIFY(!r.app->root().has_bar());
+        QVERIFY(!r.app->root().bar());
         QVERIFY(r.memory.value.isEmpty());
         QTRY_COMPARE(count_of(server.log(), "logout"), 1);
         for (const QJsonValue& e : server.log()) {

@@ -440,33 +440,32 @@ private slots:
         QVERIFY(seen.then_ran_on != QThread::currentThread());
     }
 
-    // A reader that goes while its worker reads ends the reading with it: the
-    // caller goes on at once, and no record is handed back from what is gone.
+    // A reader that goes while its worker reads takes the reading with it: the
+    // caller goes on at once with nothing (it is not left suspended), and
+    // nothing is handed back to what is gone.
     void a_reading_ends_with_its_reader() {
         QSemaphore reading_started, go_on;
         auto reader = std::make_unique<ReplyReader>();
-        bool handed = false;
+        std::optional<std::optional<QJsonObject>> resumed;
         auto wait = [](ReplyReader& r, QByteArray body, QSemaphore& started, QSemaphore& go,
-                       bool& flag) -> QCoro::Task<> {
+                       std::optional<std::optional<QJsonObject>>& told) -> QCoro::Task<> {
             ReplyReader::Then hold = [&started, &go](const QJsonObject& record) {
                 started.release();
                 go.acquire();
                 return record;
             };
-            const std::optional<QJsonObject> record =
-                co_await r.read(std::move(body), std::move(hold));
-            flag = record.has_value();
+            told = co_await r.read(std::move(body), std::move(hold));
         };
         QCoro::Task<> task =
-            wait(*reader, padded_object(READ_ON_WORKER_BYTES * 2), reading_started, go_on, handed);
+            wait(*reader, padded_object(READ_ON_WORKER_BYTES * 2), reading_started, go_on, resumed);
         QVERIFY(reading_started.tryAcquire(1, 10000));
         go_on.release();
         reader.reset();
+        QVERIFY(resumed);
+        QVERIFY(!*resumed);
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
-        // The waiting coroutine went on, and without a record.
         QVERIFY(task.isReady());
-        QVERIFY(!handed);
     }
 
     void oversized_body_is_refused() {

@@ -427,20 +427,69 @@ private slots:
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("zarnel_update.apk"))));
     }
 
+    // The app's run settings from its command line (the program's name first).
+    static RunConfig run_config_of(const QStringList& args) {
+        Invocation asked;
+        const auto stop = read_invocation(QStringList{QStringLiteral("zarnel")} + args, asked);
+        if (stop) qWarning("stopped: %s", qPrintable(stop->text));
+        return asked.run;
+    }
+
     void run_config_precedence() {
         qputenv("ZARNEL_BASE_URL", "https://env.test/api/");
         qputenv("ZARNEL_SITE_URL", "https://env.test/");
-        const RunConfig env_only = read_run_config({});
+        const RunConfig env_only = run_config_of({});
         QCOMPARE(env_only.base_url, QStringLiteral("https://env.test/api/"));
         QCOMPARE(env_only.site_url, QStringLiteral("https://env.test"));
-        const RunConfig args = read_run_config(
+        const RunConfig args = run_config_of(
             {"--base-url", "http://127.0.0.1:9/api/", "--ca-file=/x.pem", "--data-dir", "rel"});
         QCOMPARE(args.base_url, QStringLiteral("http://127.0.0.1:9/api/"));
         QCOMPARE(args.ca_file, QStringLiteral("/x.pem"));
         QVERIFY(QDir::isAbsolutePath(args.data_dir));
         qunsetenv("ZARNEL_BASE_URL");
         qunsetenv("ZARNEL_SITE_URL");
-        QCOMPARE(read_run_config({}).base_url, QStringLiteral(ZARNEL_BASE_URL));
+        QCOMPARE(run_config_of({}).base_url, QStringLiteral(ZARNEL_BASE_URL));
+    }
+
+    // The program's own options, and what it says instead of running.
+    void command_line_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status"); // -1: the app runs
+        QTest::addColumn<QString>("said");
+        QTest::newRow("nothing") << QStringList{} << -1 << "";
+        QTest::newRow("measurement options")
+            << QStringList{"--exit-when-rested", "--exit-on-page", "home"} << -1 << "";
+        QTest::newRow("--help") << QStringList{"--help"} << 0 << "--base-url";
+        QTest::newRow("-h") << QStringList{"-h"} << 0 << "--gallery";
+        QTest::newRow("--help among others")
+            << QStringList{"--data-dir", "x", "--help"} << 0 << "--exit-on-page";
+        QTest::newRow("an unknown option")
+            << QStringList{"--base-uri", "https://x/api/"} << 2 << "Unknown option 'base-uri'.";
+        QTest::newRow("an option without its value")
+            << QStringList{"--data-dir"} << 2 << "Missing value after '--data-dir'.";
+        QTest::newRow("a stray argument")
+            << QStringList{"https://x/api/"} << 2 << "Unexpected argument 'https://x/api/'.";
+    }
+    void command_line() {
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QFETCH(QString, said);
+        Invocation asked;
+        const auto stop = read_invocation(QStringList{QStringLiteral("zarnel")} + args, asked);
+        QCOMPARE(stop ? stop->status : -1, status);
+        if (stop) QVERIFY2(stop->text.contains(said), qPrintable(stop->text));
+        if (status == 2) QVERIFY(stop->text.contains(QStringLiteral("--help"))); // with the usage
+        if (QTest::currentDataTag() == QLatin1String("measurement options")) {
+            QVERIFY(asked.exit_when_rested);
+            QCOMPARE(asked.exit_on_page, QStringLiteral("home"));
+        }
+    }
+
+    void gallery_is_asked_before_the_toolkit_reads_its_own() {
+        QVERIFY(asks_for_gallery({"zarnel", "-platform", "offscreen", "--gallery", "out"}));
+        QVERIFY(asks_for_gallery({"zarnel", "--gallery=out"}));
+        QVERIFY(!asks_for_gallery({"zarnel", "--data-dir", "--gallery"}));
+        QVERIFY(!asks_for_gallery({"zarnel"}));
     }
 };
 

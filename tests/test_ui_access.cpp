@@ -104,7 +104,7 @@ struct Screen {
 };
 
 Label* text_in(Box* box, const QString& t) {
-    return lbl(box, t, 28);
+    return lbl(box, t, {28});
 }
 
 // What the kit told screen readers that keep what they read: which nodes
@@ -396,9 +396,9 @@ private slots:
         QWidget* target = nullptr;
         QPoint inside;
         if (built == QLatin1String("list")) {
-            Box* c = card(s.col);
+            Card* c = card(s.col);
             auto* list = new LazyList(
-                3, [](int i) { return lbl(nullptr, QStringLiteral("Row %1").arg(i), 28); }, 40);
+                3, [](int i) { return lbl(nullptr, QStringLiteral("Row %1").arg(i), {28}); }, 40);
             attach_list(c, list);
             s.settle();
             target = list;
@@ -411,7 +411,7 @@ private slots:
             target = a;
             inside = a->mapTo(&s.root, a->rect().center());
         } else {
-            Box* c = card(s.col, Qt::white, 60);
+            Card* c = card(s.col, {Qt::white, 60});
             QLineEdit* f = field(c, QString(), QStringLiteral("Reply"));
             s.settle();
             target = c->parentWidget();

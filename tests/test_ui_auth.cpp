@@ -72,7 +72,7 @@ private slots:
         s.sign_in(QStringLiteral("in@zarnel.test"), kPw);
         QVERIFY(s.r.settle([&] { return s.r.page() == QLatin1String("home"); }));
         QCOMPARE(s.r.result(), Launch::Result::Ok);
-        QVERIFY(s.r.app->root().has_bar());
+        QVERIFY(s.r.app->root().bar());
         QVERIFY(!s.r.memory.value.isEmpty());
     }
 

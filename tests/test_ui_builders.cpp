@@ -169,7 +169,7 @@ void TestUiBuilders::cbtn_shadow() {
     QFETCH(QColor, bg);
     QFETCH(bool, shadow);
     Page page;
-    Button* b = cbtn(page.col, QStringLiteral("OK"), noop, bg);
+    Button* b = cbtn(page.col, QStringLiteral("OK"), noop, {bg});
     page.settle();
     const BoxStyle& n = b->normal_style();
     QCOMPARE(has_shadow(n), shadow);
@@ -200,7 +200,7 @@ void TestUiBuilders::cbtn_pressed_colour() {
     QFETCH(QColor, bg);
     QFETCH(QColor, pressed);
     Page page;
-    Button* b = cbtn(page.col, QStringLiteral("OK"), noop, bg);
+    Button* b = cbtn(page.col, QStringLiteral("OK"), noop, {bg});
     page.settle();
     QVERIFY(same_rgb(b->pressed_style().bg, pressed));
     QCOMPARE(b->shown_style().bg, b->normal_style().bg);
@@ -228,7 +228,7 @@ void TestUiBuilders::cbtn_height_and_icon() {
     QFETCH(int, icon);
     Page page;
     Button* b =
-        cbtn(page.col, QStringLiteral("OK"), noop, GR, Qt::white, QStringLiteral("check"), h, fs);
+        cbtn(page.col, QStringLiteral("OK"), noop, {GR, Qt::white, QStringLiteral("check"), h, fs});
     page.settle();
     QCOMPARE(b->minimumHeight(), height);
     QCOMPARE(b->height(), height);
@@ -242,9 +242,8 @@ void TestUiBuilders::cbtn_height_and_icon() {
 void TestUiBuilders::cbtn_press_reaches_button() {
     Page page;
     int pressed = 0;
-    Button* b = cbtn(
-        page.col, QStringLiteral("লগইন"), [&] { ++pressed; }, GR, Qt::white,
-        QStringLiteral("check"));
+    Button* b = cbtn(page.col, QStringLiteral("লগইন"), [&] { ++pressed; },
+                     {GR, Qt::white, QStringLiteral("check")});
     page.settle();
     QCOMPARE(b->focusPolicy(), Qt::NoFocus);
     QCOMPARE(b->property("snd").toString(), QStringLiteral("tap"));
@@ -315,7 +314,7 @@ void TestUiBuilders::menu_row_value_weight() {
 
 void TestUiBuilders::menu_row_hairline_unless_last() {
     Page page;
-    Box* group = card(page.col);
+    Card* group = card(page.col);
     menu_row(group, QStringLiteral("mail"), QStringLiteral("a"), noop);
     QCOMPARE(group->lay()->count(), 2);
     Button* last =
@@ -412,10 +411,9 @@ void TestUiBuilders::step_card_states() {
     QFETCH(QColor, number);
     QFETCH(QColor, title);
     Page page;
-    Box* inner = step_card(page.col, 2, QStringLiteral("Step"), state);
+    Card* panel = step_card(page.col, 2, QStringLiteral("Step"), state);
     page.settle();
-    QCOMPARE(inner->lay()->spacing(), 18);
-    auto* panel = qobject_cast<Panel*>(inner->parentWidget());
+    QCOMPARE(panel->lay()->spacing(), 18);
     QCOMPARE(panel->box().bg, card);
     auto* b = panel->findChild<Panel*>(QStringLiteral("step_badge"));
     QCOMPARE(b->box().bg, badge);
@@ -736,10 +734,10 @@ void TestUiBuilders::markup_shows_as_text() {
 
 void TestUiBuilders::long_word_breaks_inside() {
     Page page;
-    Label* word = lbl(page.col, QString(60, QLatin1Char('W')), 28);
+    Label* word = lbl(page.col, QString(60, QLatin1Char('W')), {28});
     const QString text = QStringLiteral("aa bbbbbbbbbb cc");
-    Label* words = lbl(page.col, text, 28);
-    Label* anywhere = break_anywhere(lbl(page.col, text, 28));
+    Label* words = lbl(page.col, text, {28});
+    Label* anywhere = break_anywhere(lbl(page.col, text, {28}));
     page.settle();
     const int line = QFontMetrics(word->font()).height() + 1; // whole pixels, rounded up
     QVERIFY(word->heightForWidth(200) >= 3 * (line - 1));
@@ -776,7 +774,7 @@ void TestUiBuilders::hostile_text_is_cut_short() {
     QFETCH(QString, text);
     QFETCH(bool, wraps);
     Page page;
-    Label* l = wraps ? lbl(page.col, text, 28) : tl(page.col, text, 28);
+    Label* l = wraps ? lbl(page.col, text, {28}) : tl(page.col, text, {28});
     page.settle();
     const qsizetype limit = wraps ? WRAP_LIMIT : LINE_LIMIT;
     const QString shown = l->shown_text();
@@ -821,7 +819,7 @@ void TestUiBuilders::a_long_run_fills_its_lines() {
     QFETCH(int, box);
     Page page;
     const QString run(1000, QLatin1Char('W'));
-    Label* l = lbl(page.col, before + run, size, DK, bold);
+    Label* l = lbl(page.col, before + run, {size, DK, bold});
     page.settle();
     const QFontMetrics fm(l->font());
     const int w_px = fm.horizontalAdvance(QLatin1Char('W'));

@@ -138,6 +138,23 @@ struct OnGate {
             .value("invite")
             .toString();
     }
+    // A payout wallet of the member's, added on the server before the app starts.
+    bool add_wallet(const QString& name) {
+        return server
+            .api(QStringLiteral("wallet_add"), {{"_t", r.memory.value},
+                                                {"type", "bkash"},
+                                                {"name", name},
+                                                {"address", "01712345678"},
+                                                {"pin", "1234"}})
+            .value("ok")
+            .toBool();
+    }
+    // The `i`th control named `name` on the page, in the order they are shown.
+    QWidget* nth(const QString& name, int i) {
+        const QList<QAbstractButton*> all =
+            page() ? page()->findChildren<QAbstractButton*>(name) : QList<QAbstractButton*>();
+        return i < all.size() ? all.at(i) : nullptr;
+    }
     // Types the six digits into the code entry in `box`, as the keyboard would.
     bool enter_code(QWidget* box) {
         auto* entry = box ? box->findChild<ui::OtpEdit*>() : nullptr;
@@ -240,6 +257,58 @@ private slots:
         QVERIFY(m.quiet());
         QCOMPARE(m.sent(action), 1);
         QCOMPARE(m.r.page(), then);
+    }
+
+    // While a change is out, every control that sends it for the same record
+    // takes no press, also one built since on another page; the same control
+    // of another record does.
+    void the_same_change_from_another_control_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("control"); // on the wallet list
+        QTest::newRow("a wallet deleted, then its delete button on the list") << "wallet_del"
+                                                                              << "delete_btn";
+        QTest::newRow("a wallet made the default, then the list opened again") << "wallet_default"
+                                                                               << "default_btn";
+    }
+    void the_same_change_from_another_control() {
+        QFETCH(QString, action);
+        QFETCH(QString, control);
+        OnGate m(server);
+        QVERIFY(m.add_wallet(QStringLiteral("First")));
+        QVERIFY(m.add_wallet(QStringLiteral("Second")));
+        QVERIFY(m.start());
+        QVERIFY(m.open(QStringLiteral("wallets")));
+        const bool deleting = action == QLatin1String("wallet_del");
+        if (deleting) {
+            // The list's button opens the page that asks for the PIN and sends.
+            QVERIFY(m.press(m.nth(control, 0)));
+            QVERIFY(m.type(QStringLiteral("del_pin"), QStringLiteral("1234")));
+            m.hold();
+            QVERIFY(m.press(m.find(QStringLiteral("del_btn"))));
+        } else {
+            m.hold();
+            QVERIFY(m.press(m.nth(control, 0)));
+        }
+        QVERIFY(m.holding(action));
+        // The list again, built while the change is out.
+        if (deleting) {
+            m.back();
+        } else {
+            m.r.app->nav().go(nav::routes::profile);
+            m.r.app->nav().go(nav::routes::wallets);
+        }
+        QCOMPARE(m.r.page(), QStringLiteral("wallets"));
+        QVERIFY(m.press(m.nth(control, 0)));
+        QCOMPARE(m.r.page(), QStringLiteral("wallets"));
+        QVERIFY(!m.find(QStringLiteral("del_pin")));
+        if (deleting) {
+            // Another wallet's deletion is another intent.
+            QVERIFY(m.press(m.nth(control, 1)));
+            QVERIFY(m.find(QStringLiteral("del_pin")));
+        }
+        m.release_all();
+        QVERIFY(m.quiet());
+        QCOMPARE(m.sent(action), 1);
     }
 
     // A change the member left while it was sent: the member's records are

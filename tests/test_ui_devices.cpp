@@ -338,7 +338,7 @@ private slots:
         QVERIFY(
             server.fault(QStringLiteral("admin_devices"), QStringLiteral("delay"), {{"ms", 400}}));
         QStringList completed;
-        QObject::connect(&s.r.app->kit(), &ui::Kit::page_complete, &s.r.app->root(),
+        QObject::connect(&s.r.app->root(), &Root::page_complete, &s.r.app->root(),
                          [&](QWidget*, const QString& name) { completed << name; });
         edit_records(s.session(), [&](QJsonObject& me) { me[QStringLiteral("is_admin")] = true; });
         s.r.app->nav().go(nav::routes::devices);
@@ -398,7 +398,7 @@ private slots:
         QCOMPARE(s.session().envelope_token(), token);
         QCOMPARE(s.r.memory.value, token);
         QCOMPARE(s.page(), page);
-        QVERIFY(s.r.app->root().has_bar());
+        QVERIFY(s.r.app->root().bar());
         QStringList toasts;
         for (QWidget* layer : s.r.app->root().findChildren<QWidget*>(QStringLiteral("toast"))) {
             toasts << layer->findChild<QLabel*>(QStringLiteral("toast_text"))->text();

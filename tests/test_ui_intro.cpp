@@ -102,14 +102,12 @@ struct Launched {
     }
     // The launch at rest and no video being downloaded.
     bool rested() {
-        return settle([this] {
-            return r.app->launch().last_result().has_value() && intro().downloading().isEmpty();
-        });
+        return settle(
+            [this] { return r.last_result.has_value() && intro().downloading().isEmpty(); });
     }
     // Up to the intro's first picture (false when none came).
     bool picture() {
-        if (!settle([this] { return intro().playing() || r.app->launch().last_result(); }))
-            return false;
+        if (!settle([this] { return intro().playing() || r.last_result; })) return false;
         return wait_real([this] { return shown > 0 || !intro().playing(); }) && shown > 0;
     }
     QAbstractButton* skip() {
@@ -402,8 +400,7 @@ private slots:
         {
             Launched l(server, data_dir());
             l.start();
-            QVERIFY(
-                l.settle([&] { return l.intro().playing() || l.r.app->launch().last_result(); }));
+            QVERIFY(l.settle([&] { return l.intro().playing() || l.r.last_result; }));
             // Ends when the media stack gives up on it, or after its second of sound.
             QVERIFY(wait_real([&] { return !l.intro().playing(); }));
             QVERIFY(l.rested());
@@ -485,8 +482,7 @@ private slots:
         qint64 largest = 0;
         const bool ended = l.settle([&] {
             largest = std::max(largest, intro_bytes(data_dir()));
-            return largest > bound ||
-                   (l.r.app->launch().last_result() && l.intro().downloading().isEmpty());
+            return largest > bound || (l.r.last_result && l.intro().downloading().isEmpty());
         });
         qInfo("held up 2 s: the link ran %lld MiB ahead, peak memory +%lld MiB; largest file "
               "%lld bytes; %lld MiB sent in all",
@@ -520,9 +516,7 @@ private slots:
         {
             Launched l(server, data_dir());
             l.start();
-            QVERIFY(l.settle([&] {
-                return l.r.app->launch().last_result().has_value() && !l.intro().playing();
-            }));
+            QVERIFY(l.settle([&] { return l.r.last_result.has_value() && !l.intro().playing(); }));
             QCOMPARE(l.shown, 0);
             QVERIFY(!l.layer_seen);
         }

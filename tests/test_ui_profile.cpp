@@ -649,7 +649,7 @@ private slots:
         QCOMPARE(out.size(), 1);
         // Sent with the session being given up.
         QCOMPARE(out.at(0).toObject().value("envelope").toObject().value("_t").toString(), s.token);
-        QVERIFY(!s.r.app->root().has_bar());
+        QVERIFY(!s.r.app->root().bar());
     }
 
     // The same with the platform's key store (a Secret Service on the session
@@ -986,7 +986,7 @@ private slots:
             me["balance"] = 1284.5;
         });
         // What a screen reader meets on each, the full chooser included.
-        AccessWatch watch(ui::kit_of(&s.r.app->root()), &s.r.app->root());
+        AccessWatch watch(s.r.app->root());
         s.go(nav::routes::profile);
         QVERIFY(s.idle());
         s.r.linger();

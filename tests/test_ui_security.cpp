@@ -251,7 +251,7 @@ private slots:
                  (QList<QPair<QString, QString>>{{QStringLiteral("Password changed"), "ok"}}));
         QCOMPARE(s.session().envelope_token(), s.token);
         QCOMPARE(s.r.memory.value, s.token);
-        QVERIFY(s.r.app->root().has_bar());
+        QVERIFY(s.r.app->root().bar());
     }
 
     // Against the server: the new password signs in, and this device's
@@ -291,7 +291,7 @@ private slots:
                  (QJsonObject{{"password", "my password"}}));
         QCOMPARE(s.session().envelope_token(), QString());
         QCOMPARE(s.r.memory.value, QString());
-        QVERIFY(!s.r.app->root().has_bar());
+        QVERIFY(!s.r.app->root().bar());
         QCOMPARE(s.toasts(), (QList<QPair<QString, QString>>{
                                  {QStringLiteral("Your account has been blocked"), "err"}}));
         const QJsonArray log = server.log();

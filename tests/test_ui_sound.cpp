@@ -107,6 +107,7 @@ struct Heard {
         o.audio = &audio;
         r.app = std::make_unique<App>(o);
         r.task.emplace(r.app->startup());
+        r.listen();
         r.app->root().resize(450, 800);
         r.app->root().show();
     }

@@ -451,6 +451,31 @@ private slots:
         QCOMPARE(ring_seen, rings);
     }
 
+    // The face is kept between paints: a card painted again after its size
+    // or the canvas scale changed shows the face of its new size and scale,
+    // the same as a card made at them.
+    void hero_face_follows_size_and_scale_data() {
+        QTest::addColumn<QSize>("first");
+        QTest::addColumn<QSize>("then");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("wider") << QSize(300, 200) << QSize(660, 200) << 1.0;
+        QTest::newRow("shorter") << QSize(660, 320) << QSize(660, 150) << 1.0;
+        QTest::newRow("rescaled") << QSize(660, 320) << QSize(660, 320) << 0.625;
+    }
+    void hero_face_follows_size_and_scale() {
+        QFETCH(QSize, first);
+        QFETCH(QSize, then);
+        QFETCH(double, scale);
+        HeroCard card;
+        card.resize(first);
+        render(&card);
+        set_canvas_scale(scale);
+        card.resize(then);
+        HeroCard fresh;
+        fresh.resize(then);
+        QCOMPARE(render(&card), render(&fresh));
+    }
+
     void hero_builder() {
         QWidget page;
         auto* col = new QVBoxLayout(&page);

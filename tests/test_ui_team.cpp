@@ -158,11 +158,35 @@ private slots:
                  QByteArray("a%2Fb%3Fc%3Dd%26e%23f%0A%28g%29%27%2A%2B"));
     }
 
+    // Only the scheme the link starts with goes; the same letters further on
+    // are part of the text.
+    void short_link_drops_the_leading_scheme_data() {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("https") << "https://a.example/r/x"
+                               << "a.example/r/x";
+        QTest::newRow("http") << "http://a.example/r/x"
+                              << "a.example/r/x";
+        QTest::newRow("no scheme") << "a.example/r/x"
+                                   << "a.example/r/x";
+        QTest::newRow("http:// in the middle") << "https://a.example/r/x?next=http://b.example"
+                                               << "a.example/r/x?next=http://b.example";
+        QTest::newRow("text around a link") << "Join at http://a.example/r/x"
+                                            << "Join at http://a.example/r/x";
+        QTest::newRow("two links") << "https://a.example/r/x http://b.example"
+                                   << "a.example/r/x http://b.example";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void short_link_drops_the_leading_scheme() {
+        QFETCH(QString, link);
+        QFETCH(QString, shown);
+        QCOMPARE(proto::short_link(link), shown);
+    }
+
     void share_and_referral_links() {
         QCOMPARE(proto::ref_link_of(QStringLiteral("https://zarnel.example"), "AbC123"),
                  QStringLiteral("https://zarnel.example/r/AbC123"));
-        QCOMPARE(proto::short_link(QStringLiteral("https://a.example/r/x http://b.example")),
-                 QStringLiteral("a.example/r/x b.example"));
         QCOMPARE(proto::telegram_share(QStringLiteral("https://z.example/r/A1"),
                                        QStringLiteral("Join Z! My invite code: A1")),
                  QByteArray("https://t.me/share/url?url=https%3A%2F%2Fz.example%2Fr%2FA1"

@@ -15,7 +15,6 @@
 #include "support/app_run.h"
 #include "support/open_page.h"
 #include "support/tap.h"
-#include "ui/shots.h"
 
 #include <QAbstractButton>
 #include <QDateTime>
@@ -71,7 +70,7 @@ class TestTour : public QObject {
         r.memory.value = token.isEmpty() ? demo_token() : token;
         r.write_file(QStringLiteral("s.cfg"), member_cfg(lang));
         r.start();
-        auto watch = std::make_unique<AccessWatch>(r.app->kit(), &r.app->root());
+        auto watch = std::make_unique<AccessWatch>(r.app->root());
         [&] { QVERIFY(r.rested()); }();
         return watch;
     }
@@ -98,7 +97,7 @@ private slots:
         r.write_file(QStringLiteral("s.cfg"),
                      QStringLiteral("[a]\nlang=\"%1\"\nref_done=true\n").arg(lang).toUtf8());
         r.start();
-        AccessWatch watch(r.app->kit(), &r.app->root());
+        AccessWatch watch(r.app->root());
         QVERIFY(r.rested());
         QCOMPARE(r.page(), QStringLiteral("login"));
         r.linger();
@@ -323,7 +322,7 @@ private slots:
         r.write_file(QStringLiteral("s.cfg"), member_cfg(lang));
         QVERIFY(server.fault(QStringLiteral("me"), QStringLiteral("drop")));
         r.start();
-        AccessWatch watch(r.app->kit(), &r.app->root());
+        AccessWatch watch(r.app->root());
         QVERIFY(r.rested());
         QCOMPARE(r.page(), QStringLiteral("offline"));
         r.linger();
@@ -372,7 +371,7 @@ private slots:
         });
         look.start();
         r.start();
-        AccessWatch watch(r.app->kit(), &r.app->root());
+        AccessWatch watch(r.app->root());
         QVERIFY(r.rested());
         QCOMPARE(r.result(), Launch::Result::Update);
         if (state == "download") {
@@ -383,7 +382,7 @@ private slots:
             }));
             r.clock.advance(UPD_POLL_MS);
             QCoreApplication::processEvents();
-            ui::shot(r.app->updater().overlay(), QStringLiteral("update_download"));
+            r.app->root().complete(r.app->updater().overlay(), QStringLiteral("update_download"));
         } else {
             // At rest: handed to the installer, or back on the download page.
             QVERIFY(r.settle([&] {
@@ -432,7 +431,7 @@ private slots:
         AppRun r(server);
         r.run.data_dir = data.path();
         r.start();
-        AccessWatch watch(r.app->kit(), &r.app->root());
+        AccessWatch watch(r.app->root());
         int shown = 0;
         connect(&r.app->intro(), &Intro::shown, this, [&] { ++shown; });
         QVERIFY(wait_real([&] {

@@ -12,7 +12,6 @@
 #include "support/peak_memory.h"
 #include "support/stream_server.h"
 #include "ui/builders.h"
-#include "ui/shots.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -529,11 +528,11 @@ private slots:
         r.platform.set_facts(phone());
         r.write_file(QStringLiteral("s.cfg"), member_cfg(lang));
         r.start();
-        AccessWatch watch(r.app->kit(), &r.app->root());
+        AccessWatch watch(r.app->root());
         QVERIFY(r.rested());
         if (state == "download") {
             QVERIFY(received(r, 100000));
-            ui::shot(shown(r).layer, QStringLiteral("update_download"));
+            r.app->root().complete(shown(r).layer, QStringLiteral("update_download"));
         }
         if (state == "installing") QVERIFY(rests_in(r, kInstallHint));
         if (state == "manual") QVERIFY(rests_in(r, kManual));

@@ -5,6 +5,7 @@
 #include "logic/net.h"
 
 #include <QJsonArray>
+#include <QUrl>
 
 namespace zarnel::proto {
 
@@ -114,31 +115,14 @@ QString ref_link_of(const QString& site_url, const QString& code) {
 }
 
 QString short_link(const QString& link) {
-    QString out = link;
-    out.remove(s("https://"));
-    out.remove(s("http://"));
-    return out;
+    for (const QLatin1String scheme : {QLatin1String("https://"), QLatin1String("http://")})
+        if (link.startsWith(scheme)) return link.mid(scheme.size());
+    return link;
 }
 
 QByteArray percent_encode(const QString& text) {
-    static constexpr char HEX[] = "0123456789ABCDEF";
-    const QByteArray bytes = text.toUtf8();
-    QByteArray out;
-    out.reserve(bytes.size() * 3);
-    for (const char ch : bytes) {
-        const auto c = static_cast<unsigned char>(ch);
-        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                                (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.' ||
-                                c == '~';
-        if (unreserved) {
-            out.append(char(c));
-        } else {
-            out.append('%');
-            out.append(HEX[c >> 4]);
-            out.append(HEX[c & 0xF]);
-        }
-    }
-    return out;
+    // With nothing excluded or included, exactly RFC 3986's unreserved set stays as it is.
+    return QUrl::toPercentEncoding(text);
 }
 
 QByteArray telegram_share(const QString& link, const QString& text) {

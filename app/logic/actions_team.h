@@ -87,7 +87,7 @@ QCoro::Task<Outcome> set_referrer(Net& net, QString code);
 
 // `site_url` (without a trailing slash) + "/r/" + `code`.
 QString ref_link_of(const QString& site_url, const QString& code);
-// `link` without any "https://" or "http://", for display only.
+// `link` without the "https://" or "http://" it starts with, for display only.
 QString short_link(const QString& link);
 // The UTF-8 bytes of `text` with every byte but ASCII letters, digits and
 // "-", "_", ".", "~" written as "%XX" (upper-case hex), as RFC 3986 asks.

@@ -26,7 +26,7 @@ public:
     virtual void after(int ms, QObject* ctx, std::function<void()> fn) = 0;
     // Resumes the caller after `ms`: true. False as soon as `owner` (or this
     // clock) is destroyed first: the caller returns at once then, touching
-    // nothing (logic/wait.h).
+    // nothing (platform/wait.h).
     QCoro::Task<bool> sleep(int ms, const QObject* owner);
 
     // The server's clock, as the Date header of its answers shows it.

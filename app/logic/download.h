@@ -74,7 +74,7 @@ private:
 
 // The SHA-256 of the file as lower-case hex, or "" when it cannot be read
 // (or `owner` went away before the end). The file is read in pieces with a
-// turn of the event loop between them (logic/wait.h `next_turn`), so the
+// turn of the event loop between them (platform/wait.h `next_turn`), so the
 // interface keeps drawing while a large file is hashed.
 QCoro::Task<QString> sha256_file(QString path, const QObject* owner);
 

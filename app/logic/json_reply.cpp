@@ -77,7 +77,8 @@ void ReplyReader::close() {
         reading->stop = true;
     worker_.clear();
     worker_.waitForDone();
-    // Hand-backs already posted find their reading ended here.
+    // Each caller goes on at once with nothing; a hand-back already posted
+    // finds its reading ended.
     const QList<std::shared_ptr<Reading>> ended = std::exchange(on_worker_, {});
     for (const std::shared_ptr<Reading>& reading : ended) {
         reading->record.reset();

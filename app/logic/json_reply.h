@@ -31,9 +31,9 @@ inline constexpr qsizetype READ_ON_WORKER_BYTES = 4 * 1024;
 std::optional<QJsonObject> parse_reply_body(QByteArrayView body,
                                             const std::atomic<bool>* stop = nullptr);
 
-// Owns the readings on its worker: when it goes, those still running stop and
-// their records are dropped, and whoever waits for them is never resumed, as
-// with a reply that goes with its request holder.
+// Owns the readings on its worker: when it closes or goes, those still
+// running stop, their records are dropped, and whoever waits for them goes on
+// at once with nothing, as with a reply that goes with its request holder.
 class ReplyReader : public QObject {
 public:
     // What the caller reads from the record, run where the record was read
@@ -48,12 +48,11 @@ public:
     explicit ReplyReader(qsizetype on_worker_above = READ_ON_WORKER_BYTES,
                          QObject* parent = nullptr);
     ~ReplyReader() override;
-    // Readings end: each one still going is stopped, and whoever waits for
-    // one goes on at once without a record.
-    void close();
 
     // The record of `body` (parse_reply_body), or what `then` made of it.
     QCoro::Task<std::optional<QJsonObject>> read(QByteArray body, Then then = {});
+    // Ends every reading now (see above); later ones are read as before.
+    void close();
 
 private:
     struct Reading;

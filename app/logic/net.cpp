@@ -254,8 +254,6 @@ QCoro::Task<bool> Net::refresh() {
 
 void Net::close() {
     closed_ = true;
-    // A reply being read goes on at once, without its record.
-    reader_.close();
     // Each request still out goes with its reply, and whoever waits for it
     // goes on at once with a failure, while everything around is still whole.
     QList<QPointer<QNetworkReply>> out;
@@ -263,6 +261,7 @@ void Net::close() {
         out.append(r);
     for (const QPointer<QNetworkReply>& r : out)
         delete r.data();
+    reader_.close();
 }
 
 Net::~Net() {

@@ -14,14 +14,6 @@ QString s(const char* key) {
     return QString::fromLatin1(key);
 }
 
-// The records of the list at `key`, in order; entries that are not records are left out.
-QList<QJsonObject> records_of(const QJsonObject& o, const QString& key) {
-    QList<QJsonObject> out;
-    for (const QJsonValue& v : json::list(o, key))
-        if (v.isObject()) out.append(v.toObject());
-    return out;
-}
-
 } // namespace
 
 Wallet Wallet::of(const QJsonObject& w) {
@@ -35,16 +27,9 @@ QString Wallet::id_text() const {
 
 WalletList WalletList::of(const QJsonObject& me) {
     WalletList l;
-    l.list_ = json::list(me, s("wallets"));
-    l.at_.reserve(l.list_.size());
-    for (qsizetype i = 0; i < l.list_.size(); ++i)
-        if (l.list_.at(i).isObject()) l.at_.append(i);
+    l.list_ = proto::LazyRecords<Wallet>(json::list(me, s("wallets")));
     l.default_id = json::id_text(me.value(s("default_wallet")));
     return l;
-}
-
-Wallet WalletList::at(qsizetype i) const {
-    return Wallet::of(list_.at(at_.at(i)).toObject());
 }
 
 Member Member::of(const QJsonObject& me) {
@@ -93,8 +78,8 @@ MemberConfig MemberConfig::of(const QJsonObject& cfg) {
     c.opt.totp = json::flag(opt, s("totp"), true);
     c.articles = !json::list(cfg, s("articles")).isEmpty();
     c.avatars = proto::LazyRecords<AvatarChoice>(json::list(cfg, s("avatars")));
-    c.faq_items = records_of(cfg, s("faq"));
-    c.article_items = records_of(cfg, s("articles"));
+    c.faq_items = proto::LazyRecords<proto::Record>(json::list(cfg, s("faq")));
+    c.article_items = proto::LazyRecords<proto::Record>(json::list(cfg, s("articles")));
     c.support = json::text_of(cfg.value(s("support")));
     c.support_text = json::text_of(cfg.value(s("support_text")));
     return c;

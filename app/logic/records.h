@@ -55,14 +55,13 @@ struct WalletList {
     QString default_id; // `default_wallet` as text; "" for none
 
     static WalletList of(const QJsonObject& me);
-    qsizetype size() const { return at_.size(); }
-    bool isEmpty() const { return at_.isEmpty(); }
+    qsizetype size() const { return list_.size(); }
+    bool isEmpty() const { return list_.isEmpty(); }
     // The wallet at `i` (0 <= i < size()), read now.
-    Wallet at(qsizetype i) const;
+    Wallet at(qsizetype i) const { return list_.at(i); }
 
 private:
-    QJsonArray list_;     // shares the record, not a copy of it
-    QList<qsizetype> at_; // where the records are in `list_`
+    proto::LazyRecords<Wallet> list_; // shares the record, not a copy of it
 };
 
 // One profile picture the member may choose (`cfg` `avatars`).
@@ -90,10 +89,9 @@ struct MemberConfig {
     bool articles = false; // `articles` is a non-empty list
     // In list order, read as they are asked for; entries that are not records are left out.
     proto::LazyRecords<AvatarChoice> avatars;
-    // `faq` (`q`, `a`) and `articles` (`title`, `body`), in list order; entries
-    // that are not records are left out.
-    QList<QJsonObject> faq_items;
-    QList<QJsonObject> article_items;
+    // `faq` (`q`, `a`) and `articles` (`title`, `body`), the same way.
+    proto::LazyRecords<proto::Record> faq_items;
+    proto::LazyRecords<proto::Record> article_items;
     QString support;      // the live-support link; "" for none
     QString support_text; // the text of the customer-service page
 

@@ -7,46 +7,73 @@ namespace zarnel {
 
 namespace {
 
-struct Option {
-    const char* flag;
+struct RunOption {
+    const char* name;
     const char* env;
+    const char* help;
+    const char* value;
     QString RunConfig::*field;
 };
 
-constexpr Option kOptions[] = {
-    {"--base-url", "ZARNEL_BASE_URL", &RunConfig::base_url},
-    {"--site-url", "ZARNEL_SITE_URL", &RunConfig::site_url},
-    {"--data-dir", "ZARNEL_DATA_DIR", &RunConfig::data_dir},
-    {"--ca-file", "ZARNEL_CA_FILE", &RunConfig::ca_file},
+constexpr RunOption kRunOptions[] = {
+    {"base-url", "ZARNEL_BASE_URL", "The service's address, ending in \"api/\".", "URL",
+     &RunConfig::base_url},
+    {"site-url", "ZARNEL_SITE_URL", "The site's address, before referral links' \"/r/\".", "URL",
+     &RunConfig::site_url},
+    {"data-dir", "ZARNEL_DATA_DIR", "The app's private data directory.", "DIR",
+     &RunConfig::data_dir},
+    {"ca-file", "ZARNEL_CA_FILE", "Extra trusted root certificates.", "PEM", &RunConfig::ca_file},
 };
 
-void apply_args(RunConfig& c, const QStringList& args) {
-    for (int i = 0; i < args.size(); ++i) {
-        for (const Option& o : kOptions) {
-            const QString flag = QString::fromLatin1(o.flag);
-            if (args[i] == flag && i + 1 < args.size())
-                c.*o.field = args[++i];
-            else if (args[i].startsWith(flag + QLatin1Char('=')))
-                c.*o.field = args[i].mid(flag.size() + 1);
-        }
-    }
+QCommandLineOption valued(const char* name, const char* help, const char* value) {
+    return {QString::fromLatin1(name), QString::fromLatin1(help), QString::fromLatin1(value)};
 }
 
-} // namespace
+void add_options(QCommandLineParser& p) {
+    p.setApplicationDescription(QStringLiteral("The Zarnel phone app."));
+    for (const RunOption& o : kRunOptions)
+        p.addOption(valued(o.name, o.help, o.value));
+    p.addOption(
+        valued("gallery", "Draw the widget kit into DIR, one PNG a family, and stop.", "DIR"));
+    p.addOption({QStringLiteral("exit-when-rested"),
+                 QStringLiteral("Stop once the launch has come to rest (measurements).")});
+    p.addOption(valued("exit-on-page", "Stop once the page NAME has shown its data (measurements).",
+                       "NAME"));
+}
 
-RunConfig read_run_config(const QStringList& args) {
+RunConfig run_config_of(const QCommandLineParser& p) {
     RunConfig c{QStringLiteral(ZARNEL_BASE_URL), QStringLiteral(ZARNEL_SITE_URL), {}, {}};
-    for (const Option& o : kOptions) {
+    for (const RunOption& o : kRunOptions) {
         const QString v = qEnvironmentVariable(o.env);
         if (!v.isEmpty()) c.*o.field = v;
+        if (p.isSet(QString::fromLatin1(o.name))) c.*o.field = p.value(QString::fromLatin1(o.name));
     }
-    apply_args(c, args);
     while (c.site_url.endsWith(QLatin1Char('/')))
         c.site_url.chop(1);
     if (c.data_dir.isEmpty())
         c.data_dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     c.data_dir = QDir(c.data_dir).absolutePath();
     return c;
+}
+
+} // namespace
+
+std::optional<Stop> read_invocation(const QStringList& args, Invocation& out) {
+    QCommandLineParser p;
+    add_options(p);
+    if (auto stop = read_command_line(p, args)) return stop;
+    out.run = run_config_of(p);
+    out.gallery = p.value(QStringLiteral("gallery"));
+    out.exit_when_rested = p.isSet(QStringLiteral("exit-when-rested"));
+    out.exit_on_page = p.value(QStringLiteral("exit-on-page"));
+    return std::nullopt;
+}
+
+bool asks_for_gallery(const QStringList& raw_args) {
+    QCommandLineParser p;
+    add_options(p);
+    p.parse(raw_args); // the toolkit's options are unknown here, and not this question's
+    return p.isSet(QStringLiteral("gallery"));
 }
 
 } // namespace zarnel

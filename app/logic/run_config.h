@@ -1,5 +1,7 @@
 #pragma once
 // Settings of one run: where the service lives and where the app keeps its files.
+#include "logic/command_line.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -14,9 +16,24 @@ struct RunConfig {
     QString ca_file;  // extra trusted roots (PEM), or empty
 };
 
-// Compiled defaults, then the ZARNEL_* environment variables, then the
-// command line (--base-url, --site-url, --data-dir, --ca-file), each
-// overriding the one before. `args` are the arguments after the program name.
-RunConfig read_run_config(const QStringList& args);
+// What the app's command line asks for.
+struct Invocation {
+    RunConfig run;
+    QString gallery; // --gallery DIR: draw the widget kit into DIR and stop
+    // For start-up measurements: stop once the launch has come to rest, or
+    // once the page of this name has shown its data.
+    bool exit_when_rested = false;
+    QString exit_on_page;
+};
+
+// The app's command line (`args`, the program's name first): the run's
+// settings are the compiled defaults, then the ZARNEL_* environment variables,
+// then --base-url, --site-url, --data-dir and --ca-file, each overriding the
+// one before. A stop: print it and end (--help, or a line it cannot read).
+std::optional<Stop> read_invocation(const QStringList& args, Invocation& out);
+// Whether `raw_args` (the program's name first, the toolkit's own options
+// still among them) ask for the gallery: read before the application exists,
+// as the gallery draws offscreen unless told otherwise.
+bool asks_for_gallery(const QStringList& raw_args);
 
 } // namespace zarnel

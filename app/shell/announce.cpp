@@ -11,7 +11,6 @@
 #include "ui/guard.h"
 #include "ui/images.h"
 #include "ui/long_text.h"
-#include "ui/shots.h"
 #include "ui/style.h"
 #include "ui/touch.h"
 
@@ -23,6 +22,10 @@
 namespace zarnel {
 
 namespace {
+
+namespace st {
+const ui::TextStyle ann_title{36, ui::DK, true};
+} // namespace st
 
 const QString kLayerName = QStringLiteral("announce");
 
@@ -72,7 +75,8 @@ QCoro::Task<> ann_fit(Flows& flows, QObject* owner, QScrollArea* area, QWidget* 
 
 // Loads the picture into its hidden box and shows the box at the picture's
 // aspect; a picture that does not come leaves the card without one.
-QCoro::Task<> ann_img(Flows& flows, QObject* owner, ui::Picture* box, QString url, double max_h) {
+QCoro::Task<> ann_img(Flows& flows, Root& root, QObject* owner, ui::Picture* box, QString url,
+                      double max_h) {
     Flow flow = flows.on_page(owner, box);
     // The card goes on its window first: the picture comes through that window's kit.
     if (!co_await flow.next_turn() || !flow.page()) co_return;
@@ -89,7 +93,7 @@ QCoro::Task<> ann_img(Flows& flows, QObject* owner, ui::Picture* box, QString ur
             replace_card(box);
         }
     }
-    if (layer && !layer->closing()) ui::shot(layer, kLayerName);
+    if (layer && !layer->closing()) root.complete(layer, kLayerName);
 }
 
 // A long text is dragged inside the card by the finger (the page beneath
@@ -148,7 +152,8 @@ QScrollArea* text_area(QWidget* col, const QString& text) {
     ui::Box* content = ui::vb(nullptr, 0);
     content->setObjectName(QStringLiteral("ann_content"));
     content->setAttribute(Qt::WA_TransparentForMouseEvents);
-    ui::long_text(content, text, 28, ui::SL)->setObjectName(QStringLiteral("ann_text"));
+    ui::long_text(content, text, ui::st::explanation_large)
+        ->setObjectName(QStringLiteral("ann_text"));
     area->setWidget(content);
     // The card's white shows through: the area paints no background of its own.
     content->setAutoFillBackground(false);
@@ -202,25 +207,24 @@ QWidget* Announcer::announce_layer(const proto::Announcement& a) {
         col->lay()->addWidget(picture, 0, Qt::AlignHCenter);
     }
     if (!a.title.isEmpty())
-        ui::lbl(col, a.title, 36, ui::DK, true, Qt::AlignHCenter)
+        ui::lbl(col, a.title, st::ann_title, Qt::AlignHCenter)
             ->setObjectName(QStringLiteral("ann_title"));
     if (!a.text.isEmpty()) {
         QScrollArea* area = text_area(col, a.text);
         fit_text(area, area->widget(), max_h);
         detach(ann_fit(p_.flows, this, area, area->widget(), max_h));
     }
-    ui::cbtn(
-        col, a.btn.isEmpty() ? QStringLiteral("ঠিক আছে") : a.btn, [this] { close_announce(); },
-        ui::GR, Qt::white)
-        ->setObjectName(QStringLiteral("ann_btn"));
+    ui::cbtn(col, a.btn.isEmpty() ? QStringLiteral("ঠিক আছে") : a.btn, [this] {
+        close_announce();
+    })->setObjectName(QStringLiteral("ann_btn"));
     ann_ov_ = layer;
     const QPointer<Announcer> self(this);
     ui::draws_again(layer,
                     [self, a]() -> QWidget* { return self ? self->announce_layer(a) : nullptr; });
     if (picture)
-        detach(ann_img(p_.flows, this, picture, a.image, max_h));
+        detach(ann_img(p_.flows, p_.root, this, picture, a.image, max_h));
     else
-        ui::shot(layer, kLayerName);
+        p_.root.complete(layer, kLayerName);
     return layer;
 }
 

@@ -2,7 +2,6 @@
 
 #include "shell/root.h"
 #include "ui/builders.h"
-#include "ui/shots.h"
 #include "ui/spinner.h"
 #include "ui/style.h"
 
@@ -25,12 +24,12 @@ void BusyOverlay::show(const QString& message) {
     Box* col = layer->column();
     col->lay()->setSpacing(px(24));
     col->lay()->addWidget(spinner(col, 84, GR, 8), 0, Qt::AlignHCenter);
-    Label* text = lbl(col, message, 30, DK, true, Qt::AlignHCenter);
+    Label* text = lbl(col, message, ui::st::card_title, Qt::AlignHCenter);
     text->setObjectName(QStringLiteral("busy_msg"));
     root_.add_kept(layer);
     fade(layer, 0.0, 1.0, FADE_IN_MS);
     layer->grow_sheet(0.96, GROW_MS);
-    shot(layer, QStringLiteral("busy"));
+    root_.complete(layer, QStringLiteral("busy"));
     current_ = layer;
 }
 

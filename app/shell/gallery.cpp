@@ -21,6 +21,26 @@ namespace zarnel::ui {
 
 namespace {
 
+// The samples' own looks, as the screens they stand for have them.
+namespace look {
+const CardStyle tight_card{Qt::white, 8};
+const CardStyle tinted_card{YL, 28};
+const ButtonStyle copy_address_tall{COPY_GREEN, Qt::white, QStringLiteral("copy"), 88};
+const ButtonStyle delete_in_row{RD, Qt::white, QStringLiteral("trash"), 88, 28};
+const ButtonStyle cancel_in_row{RDL, RD, {}, 88, 28};
+const ButtonStyle more_in_row{FILL, DK, {}, 88, 28};
+const ButtonStyle continue_in_row{YL, YD, QStringLiteral("right"), 88, 28};
+const TextStyle member_text{27, SL};
+const TextStyle server_error{27, RD};
+const TextStyle address{26, DK, true};
+const TextStyle see_all{26, YD, true};
+const TextStyle tinted_title{27, YD, true};
+const TextStyle commission{62, Qt::white, true};
+const TextStyle commission_caption{24, SLM};
+const TextStyle auth_title{46, Qt::white, true};
+const TextStyle auth_subtitle{28, SLT};
+} // namespace look
+
 using Builder = void (*)(QWidget* col);
 
 // Texts the samples show: translation keys (shown translated) and a few
@@ -40,21 +60,21 @@ void spring(QWidget* row) {
 
 void layout_text(QWidget* col) {
     section(col, S("সেটিংস"));
-    tl(col, S("স্বাগতম"), 40, DK, true);
-    tl(col, S("আপনার অ্যাকাউন্টে প্রবেশ করুন"), 28, MUT);
+    tl(col, S("স্বাগতম"), st::page_title);
+    tl(col, S("আপনার অ্যাকাউন্টে প্রবেশ করুন"), st::muted_body);
     // clang-format off
-    lbl(col, S("লগইনের সময় পাসওয়ার্ডের সাথে ফোনের অথেনটিকেটর অ্যাপের ৬ সংখ্যার কোডও লাগবে। পাসওয়ার্ড জেনে গেলেও কেউ আপনার অ্যাকাউন্টে ঢুকতে পারবে না।"), 27, SL);
+    lbl(col, S("লগইনের সময় পাসওয়ার্ডের সাথে ফোনের অথেনটিকেটর অ্যাপের ৬ সংখ্যার কোডও লাগবে। পাসওয়ার্ড জেনে গেলেও কেউ আপনার অ্যাকাউন্টে ঢুকতে পারবে না।"), look::member_text);
     // clang-format on
     // Not a key (a member's name): shown as it stands.
-    tl(col, S("Rahim Uddin"), 27, SL);
-    lbl(col, S("আপনার অ্যাকাউন্ট এখন অতিরিক্ত সুরক্ষিত।"), 28, MUT, false, Qt::AlignHCenter);
+    tl(col, S("Rahim Uddin"), look::member_text);
+    lbl(col, S("আপনার অ্যাকাউন্ট এখন অতিরিক্ত সুরক্ষিত।"), st::muted_body, Qt::AlignHCenter);
     // A server text holding markup shows its characters.
-    lbl(col, S("<b>bold?</b> <img src=x> &amp; Tom & Jerry"), 27, RD);
-    break_anywhere(lbl(col, S("TQ5Yh3bX7mWcPz2sKj8VuNa4RtLe9GfDhC0x71bA6E"), 26, DK, true));
+    lbl(col, S("<b>bold?</b> <img src=x> &amp; Tom & Jerry"), look::server_error);
+    break_anywhere(lbl(col, S("TQ5Yh3bX7mWcPz2sKj8VuNa4RtLe9GfDhC0x71bA6E"), look::address));
     Box* row = hb(col);
-    tl(row, S("সাম্প্রতিক লেনদেন"), 30, DK, true);
+    tl(row, S("সাম্প্রতিক লেনদেন"), st::card_title);
     spring(row);
-    tl(row, S("সব দেখুন"), 26, YD, true);
+    tl(row, S("সব দেখুন"), look::see_all);
     gap(col, 30);
     Box* r2 = hb(col, 16);
     for (const QColor& c : {Y, GR, RD, AM, BL, PU}) {
@@ -67,14 +87,14 @@ void layout_text(QWidget* col) {
 
 void buttons(QWidget* col) {
     cbtn(col, S("সেভ করুন"), noop);
-    cbtn(col, S("অর্ডার নিন"), noop, Y, DK, S("down"));
-    cbtn(col, S("ঠিকানা কপি করুন"), noop, COPY_GREEN, Qt::white, S("copy"), 88);
+    cbtn(col, S("অর্ডার নিন"), noop, look::continue_in_row);
+    cbtn(col, S("ঠিকানা কপি করুন"), noop, look::copy_address_tall);
     Box* row = hb(col, 16);
-    fill_h(cbtn(row, S("মুছুন"), noop, RD, Qt::white, S("trash"), 88, 28));
-    fill_h(cbtn(row, S("অর্ডার বাতিল করুন"), noop, RDL, RD, {}, 88, 28));
+    fill_h(cbtn(row, S("মুছুন"), noop, look::delete_in_row));
+    fill_h(cbtn(row, S("অর্ডার বাতিল করুন"), noop, look::cancel_in_row));
     Box* row2 = hb(col, 16);
-    fill_h(cbtn(row2, S("আরও"), noop, FILL, DK, {}, 88, 28));
-    fill_h(cbtn(row2, S("চালিয়ে যান"), noop, YL, YD, S("right"), 88, 28));
+    fill_h(cbtn(row2, S("আরও"), noop, look::more_in_row));
+    fill_h(cbtn(row2, S("চালিয়ে যান"), noop, look::continue_in_row));
     Button* pressed = cbtn(col, S("পাঠিয়েছি, কনফার্ম করুন"), noop);
     pressed->setDown(true);
     pressed->set_styles(pressed->pressed_style(), pressed->pressed_style());
@@ -91,37 +111,37 @@ void buttons(QWidget* col) {
 }
 
 void cards_rows(QWidget* col) {
-    Box* c = card(col);
+    Card* c = card(col);
     Box* head = hb(c);
-    tl(head, S("অর্ডারের বিবরণ"), 30, DK, true);
+    tl(head, S("অর্ডারের বিবরণ"), st::card_title);
     spring(head);
     chip(head, S("সফল"), GR);
     kv(c, S("অর্ডার নং"), S("T20240611-0042"), true);
     kv(c, S("প্রাপক ঠিকানা"), S("TQ5Yh3bX7mWcPz2sKj8VuNa4RtLe9GfDhC"), true);
     kv(c, S("আয়"), S("+1.25 USDT"), false, GR);
-    Box* menu = card(col, Qt::white, 8);
+    Card* menu = card(col, look::tight_card);
     menu->lay()->setSpacing(0);
     menu_row(menu, S("wallet"), S("আমার ওয়ালেট"), noop);
     menu_row(menu, S("pin"), S("লেনদেন পিন"), noop, S("সেট করা হয়নি"), RD);
     menu_row(menu, S("shield"), S("গুগল অথেনটিকেটর"), noop, S("যুক্ত আছে"), GR);
     menu_row(menu, S("mail"), S("ইমেইল"), noop, S("m***@zarnel.test"), MUT, false);
     menu_row(menu, S("logout"), S("লগ আউট করুন"), noop, {}, MUT, true, true);
-    Box* tinted = card(col, YL, 28);
-    tl(tinted, S("আজকের সীমা"), 27, YD, true);
+    Card* tinted = card(col, look::tinted_card);
+    tl(tinted, S("আজকের সীমা"), look::tinted_title);
     thin_bar(tinted, 30, 100, AM);
     thin_bar(tinted, 5, 0, GR, 10);
     thin_bar(tinted, 250, 100, GR, 16);
     Box* st = hb(col, 12);
-    tl(st, S("অর্ডার"), 27, MUT);
+    tl(st, S("অর্ডার"), st::field_label);
     spring(st);
     chip(st, S("অপেক্ষমান"), AM);
     chip(st, S("বাতিল"), RD);
     chip(st, S("যাচাই চলছে"), BL);
     chip(st, S("সক্রিয়"), GR, 20);
     step_card(col, 1, S("অথেনটিকেটর অ্যাপ ইনস্টল করুন"), S("done"));
-    Box* active = step_card(col, 2, S("গোপন কী যোগ করুন"), S("active"));
-    lbl(active, S("প্লে স্টোর থেকে Google Authenticator (বা Microsoft Authenticator) ইনস্টল করুন।"), 26,
-        MUT);
+    Card* active = step_card(col, 2, S("গোপন কী যোগ করুন"), S("active"));
+    lbl(active, S("প্লে স্টোর থেকে Google Authenticator (বা Microsoft Authenticator) ইনস্টল করুন।"),
+        st::note);
     step_card(col, 3, S("কোড দিয়ে চালু করুন"), S("todo"));
 }
 
@@ -148,15 +168,15 @@ void fields(QWidget* col) {
 
 void dark(QWidget* col) {
     QVBoxLayout* in = hero(col);
-    in->addWidget(tl(nullptr, i18n::Tf(S("মোট কমিশন (%s)"), {S("USDT")}), 24, SLT));
-    in->addWidget(tl(nullptr, S("1,284.50"), 62, Qt::white, true));
-    in->addWidget(tl(nullptr, S("আজকের কমিশন"), 24, SLM));
+    in->addWidget(tl(nullptr, i18n::Tf(S("মোট কমিশন (%s)"), {S("USDT")}), st::on_dark_caption));
+    in->addWidget(tl(nullptr, S("1,284.50"), look::commission));
+    in->addWidget(tl(nullptr, S("আজকের কমিশন"), look::commission_caption));
     auto* header = new AuthBackground;
     header->setFixedHeight(px(420));
     auto* hl = new QVBoxLayout(header);
     hl->setContentsMargins(px(40), px(60), px(40), px(40));
-    hl->addWidget(tl(nullptr, S("লগইন"), 46, Qt::white, true));
-    hl->addWidget(tl(nullptr, S("আপনার অ্যাকাউন্টে প্রবেশ করুন"), 28, SLT));
+    hl->addWidget(tl(nullptr, S("লগইন"), look::auth_title));
+    hl->addWidget(tl(nullptr, S("আপনার অ্যাকাউন্টে প্রবেশ করুন"), look::auth_subtitle));
     hl->addStretch(1);
     attach(col, header);
     QVBoxLayout* small = hero(col);

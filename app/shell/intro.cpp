@@ -15,7 +15,6 @@
 #include "ui/builders.h"
 #include "ui/images.h"
 #include "ui/kit.h"
-#include "ui/shots.h"
 #include "ui/style.h"
 
 #include <QDir>
@@ -40,7 +39,8 @@ constexpr int SKIP_FADE_MS = 300;
 constexpr int FADE_OUT_MS = 300;
 constexpr int SKIP_SIDE_PAD = 34;
 // The skip button: white text on 18 % white.
-const QColor SKIP_BG(255, 255, 255, 46);
+// The skip button: a translucent white pill over the video.
+const ui::ButtonStyle SKIP{QColor(255, 255, 255, 46), Qt::white, {}, 76, 26, 38};
 
 const QString MODE_OFF = QStringLiteral("off");
 const QString MODE_ONCE = QStringLiteral("once");
@@ -71,7 +71,7 @@ signals:
 // aspect ratio and fits the window.
 class IntroLayer final : public QWidget {
 public:
-    IntroLayer() : holder_(new QWidget(this)) {
+    explicit IntroLayer(Root& root) : root_(root), holder_(new QWidget(this)) {
         setObjectName(QStringLiteral("intro"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         auto* fx = new QGraphicsOpacityEffect(this);
@@ -105,7 +105,7 @@ public:
     void came_in() {
         in_ = true;
         // Without a skip button the layer is complete once it is in.
-        if (!skip_) ui::shot(this, QStringLiteral("intro"));
+        if (!skip_) root_.complete(this, QStringLiteral("intro"));
         reveal_skip();
     }
     // The layer fades out as one picture, the button with it.
@@ -125,7 +125,7 @@ private:
         if (!skip_ || !skip_due_ || !in_ || skip_->isVisible()) return;
         skip_->show();
         ui::fade(skip_, 0.0, 1.0, SKIP_FADE_MS);
-        ui::shot(this, QStringLiteral("intro"));
+        root_.complete(this, QStringLiteral("intro"));
     }
     void place() {
         const QSize fitted =
@@ -143,6 +143,7 @@ private:
                            height() - ui::px(bottom_units) - s.height(), s.width(), s.height());
     }
 
+    Root& root_;
     QWidget* holder_;
     QPointer<QWidget> skip_;
     bool skip_due_ = false;
@@ -158,7 +159,7 @@ void add_skip(IntroLayer* layer, Clock& clock, const std::shared_ptr<Playback>& 
             run->over = true;
             run->note();
         },
-        SKIP_BG, Qt::white, {}, 76, 26, 38);
+        SKIP);
     skip->setObjectName(QStringLiteral("intro_skip"));
     layer->set_skip(skip);
     clock.after(INTRO_SKIP_DELAY_MS, layer, [layer] { layer->skip_due(); });
@@ -285,15 +286,15 @@ QCoro::Task<bool> Intro::play_intro(QString path, bool can_skip) {
     Flow flow = p_.flows.of_run(this);
     // A frame larger than a screen would take its size times the player's
     // buffers in memory at every launch: such a video is never played.
-    auto reading =
-        off_thread(*QThreadPool::globalInstance(), [path] { return check_ogg_video(path); });
-    const OggCheck frames = co_await flow.wait(std::move(reading));
-    if (!flow.session()) co_return false;
-    if (frames != OggCheck::Fits) {
+    auto reading = off_thread(
+        *QThreadPool::globalInstance(), [path] { return check_ogg_video(path); }, this);
+    const std::optional<OggCheck> frames = co_await flow.wait(std::move(reading));
+    if (!flow.session() || !frames) co_return false;
+    if (*frames != OggCheck::Fits) {
         write_marker(path, "bad");
         co_return false;
     }
-    auto* layer = new IntroLayer;
+    auto* layer = new IntroLayer(p_.root);
     IntroVideo* video = p_.video ? p_.video(layer) : nullptr;
     if (!video) {
         // Nothing here can play it; the file is not to blame, so it is not marked.

@@ -19,7 +19,6 @@
 #include "ui/access.h"
 #include "ui/builders.h"
 #include "ui/logo.h"
-#include "ui/shots.h"
 #include "ui/spinner.h"
 #include "ui/style.h"
 #include "ui/touch.h"
@@ -99,7 +98,6 @@ Launch::Launch(LaunchParts parts, QObject* parent)
 Launch::~Launch() = default;
 
 void Launch::rest(Result result) {
-    last_result_ = result;
     emit resting(result);
 }
 
@@ -111,7 +109,7 @@ void Launch::splash_page() {
     QVBoxLayout* col = centred_page(p_.pages, QStringLiteral("splash"));
     QWidget* page = p_.root.page();
     col->addWidget(ui::logo(page, 190), 0, Qt::AlignHCenter);
-    col->addWidget(ui::tl(nullptr, p_.session.appname(), 46, ui::DK, true), 0, Qt::AlignHCenter);
+    col->addWidget(ui::tl(nullptr, p_.session.appname(), ui::st::display), 0, Qt::AlignHCenter);
     col->addWidget(ui::spinner(page), 0, Qt::AlignHCenter);
 }
 
@@ -124,18 +122,18 @@ void Launch::offline_page() {
     QVBoxLayout* col = centred_page(p_.pages, QStringLiteral("offline"));
     QWidget* page = p_.root.page();
     col->addWidget(ui::logo(page, 130), 0, Qt::AlignHCenter);
-    ui::Label* title = ui::lbl(nullptr, QStringLiteral("ইন্টারনেট সংযোগ পাওয়া যায়নি"), 46, ui::DK,
-                               true, Qt::AlignHCenter);
+    ui::Label* title = ui::lbl(nullptr, QStringLiteral("ইন্টারনেট সংযোগ পাওয়া যায়নি"),
+                               ui::st::display, Qt::AlignHCenter);
     ui::set_role(title, ui::Role::Heading);
     col->addWidget(title);
     col->addWidget(ui::lbl(nullptr,
                            QStringLiteral("আপনি লগইন করাই আছেন। সংযোগ ফিরে এলে আবার চেষ্টা করুন।"),
-                           28, ui::MUT, false, Qt::AlignHCenter));
-    auto* retry = ui::cbtn(nullptr, QStringLiteral("আবার চেষ্টা করুন"), {}, ui::Y, ui::DK);
+                           ui::st::muted_body, Qt::AlignHCenter));
+    auto* retry = ui::cbtn(nullptr, QStringLiteral("আবার চেষ্টা করুন"), {}, ui::st::main_action);
     retry->setObjectName(QStringLiteral("retry"));
     connect(retry, &QAbstractButton::clicked, this, [this] { detach(boot()); });
     col->addWidget(retry);
-    ui::shot(page, QStringLiteral("offline"));
+    p_.pages.complete(QStringLiteral("offline"));
 }
 
 QCoro::Task<> Launch::launch() {

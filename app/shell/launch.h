@@ -92,8 +92,6 @@ public:
     // push registration and the permission prompt.
     Announcer& announcer() { return *announcer_; }
     LiveNotices& notices() { return *notices_; }
-    // Where the last launch came to rest; none before it did.
-    std::optional<Result> last_result() const { return last_result_; }
 
 signals:
     // A resting state was reached.
@@ -106,7 +104,6 @@ private:
     void start_followers();
 
     LaunchParts p_;
-    std::optional<Result> last_result_;
     std::unique_ptr<Announcer> announcer_;
     std::unique_ptr<LiveNotices> notices_;
 };

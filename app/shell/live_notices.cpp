@@ -18,7 +18,6 @@
 #include "ui/guard.h"
 #include "ui/icons.h"
 #include "ui/kit.h"
-#include "ui/shots.h"
 #include "ui/style.h"
 
 #include <QDateTime>
@@ -138,7 +137,7 @@ ui::Button* banner_card(const QString& title, const QString& body) {
     tile_lay->addWidget(ui::ico(QStringLiteral("bell"), 40, ui::YD), 0, Qt::AlignCenter);
     row->addWidget(tile, 0, Qt::AlignVCenter);
     ui::Box* texts = ui::vb(nullptr, 4);
-    ui::tl(texts, title, 28, ui::DK, true)->setObjectName(QStringLiteral("live_banner_title"));
+    ui::tl(texts, title, ui::st::item_title)->setObjectName(QStringLiteral("live_banner_title"));
     if (!body.isEmpty()) {
         auto* b = new ClampedText(shown_body, 24, ui::MUT);
         b->setObjectName(QStringLiteral("live_banner_body"));
@@ -202,7 +201,7 @@ void LiveNotices::live_banner(const QString& title, const QString& body) {
     ui::alert(layer);
     ui::fade(layer, 0.0, 1.0, BANNER_FADE_MS);
     ui::kit_of(&p_.root).play(QStringLiteral("ok"));
-    ui::shot(layer, QStringLiteral("live_banner"));
+    p_.root.complete(layer, QStringLiteral("live_banner"));
 }
 
 // The banner's layer, gone at `until` on the clock; it becomes the banner

@@ -14,7 +14,6 @@
 #include "shell/update.h"
 #include "ui/builders.h"
 #include "ui/guard.h"
-#include "ui/shots.h"
 #include "ui/touch.h"
 
 #include <QApplication>
@@ -147,7 +146,8 @@ void Navigator::redraw_from_records() {
 
 // A route whose screen is not in the app yet: its page with its title.
 void Navigator::titled_page(const QString& route) {
-    ui::shot(p_.pages.route_page(route), route);
+    p_.pages.route_page(route);
+    p_.pages.complete(route);
 }
 
 void Navigator::on_back() {

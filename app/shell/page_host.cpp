@@ -14,6 +14,8 @@
 #include "ui/style.h"
 #include "ui/touch.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -84,12 +86,17 @@ void greet(QWidget* page) {
 
 // The same page built again after the member's own action: once it is
 // complete, the reader is put back on what it was on.
-void keep_reader(QWidget* page, const QStringList& place) {
+// A page's layout, then its scroll area's, then what the new size rebuilt.
+constexpr int LAYOUT_PASSES = 3;
+
+void keep_reader(Root& root, QWidget* page, const QStringList& place) {
     // The reader was on the page itself, or not on it: the page greets it.
     if (place.isEmpty()) return greet(page);
-    ui::Kit& kit = ui::kit_of(page);
     auto* once = new QObject(page);
-    QObject::connect(&kit, &ui::Kit::page_complete, once, [page, place, once] {
+    QObject::connect(&root, &Root::page_complete, once, [page, place, once] {
+        // The place may be a row that a list builds as it is laid out.
+        for (int pass = 0; pass < LAYOUT_PASSES; ++pass)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         if (QWidget* at = at_place(page, place); at && at->isVisible()) ui::move_reader(at);
         once->deleteLater();
     });
@@ -163,7 +170,7 @@ void PageHost::show_page(QScrollArea* sc, QWidget* spacer, const QString& back) 
     ui::fade_in(sc);
     if (offset > 0) set_scroll_offset(offset);
     if (same_page)
-        keep_reader(sc, reader_at);
+        keep_reader(root_, sc, reader_at);
     else
         greet(sc);
 }
@@ -188,10 +195,14 @@ void PageHost::show_plain(QWidget* page) {
     ui::fade_in(page);
     // Its content is added after: the reader is greeted once it is complete.
     auto* once = new QObject(page);
-    QObject::connect(&ui::kit_of(page), &ui::Kit::page_complete, once, [page, once] {
+    QObject::connect(&root_, &Root::page_complete, once, [page, once] {
         greet(page);
         once->deleteLater();
     });
+}
+
+void PageHost::complete(const QString& name, QWidget* part) {
+    root_.complete(part ? part : root_.page(), name);
 }
 
 ui::Box* PageHost::screen(const QString& title, const QString& back, const QString& name) {
@@ -209,7 +220,7 @@ ui::Box* PageHost::screen(const QString& title, const QString& back, const QStri
         if (!back.isEmpty())
             ui::sqbtn(row, QStringLiteral("left"), [this, back] { emit back_button(back); });
         if (!title.isEmpty()) {
-            ui::Label* heading = ui::tl(nullptr, title, 40, ui::DK, true);
+            ui::Label* heading = ui::tl(nullptr, title, ui::st::page_title);
             ui::set_role(heading, ui::Role::Heading);
             row->lay()->addWidget(heading, 1, Qt::AlignVCenter);
         }

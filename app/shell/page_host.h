@@ -52,6 +52,11 @@ public:
     // one, and fades it in.
     void show_plain(QWidget* page);
 
+    // The current page's filling is finished: it shows what it waited for
+    // (Root::page_complete, under `name`). `part`: the part of it that was
+    // filled last, when the page stays while that part is drawn again.
+    void complete(const QString& name, QWidget* part = nullptr);
+
     // The back route of the current page, "" for none.
     const QString& back_route() const { return back_; }
     // The current page's scroll area, if it has one.

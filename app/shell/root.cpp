@@ -79,6 +79,10 @@ void Root::add_kept(QWidget* layer) {
     raise_kept();
 }
 
+void Root::complete(QWidget* shown, const QString& name) {
+    if (shown) emit page_complete(shown, name);
+}
+
 void Root::fit(QWidget* layer) {
     layer->setGeometry(rect());
 }

@@ -24,7 +24,6 @@ public:
     // layers stay on top.
     void set_frame(QWidget* frame, QWidget* body, QWidget* bar, Layers layers = Layers::dropped);
     bool has_frame() const { return frame_ != nullptr; }
-    bool has_bar() const { return bar_ != nullptr; }
     QWidget* body() const { return body_; }
     QWidget* bar() const { return bar_; }
 
@@ -39,12 +38,19 @@ public:
     void add_transient(QWidget* layer) override;
     void add_kept(QWidget* layer);
 
+    // `shown` (the page, a part of it, or a layer above it) is complete: built
+    // and showing what it waited for. The page host says it for pages.
+    void complete(QWidget* shown, const QString& name);
+
 signals:
     void resized();
     // The window has a new size, and its layers do not follow it yet.
     void resizing();
     // The system back button (Escape and the mouse's back button on the desktop).
     void back_pressed();
+    // A page or overlay of the window is complete (complete()), under `name`:
+    // the route, or the overlay's or page state's own name.
+    void page_complete(QWidget* shown, const QString& name);
 
 protected:
     void resizeEvent(QResizeEvent*) override;

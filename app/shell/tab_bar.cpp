@@ -12,6 +12,14 @@
 
 namespace zarnel {
 
+namespace {
+
+namespace st {
+const ui::TextStyle tab_label{24, ui::MUT, true};
+} // namespace st
+
+} // namespace
+
 TabBar::TabBar(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("bar"));
     ui::set_role(this, ui::Role::TabList);
@@ -34,7 +42,7 @@ TabBar::TabBar(QWidget* parent) : QWidget(parent) {
         in_pill->setContentsMargins(0, 0, 0, 0);
         ui::Icon* icon = ui::ico(QString::fromLatin1(t.icon), 38, ui::MUT);
         in_pill->addWidget(icon, 0, Qt::AlignCenter);
-        ui::Label* label = ui::tl(nullptr, QString::fromUtf8(t.label), 24, ui::MUT, true);
+        ui::Label* label = ui::tl(nullptr, QString::fromUtf8(t.label), st::tab_label);
         col->addStretch(1);
         col->addWidget(pill, 0, Qt::AlignHCenter);
         col->addWidget(label, 0, Qt::AlignHCenter);

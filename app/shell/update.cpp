@@ -16,7 +16,6 @@
 #include "ui/fade.h"
 #include "ui/guard.h"
 #include "ui/layers.h"
-#include "ui/shots.h"
 #include "ui/style.h"
 
 #include <QFile>
@@ -138,14 +137,14 @@ ui::WhiteCard* Updater::build_card(QWidget* layer, const QJsonObject& u) {
     col->setSpacing(ui::px(22));
     col->addWidget(ui::decor(new DownTile(card)), 0, Qt::AlignHCenter);
     col->addWidget(
-        ui::lbl(nullptr, QStringLiteral("নতুন ভার্সন এসেছে"), 46, ui::DK, true, Qt::AlignHCenter));
-    col->addWidget(ui::lbl(nullptr, QStringLiteral("চালিয়ে যেতে অ্যাপটি আপডেট করতে হবে।"), 28,
-                           ui::SL, false, Qt::AlignHCenter));
+        ui::lbl(nullptr, QStringLiteral("নতুন ভার্সন এসেছে"), ui::st::display, Qt::AlignHCenter));
+    col->addWidget(ui::lbl(nullptr, QStringLiteral("চালিয়ে যেতে অ্যাপটি আপডেট করতে হবে।"),
+                           ui::st::explanation_large, Qt::AlignHCenter));
     const QString version = UpdateNotice::of(u).version;
     if (!version.isEmpty()) {
         const QString line = i18n::Tf(QStringLiteral("নতুন ভার্সন: %s · আপনার ভার্সন: %s"),
                                       {version, QString::fromLatin1(APPV)});
-        QLabel* l = ui::lbl(nullptr, line, 24, ui::MUT, false, Qt::AlignHCenter);
+        QLabel* l = ui::lbl(nullptr, line, ui::st::caption, Qt::AlignHCenter);
         l->setObjectName(QStringLiteral("upd_version"));
         col->addWidget(l);
     }
@@ -153,18 +152,16 @@ ui::WhiteCard* Updater::build_card(QWidget* layer, const QJsonObject& u) {
     bar_->setObjectName(QStringLiteral("upd_bar"));
     bar_->setAccessibleName(i18n::T(QStringLiteral("আপডেট ডাউনলোড হচ্ছে")));
     col->addWidget(bar_);
-    status_ = ui::lbl(nullptr, QString(), 26, ui::SL, false, Qt::AlignHCenter);
+    status_ = ui::lbl(nullptr, QString(), ui::st::explanation, Qt::AlignHCenter);
     status_->setObjectName(QStringLiteral("upd_status"));
     col->addWidget(status_);
     auto* install = ui::cbtn(
-        nullptr, QStringLiteral("ইনস্টল চালু করুন"), [this] { press_install(); }, ui::GR, Qt::white,
-        QStringLiteral("down"));
+        nullptr, QStringLiteral("ইনস্টল চালু করুন"), [this] { press_install(); }, ui::st::install);
     install->setObjectName(QStringLiteral("upd_install_btn"));
     install_btn_ = install;
     col->addWidget(install);
     auto* page = ui::cbtn(
-        nullptr, QStringLiteral("এখনই আপডেট করুন"), [this] { open_update(); }, ui::GR, Qt::white,
-        QStringLiteral("down"));
+        nullptr, QStringLiteral("এখনই আপডেট করুন"), [this] { open_update(); }, ui::st::install);
     page->setObjectName(QStringLiteral("upd_page_btn"));
     page_btn_ = page;
     col->addWidget(page);
@@ -190,12 +187,12 @@ void Updater::rescale() {
     if (!upd_ov_ || built_scale_ == ui::canvas_scale()) return;
     retire(upd_ov_);
     QWidget* layer = build_overlay(notice_);
-    if (!view_.shot.isEmpty()) ui::shot(layer, view_.shot);
+    if (!view_.shot.isEmpty()) p_.root.complete(layer, view_.shot);
 }
 
 void Updater::rest_in(const QString& shot) {
     view_.shot = shot;
-    if (upd_ov_) ui::shot(upd_ov_, shot);
+    if (upd_ov_) p_.root.complete(upd_ov_, shot);
 }
 
 QWidget* Updater::build_overlay(const QJsonObject& u) {

@@ -79,7 +79,7 @@ Box* card_content(const QString& heading, const QString& hidden, bool open) {
     Box* content = vb(nullptr, CARD_SPACING);
     content->lay()->setContentsMargins(px(PAD), px(PAD), px(PAD), px(PAD));
     Box* row = hb(content, 20);
-    Label* head = lbl(row, heading, 29, DK, true);
+    Label* head = lbl(row, heading, st::list_title);
     head->setObjectName(QStringLiteral("accordion_head"));
     // The covering button carries the heading as its name: read once, as the button.
     decor(head);
@@ -87,7 +87,7 @@ Box* card_content(const QString& heading, const QString& hidden, bool open) {
     Icon* chevron = ico(open ? QStringLiteral("up") : QStringLiteral("down"), CHEVRON, MUT);
     chevron->setObjectName(QStringLiteral("accordion_chevron"));
     row->lay()->addWidget(chevron, 0, Qt::AlignTop);
-    QWidget* body = long_text(content, hidden, 26, MUT);
+    QWidget* body = long_text(content, hidden, st::note);
     body->setObjectName(QStringLiteral("accordion_body"));
     // Its own node while shown, so that the reader can be put on it; a long
     // text stays a list, each piece a node of its own, read in order.
@@ -129,9 +129,8 @@ QWidget* one_card(const std::shared_ptr<Cards>& cards, int i) {
     const QString heading = json::str(item, cards->head_key);
     const bool open = cards->open[std::size_t(i)];
     // No padding of the card's own: the button spans all of it, padding included.
-    Box* c = card(nullptr, Qt::white, 0);
-    QWidget* panel = c->parentWidget();
-    panel->setObjectName(QStringLiteral("accordion_card"));
+    Card* c = card(nullptr, {Qt::white, 0});
+    c->setObjectName(QStringLiteral("accordion_card"));
 
     auto* host = new QWidget;
     auto* grid = new QGridLayout(host);
@@ -151,7 +150,7 @@ QWidget* one_card(const std::shared_ptr<Cards>& cards, int i) {
     // texts lie over the button (touches go through them to it).
     content->raise();
     attach(c, host);
-    return panel;
+    return c;
 }
 
 } // namespace

@@ -106,16 +106,16 @@ BoxStyle cbtn_pressed_style(const QColor& bg, int rad) {
     return sb(shade(bg, 0.86), rad, 0);
 }
 
-Button* cbtn(QWidget* parent, const QString& t, Action cb, const QColor& bg, const QColor& fg,
-             const QString& icon, int h, int fs, int rad) {
-    auto* b = new Button(nullptr, cbtn_style(bg, rad), cbtn_pressed_style(bg, rad));
+Button* cbtn(QWidget* parent, const QString& t, Action cb, const ButtonStyle& st) {
+    auto* b = new Button(nullptr, cbtn_style(st.bg, st.rad), cbtn_pressed_style(st.bg, st.rad));
     b->setObjectName(QStringLiteral("cbtn"));
     b->setAccessibleName(i18n::T(t));
-    b->setMinimumHeight(px(int(h * 0.9)));
+    b->setMinimumHeight(px(int(st.h * 0.9)));
     b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     Box* row = hb(nullptr, 14);
-    if (!icon.isEmpty()) row->lay()->addWidget(ico(icon, int(fs * 1.1), fg), 0, Qt::AlignVCenter);
-    row->lay()->addWidget(tl(nullptr, t, fs, fg, true), 0, Qt::AlignVCenter);
+    if (!st.icon.isEmpty())
+        row->lay()->addWidget(ico(st.icon, int(st.fs * 1.1), st.fg), 0, Qt::AlignVCenter);
+    row->lay()->addWidget(tl(nullptr, t, {st.fs, st.fg, true}), 0, Qt::AlignVCenter);
     centre_on(b, row);
     press_fx(b);
     on_press(b, std::move(cb));
@@ -160,7 +160,7 @@ Box* chips(QWidget* parent, const QStringList& items, int sel, IndexAction cb) {
         set_checked_state(b, on);
         b->setFixedHeight(px(82));
         b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        centre_on(b, tl(nullptr, items[i], 29, on ? DK : MUT, true));
+        centre_on(b, tl(nullptr, items[i], {29, on ? DK : MUT, true}));
         if (cb) QObject::connect(b, &QAbstractButton::clicked, b, [cb, i] { cb(i); });
         row->lay()->addWidget(b);
     }
@@ -182,7 +182,7 @@ Box* utabs(QWidget* parent, const QStringList& items, int sel, IndexAction cb) {
         announce(b, Role::Tab, i18n::T(items[i]));
         set_checked_state(b, on);
         b->setFixedHeight(px(92));
-        centre_on(b, tl(nullptr, items[i], 32, on ? DK : MUT, true));
+        centre_on(b, tl(nullptr, items[i], {32, on ? DK : MUT, true}));
         if (cb) QObject::connect(b, &QAbstractButton::clicked, b, [cb, i] { cb(i); });
         tab->lay()->addWidget(b);
         auto* bar = decor(new Panel(tab, sbx(on ? Y : CLR, 0)));

@@ -121,7 +121,7 @@ Box* skeleton(QWidget* parent, int n, bool cards) {
     block->setObjectName(QStringLiteral("skeleton"));
     decor(block);
     for (int i = 0; i < n; ++i)
-        skeleton_row(cards ? static_cast<QWidget*>(card(block, Qt::white, 30)) : block);
+        skeleton_row(cards ? static_cast<QWidget*>(card(block, st::roomy_card)) : block);
     ig(block);
     pulse(block);
     return block;
@@ -147,7 +147,7 @@ Box* empty(QWidget* parent, const QString& icon, const QString& t) {
     dl->setContentsMargins(0, 0, 0, 0);
     dl->addWidget(ico(icon, 64, SLM), 0, Qt::AlignCenter);
     block->lay()->addWidget(disc, 0, Qt::AlignHCenter);
-    lbl(block, t, 28, MUT, false, Qt::AlignHCenter);
+    lbl(block, t, st::muted_body, Qt::AlignHCenter);
     block->lay()->addStretch(1);
     return block;
 }
@@ -218,7 +218,7 @@ Panel* toast_bubble(const QString& m, bool good) {
     row->addWidget(good ? ico(QStringLiteral("checkc"), 38, GR)
                         : ico(QStringLiteral("alert"), 38, Y),
                    0, Qt::AlignVCenter);
-    Label* text = lbl(nullptr, m, 27, Qt::white);
+    Label* text = lbl(nullptr, m, {27, Qt::white});
     text->setObjectName(QStringLiteral("toast_text"));
     text->setMinimumWidth(px(470));
     row->addWidget(text, 1);
@@ -379,14 +379,13 @@ ModalLayer* celebration_layer(const QString& title, const QString& sub) {
     layer->setProperty("sound", QStringLiteral("ok"));
     Box* col = layer->column();
     col->lay()->addWidget(new CheckDisc(col), 0, Qt::AlignHCenter);
-    lbl(col, title, 38, DK, true, Qt::AlignHCenter)->setObjectName(QStringLiteral("title"));
-    Label* s = lbl(col, sub, 27, MUT, false, Qt::AlignHCenter);
+    lbl(col, title, st::figure, Qt::AlignHCenter)->setObjectName(QStringLiteral("title"));
+    Label* s = lbl(col, sub, st::field_label, Qt::AlignHCenter);
     s->setObjectName(QStringLiteral("sub"));
     s->setMinimumWidth(px(460));
     QPointer<QWidget> self(layer);
     Button* ok = cbtn(
-        col, QStringLiteral("ঠিক আছে"), [self] { celebrate_close(self); }, GR, Qt::white, {}, 100,
-        30, 28);
+        col, QStringLiteral("ঠিক আছে"), [self] { celebrate_close(self); }, st::ok_button);
     ok->setObjectName(QStringLiteral("celebrate_ok"));
     draws_again(layer, [title, sub]() -> QWidget* { return celebration_layer(title, sub); });
     return layer;

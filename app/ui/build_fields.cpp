@@ -86,7 +86,7 @@ Box* labelled_block(QWidget* parent, const QString& label_t) {
     block->setObjectName(QStringLiteral("field_block"));
     // The entry is named after its label; the label itself is not read again.
     if (!label_t.isEmpty())
-        decor(tl(block, label_t, 27, MUT))->setObjectName(QStringLiteral("label"));
+        decor(tl(block, label_t, st::field_label))->setObjectName(QStringLiteral("label"));
     return block;
 }
 

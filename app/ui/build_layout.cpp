@@ -265,20 +265,19 @@ Label* make_label(const QString& shown, int sz, const QColor& col, bool bold,
 
 } // namespace
 
-Label* tl(QWidget* parent, const QString& t, int sz, const QColor& col, bool bold) {
-    Label* l = make_label(i18n::T(t), sz, col, bold, QTextOption::NoWrap);
+Label* tl(QWidget* parent, const QString& t, const TextStyle& st) {
+    Label* l = make_label(i18n::T(t), st.size, st.col, st.bold, QTextOption::NoWrap);
     attach(parent, l);
     return l;
 }
 
-Label* lbl(QWidget* parent, const QString& t, int sz, const QColor& col, bool bold,
-           Qt::Alignment al) {
-    return plain_lbl(parent, i18n::T(t), sz, col, bold, al);
+Label* lbl(QWidget* parent, const QString& t, const TextStyle& st, Qt::Alignment al) {
+    return plain_lbl(parent, i18n::T(t), st, al);
 }
 
-Label* plain_lbl(QWidget* parent, const QString& shown, int sz, const QColor& col, bool bold,
-                 Qt::Alignment al) {
-    Label* l = make_label(shown, sz, col, bold, QTextOption::WrapAtWordBoundaryOrAnywhere);
+Label* plain_lbl(QWidget* parent, const QString& shown, const TextStyle& st, Qt::Alignment al) {
+    Label* l =
+        make_label(shown, st.size, st.col, st.bold, QTextOption::WrapAtWordBoundaryOrAnywhere);
     l->setAlignment((al & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
     attach(parent, l);
     return l;
@@ -296,7 +295,7 @@ Label* break_anywhere(Label* l) {
 }
 
 Label* section(QWidget* parent, const QString& t) {
-    return tl(parent, t, 27, MUT, true);
+    return tl(parent, t, st::group_heading);
 }
 
 } // namespace zarnel::ui

@@ -11,18 +11,6 @@ namespace zarnel::ui {
 
 namespace {
 
-// A panel whose content is one column, in cell (0, 0) of a grid.
-// A column rather than a grid: QGridLayout bounds its rows at 524 287 pixels,
-// and a long list in a card would be cut off there.
-Box* panel_column(Panel* pn, int sep) {
-    auto* outer = new QVBoxLayout(pn);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    Box* col = vb(nullptr, sep);
-    outer->addWidget(col);
-    return col;
-}
-
 // A square tile of `sz` units holding `content` in its centre.
 Panel* tile(QWidget* parent, const BoxStyle& st, int sz, QWidget* content) {
     auto* t = new Panel(parent, st);
@@ -46,15 +34,24 @@ protected:
 
 } // namespace
 
-Box* card(QWidget* parent, const QColor& col, int pad) {
-    const bool white = col == QColor(Qt::white);
-    auto* pn = new Panel(nullptr, sb(col, 34, pad, white ? LINE : CLR, 2, white));
-    pn->setObjectName(QStringLiteral("card"));
-    set_role(pn, Role::Card);
-    pn->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    Box* col_box = panel_column(pn, CARD_SPACING);
-    attach(parent, pn);
-    return col_box;
+// A column rather than a grid: QGridLayout bounds its rows at 524 287 pixels,
+// and a long list in a card would be cut off there.
+Card::Card(QWidget* parent, const BoxStyle& style) : Panel(parent, style) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    column_ = vb(nullptr, CARD_SPACING);
+    outer->addWidget(column_);
+}
+
+Card* card(QWidget* parent, const CardStyle& st) {
+    const bool white = st.col == QColor(Qt::white);
+    auto* c = new Card(nullptr, sb(st.col, 34, st.pad, white ? LINE : CLR, 2, white));
+    c->setObjectName(QStringLiteral("card"));
+    set_role(c, Role::Card);
+    c->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    attach(parent, c);
+    return c;
 }
 
 QWidget* hline(QWidget* parent) {
@@ -67,11 +64,11 @@ QWidget* hline(QWidget* parent) {
 Box* kv(QWidget* parent, const QString& k, const QString& val, bool copyable, const QColor& vcol) {
     Box* row = hb(parent, 14);
     row->setObjectName(QStringLiteral("kv"));
-    Label* key = tl(nullptr, k, 24, MUT);
+    Label* key = tl(nullptr, k, st::caption);
     key->setMinimumWidth(px(190));
     key->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     row->lay()->addWidget(key, 0, Qt::AlignTop);
-    Label* value = break_anywhere(lbl(nullptr, val, 26, vcol, true));
+    Label* value = break_anywhere(lbl(nullptr, val, {26, vcol, true}));
     value->setObjectName(QStringLiteral("value"));
     value->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     row->lay()->addWidget(value, 1);
@@ -118,11 +115,11 @@ Button* menu_row(QWidget* parent, const QString& icon, const QString& t, Action 
     Panel* tl_tile = tile(row, sb(wash, 26), 76, ico(icon, 38, tint));
     tl_tile->setObjectName(QStringLiteral("tile"));
     row->lay()->addWidget(tl_tile, 0, Qt::AlignVCenter);
-    Label* title = lbl(nullptr, t, 31, DK);
+    Label* title = lbl(nullptr, t, {31, DK});
     title->setObjectName(QStringLiteral("title"));
     row->lay()->addWidget(title, 1, Qt::AlignVCenter);
     if (!right.isEmpty()) {
-        Label* v = tl(nullptr, right, 26, rc, rc != MUT);
+        Label* v = tl(nullptr, right, {26, rc, rc != MUT});
         v->setObjectName(QStringLiteral("value"));
         row->lay()->addWidget(v, 0, Qt::AlignVCenter);
     }
@@ -151,7 +148,7 @@ Panel* chip(QWidget* parent, const QString& t, const QColor& col, int fs) {
     c->setMaximumWidth(px(CHIP_MAX_W));
     auto* l = new QHBoxLayout(c);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(tl(nullptr, t, fs, shade(col, 0.84), true));
+    l->addWidget(tl(nullptr, t, {fs, shade(col, 0.84), true}));
     ig(c);
     attach(parent, c, Qt::AlignRight | Qt::AlignVCenter);
     return c;
@@ -211,19 +208,19 @@ ThinBar* thin_bar(QWidget* parent, double val, double mx, const QColor& col, int
 
 // ---------------------------------------------------------------- step card
 
-Box* step_card(QWidget* parent, int n, const QString& title, const QString& state) {
+Card* step_card(QWidget* parent, int n, const QString& title, const QString& state) {
     const bool done = state == QLatin1String("done");
     const bool active = state == QLatin1String("active");
-    Box* box = card(parent, done ? GRL : QColor(Qt::white), 30);
-    box->parentWidget()->setObjectName(QStringLiteral("step_card"));
+    Card* box = card(parent, {done ? GRL : QColor(Qt::white), 30});
+    box->setObjectName(QStringLiteral("step_card"));
     box->lay()->setSpacing(px(18));
     Box* head = hb(box, 16);
     QWidget* mark = done ? static_cast<QWidget*>(ico(QStringLiteral("check"), 34, Qt::white))
-                         : tl(nullptr, QString::number(n), 30, active ? DK : MUT, true);
+                         : tl(nullptr, QString::number(n), {30, active ? DK : MUT, true});
     Panel* badge = tile(head, sb(done ? GR : active ? Y : FILL, 32), 64, mark);
     badge->setObjectName(QStringLiteral("step_badge"));
     head->lay()->addWidget(badge, 0, Qt::AlignVCenter);
-    Label* t = lbl(nullptr, title, 30, state == QLatin1String("todo") ? MUT : DK, true);
+    Label* t = lbl(nullptr, title, {30, state == QLatin1String("todo") ? MUT : DK, true});
     t->setObjectName(QStringLiteral("step_title"));
     head->lay()->addWidget(t, 1, Qt::AlignVCenter);
     return box;

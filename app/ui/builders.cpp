@@ -13,6 +13,7 @@ Box::Box(QWidget* parent, QBoxLayout::Direction dir, int sep_units)
 
 void attach(QWidget* parent, QWidget* w, Qt::Alignment align, int stretch) {
     if (!parent || !w) return;
+    if (auto* c = qobject_cast<Card*>(parent)) parent = c->column();
     if (w->parentWidget() != parent) w->setParent(parent);
     QLayout* l = parent->layout();
     if (auto* box = qobject_cast<QBoxLayout*>(l))

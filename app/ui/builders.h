@@ -9,7 +9,8 @@
 // with QBoxLayout::setStretchFactor / setAlignment.
 //
 // Texts: every text a builder shows goes through i18n::T and is drawn as plain
-// text. Sizes are design sizes in canvas units; box styles come from sb.
+// text. Looks come as style records that call sites name (styles.h); sizes are
+// design sizes in canvas units; box styles come from sb.
 // Buttons never take focus, carry their sound name in the dynamic property
 // "snd", and everything drawn on them ignores touches. Buttons, fields and
 // labels expose their visible text as their accessible name, icon-only
@@ -18,6 +19,7 @@
 #include "logic/json.h"
 #include "ui/box.h"
 #include "ui/style.h"
+#include "ui/styles.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>
@@ -57,7 +59,8 @@ private:
     QBoxLayout* lay_;
 };
 
-// Makes `w` a child of `parent` and appends it to the parent's layout, if any.
+// Makes `w` a child of `parent` and appends it to the parent's layout, if any;
+// given a card, to the card's column.
 void attach(QWidget* parent, QWidget* w, Qt::Alignment align = {}, int stretch = 0);
 
 Box* hb(QWidget* parent = nullptr, int sep = 16);
@@ -135,15 +138,14 @@ private:
 };
 
 // One line of T(t), never wrapping; ignores touches.
-Label* tl(QWidget* parent, const QString& t, int sz = 28, const QColor& col = DK,
-          bool bold = false);
+Label* tl(QWidget* parent, const QString& t, const TextStyle& st = st::body);
 // A wrapping label taking all free width; lines aligned per `al`.
-Label* lbl(QWidget* parent, const QString& t, int sz = 28, const QColor& col = DK,
-           bool bold = false, Qt::Alignment al = Qt::AlignLeft);
+Label* lbl(QWidget* parent, const QString& t, const TextStyle& st = st::body,
+           Qt::Alignment al = Qt::AlignLeft);
 // `lbl` showing `shown` as it is, without the translation lookup (a part of
 // a text that was looked up whole).
-Label* plain_lbl(QWidget* parent, const QString& shown, int sz = 28, const QColor& col = DK,
-                 bool bold = false, Qt::Alignment al = Qt::AlignLeft);
+Label* plain_lbl(QWidget* parent, const QString& shown, const TextStyle& st = st::body,
+                 Qt::Alignment al = Qt::AlignLeft);
 // Numbers are shown as text too, in their shortest exact form.
 template <class N> QString number_shown(N value) {
     if constexpr (std::is_floating_point_v<N>)
@@ -153,16 +155,14 @@ template <class N> QString number_shown(N value) {
 }
 template <class N>
 requires(std::is_arithmetic_v<N> &&
-         !std::is_same_v<N, bool>) Label* tl(QWidget* parent, N value, int sz = 28,
-                                             const QColor& col = DK, bool bold = false) {
-    return tl(parent, number_shown(value), sz, col, bold);
+         !std::is_same_v<N, bool>) Label* tl(QWidget* parent, N value,
+                                             const TextStyle& st = st::body) {
+    return tl(parent, number_shown(value), st);
 }
 template <class N>
-requires(std::is_arithmetic_v<N> &&
-         !std::is_same_v<N, bool>) Label* lbl(QWidget* parent, N value, int sz = 28,
-                                              const QColor& col = DK, bool bold = false,
-                                              Qt::Alignment al = Qt::AlignLeft) {
-    return lbl(parent, number_shown(value), sz, col, bold, al);
+requires(std::is_arithmetic_v<N> && !std::is_same_v<N, bool>) Label* lbl(
+    QWidget* parent, N value, const TextStyle& st = st::body, Qt::Alignment al = Qt::AlignLeft) {
+    return lbl(parent, number_shown(value), st, al);
 }
 // For addresses, hashes and keys: break between any two characters, and show
 // every character as it is (no contextual alternates: "0x1" stays "0x1").
@@ -213,9 +213,7 @@ BoxStyle cbtn_style(const QColor& bg, int rad = 30);
 BoxStyle cbtn_pressed_style(const QColor& bg, int rad = 30);
 
 // The primary button: at least h × 0.9 tall, bold text (and optional icon) centred.
-Button* cbtn(QWidget* parent, const QString& t, Action cb, const QColor& bg = GR,
-             const QColor& fg = Qt::white, const QString& icon = {}, int h = 100, int fs = 31,
-             int rad = 30);
+Button* cbtn(QWidget* parent, const QString& t, Action cb, const ButtonStyle& st = st::confirm);
 // A square white icon button with a hairline border. A screen reader calls it
 // `name` (a translation key), or by the kit's name for `icon` ("left": Back,
 // "copy": Copy) when none is given.
@@ -226,11 +224,24 @@ QString icon_button_name(const QString& icon);
 
 // ---------------------------------------------------------------- cards and rows
 
-// Appends a full-width card and returns the column (14 spacing) inside it; the
-// card panel is the column's parent widget.
 // The spacing of a card's column, in units.
 inline constexpr int CARD_SPACING = 14;
-Box* card(QWidget* parent, const QColor& col = Qt::white, int pad = 32);
+// A full-width panel holding one column (CARD_SPACING apart) inside its inner
+// margin. Builders given the card append to its column (attach), and naming
+// the card names the panel. The column's bounds clip what is drawn beyond its
+// content (a button's shadow), as the card's inner margin is the card's own.
+class Card : public Panel {
+    Q_OBJECT
+public:
+    Card(QWidget* parent, const BoxStyle& style);
+    Box* column() const { return column_; }
+    QBoxLayout* lay() const { return column_->lay(); }
+
+private:
+    Box* column_;
+};
+// Appends a full-width card and returns it.
+Card* card(QWidget* parent, const CardStyle& st = st::card);
 QWidget* hline(QWidget* parent);
 // A key/value row with a hairline below; the copy button copies `val` itself.
 Box* kv(QWidget* parent, const QString& k, const QString& val, bool copyable = false,
@@ -272,7 +283,7 @@ private:
 ThinBar* thin_bar(QWidget* parent, double val, double mx, const QColor& col, int h = 12);
 
 // A numbered step; `state` is "done", "active" or anything else (to do).
-Box* step_card(QWidget* parent, int n, const QString& title, const QString& state);
+Card* step_card(QWidget* parent, int n, const QString& title, const QString& state);
 
 // ---------------------------------------------------------------- choice rows
 

@@ -67,7 +67,7 @@ Panel* digit_box(QWidget* row) {
     l->setContentsMargins(0, 0, 0, 0);
     // The digit fills the box and centres itself, so a new digit needs no
     // new layout.
-    Label* digit = tl(nullptr, QString(), 46, DK, true);
+    Label* digit = tl(nullptr, QString(), st::display);
     digit->setAlignment(Qt::AlignCenter);
     l->addWidget(digit);
     ig(box);

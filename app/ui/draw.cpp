@@ -159,7 +159,24 @@ HeroCard::HeroCard(QWidget* parent) : Panel(parent, hero_box()) {
 
 void HeroCard::paintEvent(QPaintEvent* e) {
     Panel::paintEvent(e);
-    if (!too_small(in_units(this))) paint_in_units(this, hero_draw);
+    if (too_small(in_units(this))) return;
+    QPainter(this).drawImage(0, 0, face());
+}
+
+// The face at the card's size, in device pixels, on a clear ground.
+const QImage& HeroCard::face() {
+    const qreal dpr = devicePixelRatioF();
+    const QSize device(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
+    if (face_.size() == device && face_.devicePixelRatio() == dpr && face_scale_ == canvas_scale())
+        return face_;
+    face_ = QImage(device, QImage::Format_ARGB32_Premultiplied);
+    face_.setDevicePixelRatio(dpr);
+    face_.fill(Qt::transparent);
+    face_scale_ = canvas_scale();
+    QPainter p(&face_);
+    p.scale(face_scale_, face_scale_);
+    hero_draw(p, in_units(this));
+    return face_;
 }
 
 QVBoxLayout* hero(QWidget* parent) {

@@ -3,6 +3,7 @@
 // and the press motion of buttons.
 #include "ui/box.h"
 
+#include <QImage>
 #include <QPolygonF>
 #include <QSizeF>
 #include <QWidget>
@@ -29,7 +30,10 @@ void hero_draw(QPainter& p, QSizeF size);
 void auth_bg_draw(QPainter& p, QSizeF size);
 
 // The dark summary card: its box style (NV1, radius 36 → 12, margin 30, its
-// own deeper shadow), and its face drawn by hero_draw on every paint.
+// own deeper shadow), and its face drawn by hero_draw. The face is drawn once
+// for each size and scale and kept as a picture: its wide anti-aliased rings
+// cost more than the rest of a page's paint, and the card is painted again
+// whenever something on it changes (a press of its buttons, every frame).
 class HeroCard : public Panel {
     Q_OBJECT
 public:
@@ -37,6 +41,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+
+private:
+    const QImage& face();
+
+    QImage face_;
+    double face_scale_ = 0;
 };
 
 // Adds a summary card to `parent` (and to its layout, when it has one),

@@ -403,6 +403,7 @@ QCoro::Task<std::optional<QByteArray>> ImageStore::download(QString full_url) {
     });
     auto body = std::make_shared<QByteArray>();
     collect_capped(reply, body);
+    // Ends with the answer, or with the reply itself (the request holder gone).
     if (!reply->isFinished() && !co_await until(reply.data(), &QNetworkReply::finished))
         co_return std::nullopt;
     if (!reply) co_return std::nullopt;
@@ -418,15 +419,18 @@ QCoro::Task<ImageStore::Decoded> ImageStore::decoded(QString key, std::function<
     auto it = decoding_.constFind(key);
     const QFuture<Decoded> running =
         it != decoding_.constEnd() ? *it : decoding_.insert(key, start_on(decoders_, job)).value();
-    const Decoded d = co_await running;
-    if (self && decoding_.value(key).isFinished()) self->decoding_.remove(key);
-    co_return d;
+    // The store gone first: nothing is decoded for it.
+    const std::optional<Decoded> d = co_await until_done(running, this);
+    if (!d || !self) co_return Decoded{};
+    if (decoding_.value(key).isFinished()) decoding_.remove(key);
+    co_return *d;
 }
 
 QCoro::Task<ImageStore::Fetched> ImageStore::fetched(QString full_url, Wanted want) {
     if (const auto it = fetching_.constFind(full_url); it != fetching_.constEnd()) {
         const QFuture<Fetched> running = *it;
-        co_return co_await running;
+        const std::optional<Fetched> f = co_await until_done(running, this);
+        co_return f ? *f : Fetched{};
     }
     QPointer<ImageStore> self(this);
     auto promise = std::make_shared<QPromise<Fetched>>();

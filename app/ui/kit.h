@@ -74,9 +74,6 @@ public:
     void set_safe_bottom(double units);
 
 signals:
-    // A page or overlay of the window is complete: built, its reply shown
-    // (ui::shot). The visual tour and the screen-reader check listen.
-    void page_complete(QWidget* page, const QString& name);
     // A screen reader was told of `node` (access.h): it was put there (a
     // page's title, a dialog), or it is read out as an alert. Told to the
     // accessibility bus as well, when one listens.

@@ -378,7 +378,7 @@ void LazyList::update_note() {
         return;
     }
     delete note_;
-    note_ = lbl(this, i18n::Tf(kLeftOut, {fmt_n(double(count_ - shown_))}), 24, MUT, false,
+    note_ = lbl(this, i18n::Tf(kLeftOut, {fmt_n(double(count_ - shown_))}), st::caption,
                 Qt::AlignHCenter);
     note_->setObjectName(QStringLiteral("left_out"));
     note_->setGeometry(0, heights_.top(shown_) + overhang(), width(), note_->sizeHint().height());
@@ -416,6 +416,7 @@ private:
 } // namespace
 
 void attach_list(QWidget* parent, LazyList* list) {
+    if (auto* c = qobject_cast<Card*>(parent)) parent = c->column();
     auto* box = parent ? qobject_cast<QBoxLayout*>(parent->layout()) : nullptr;
     if (!box) return attach(parent, list);
     list->setParent(parent);

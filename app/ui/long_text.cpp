@@ -85,17 +85,16 @@ LazyList::RowEstimate piece_heights(const QString& text, const QList<Piece>& pie
 
 } // namespace
 
-QWidget* long_text(QWidget* parent, const QString& t, int sz, const QColor& col, bool bold,
-                   Qt::Alignment al) {
+QWidget* long_text(QWidget* parent, const QString& t, const TextStyle& st, Qt::Alignment al) {
     const QString shown = i18n::T(t);
-    if (shown.size() <= PIECE_UNITS) return plain_lbl(parent, shown, sz, col, bold, al);
+    if (shown.size() <= PIECE_UNITS) return plain_lbl(parent, shown, st, al);
     const auto pieces = std::make_shared<const QList<Piece>>(pieces_of(shown));
     auto* list = new LazyList(int(pieces->size()), [=](int i) -> QWidget* {
         const Piece& p = pieces->at(i);
-        return named(plain_lbl(nullptr, shown.mid(p.start, p.length), sz, col, bold, al),
+        return named(plain_lbl(nullptr, shown.mid(p.start, p.length), st, al),
                      QStringLiteral("text_piece"));
     });
-    list->set_estimate(piece_heights(shown, *pieces, font(sz, bold)));
+    list->set_estimate(piece_heights(shown, *pieces, font(st.size, st.bold)));
     list->setObjectName(QStringLiteral("long_text"));
     // Like a label, a text takes no touch: a press reaches what lies beneath.
     list->setAttribute(Qt::WA_TransparentForMouseEvents);

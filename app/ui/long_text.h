@@ -4,7 +4,7 @@
 // of what is on screen: a long text is laid out in pieces of about a screen
 // each, one ordinary label per piece, built as the view reaches them (a
 // LazyList). A screen reader reads the pieces in order, as it reads labels.
-#include "ui/style.h"
+#include "ui/styles.h"
 
 #include <QList>
 #include <QString>
@@ -36,7 +36,7 @@ QList<Piece> pieces_of(QStringView text, qsizetype most = PIECE_UNITS);
 // Appends to `parent` the text T(t) as `lbl` shows it: one wrapping label
 // when it is short, a list of them, one per piece, when it is long. Returns
 // the label or the list.
-QWidget* long_text(QWidget* parent, const QString& t, int sz = 28, const QColor& col = DK,
-                   bool bold = false, Qt::Alignment al = Qt::AlignLeft);
+QWidget* long_text(QWidget* parent, const QString& t, const TextStyle& st = st::body,
+                   Qt::Alignment al = Qt::AlignLeft);
 
 } // namespace zarnel::ui

@@ -242,7 +242,7 @@ private:
         if (signed_in_again_ && signed_in && r_.app->session().member().email != other_)
             faults_ << QStringLiteral("the records of %1 came back after %2 signed in")
                            .arg(r_.app->session().member().email, other_);
-        if (!signed_out_ && !signed_in && r_.app->launch().last_result()) {
+        if (!signed_out_ && !signed_in && r_.last_result) {
             signed_out_ = true;
             ++f_.sign_outs;
             sign_out_mark_ = int(gate_.all().size());

@@ -19,6 +19,7 @@
 //   what its card shows);
 // - two controls with the same name and role do not act on different
 //   things (sit in different cards).
+#include "shell/root.h"
 #include "ui/kit.h"
 
 #include <QAbstractButton>
@@ -403,7 +404,9 @@ private:
 // page, the nodes checked and the points touched.
 class AccessWatch : public QObject {
 public:
-    AccessWatch(ui::Kit& kit, QWidget* window) : window_(window) {
+    explicit AccessWatch(Root& root) : window_(&root) {
+        ui::Kit& kit = ui::kit_of(&root);
+        QWidget* window = &root;
         if (auto* body = window->findChild<QWidget*>(QStringLiteral("body")))
             for (QObject* o : body->children())
                 if (auto* page = qobject_cast<QWidget*>(o); page && !hidden_within(page, body))
@@ -412,7 +415,7 @@ public:
         connect(&kit, &ui::Kit::reader_told, this, [this](QWidget* node, bool alert) {
             heard_.append({node, alert});
         });
-        connect(&kit, &ui::Kit::page_complete, this,
+        connect(&root, &Root::page_complete, this,
                 [this](QWidget* page, const QString& name) { complete(page, name); });
     }
     // The pages checked so far, as "name: N nodes, M points".

@@ -13,6 +13,7 @@
 #include "shell/navigator.h"
 #include "shell/page_host.h"
 #include "shell/root.h"
+#include "support/complete_pages.h"
 #include "support/devserver_process.h"
 #include "ui/kit.h"
 
@@ -75,9 +76,18 @@ struct AppRun {
     void start() {
         app = std::make_unique<App>(
             AppOptions{run, &clock, phone ? phone : &platform, tokens, nullptr, &clipboard});
-        task.emplace(app->startup());
+        task.emplace(app->startup()); // makes the root and the launch, and starts it
+        listen();
         app->root().resize(450, 800);
         app->root().show();
+    }
+
+    // What the tests hear from the app started: its pages' completion and the
+    // launch's resting states.
+    void listen() {
+        pages.emplace(app->root());
+        QObject::connect(&app->launch(), &Launch::resting, &app->root(),
+                         [this](Launch::Result result) { last_result = result; });
     }
 
     // Lets events run and, whenever nothing is on the wire, jumps the clock to
@@ -96,7 +106,7 @@ struct AppRun {
         return true;
     }
     bool rested() {
-        return settle([this] { return app->launch().last_result().has_value(); });
+        return settle([this] { return last_result.has_value(); });
     }
     // Nothing is on the wire (false after 15 s of real time).
     bool idle();
@@ -110,9 +120,7 @@ struct AppRun {
         clock.advance(400);
         QTest::qWait(10);
     }
-    Launch::Result result() const {
-        return app->launch().last_result().value_or(Launch::Result::Offline);
-    }
+    Launch::Result result() const { return last_result.value_or(Launch::Result::Offline); }
     QString page() const { return app->root().page_name(); }
 
     void write_file(const QString& name, const QByteArray& body) {
@@ -129,6 +137,9 @@ struct AppRun {
     Platform* phone = nullptr; // the phone's side in its place, when set
     RecordingClipboard clipboard;
     std::unique_ptr<App> app;
+    std::optional<CompletePages> pages; // goes before the app it listens to
+    // The resting state the launch last reached (Launch::resting), none before.
+    std::optional<Launch::Result> last_result;
     std::optional<QCoro::Task<>> task;
 };
 

@@ -23,7 +23,7 @@
 #include "ui/draw.h"
 #include "ui/fade.h"
 #include "ui/icons.h"
-#include "ui/shots.h"
+#include "ui/page_state.h"
 #include "ui/style.h"
 #include "ui/touch.h"
 
@@ -36,6 +36,13 @@
 namespace zarnel {
 
 namespace {
+
+namespace st {
+const ui::TextStyle link_text{27, ui::YD, true};
+const ui::TextStyle title{46, Qt::white, true};
+const ui::TextStyle subtitle{27, ui::SLT};
+const ui::TextStyle footer{23, ui::SLM};
+} // namespace st
 
 // How far the white sheet reaches up into the dark header.
 constexpr int SHEET_OVERLAP = 64;
@@ -88,7 +95,7 @@ ui::Button* text_link(QWidget* parent, const QString& t, ui::Action cb) {
     b->setAccessibleName(i18n::T(t));
     auto* l = new QHBoxLayout(b);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(ui::tl(nullptr, t, 27, ui::YD, true));
+    l->addWidget(ui::tl(nullptr, t, st::link_text));
     QObject::connect(b, &QAbstractButton::clicked, b, [cb = std::move(cb)] { cb(); });
     ui::attach(parent, b, Qt::AlignVCenter);
     return b;
@@ -137,10 +144,10 @@ ui::Box* Auth::auth_screen(const QString& title, const QString& subtitle, bool b
     tile_l->addWidget(ui::logo_tex(QStringLiteral("logo"), 112));
     ui::attach(head, tile, Qt::AlignHCenter);
     head_col->addSpacing(ui::px(6));
-    ui::Label* heading = ui::lbl(head, title, 46, Qt::white, true, Qt::AlignHCenter);
+    ui::Label* heading = ui::lbl(head, title, st::title, Qt::AlignHCenter);
     heading->setObjectName(QStringLiteral("title"));
     ui::set_role(heading, ui::Role::Heading);
-    ui::lbl(head, subtitle, 27, ui::SLT, false, Qt::AlignHCenter)
+    ui::lbl(head, subtitle, st::subtitle, Qt::AlignHCenter)
         ->setObjectName(QStringLiteral("subtitle"));
 
     auto* holder = new QWidget(top);
@@ -162,8 +169,7 @@ ui::Box* Auth::auth_screen(const QString& title, const QString& subtitle, bool b
 
 void Auth::footer(QWidget* col) {
     const QString text = p_.session.appname() + QStringLiteral(" · v") + QString::fromLatin1(APPV);
-    ui::lbl(col, text, 23, ui::SLM, false, Qt::AlignHCenter)
-        ->setObjectName(QStringLiteral("footer"));
+    ui::lbl(col, text, st::footer, Qt::AlignHCenter)->setObjectName(QStringLiteral("footer"));
 }
 
 void Auth::login_ui() {
@@ -184,13 +190,13 @@ void Auth::login_ui() {
     p_.flows.sent_by(Intent::of(QStringLiteral("login")), login);
     ui::chain_fields({email, password}, login);
     ui::Box* row = ui::hb(nullptr, 10);
-    ui::tl(row, QStringLiteral("অ্যাকাউন্ট নেই?"), 27, ui::MUT);
+    ui::tl(row, QStringLiteral("অ্যাকাউন্ট নেই?"), ui::st::field_label);
     text_link(row, QStringLiteral("নিবন্ধন করুন"), [this] {
         p_.nav.go(nav::routes::sign_up);
     })->setObjectName(QStringLiteral("register_link"));
     ui::attach(col, row, Qt::AlignHCenter);
     footer(col);
-    ui::shot(p_.root.page(), QStringLiteral("login"));
+    p_.pages.complete(QStringLiteral("login"));
 }
 
 QCoro::Task<> Auth::do_login(QString email, QString password) {
@@ -233,11 +239,11 @@ void Auth::login_2fa(const nav::SignIn& sign_in) {
         },
         QStringLiteral("৬ সংখ্যার কোড"));
     ui::lbl(col, QStringLiteral("কোড প্রতি ৩০ সেকেন্ডে বদলায়। কোড না মিললে অ্যাপের নতুন কোডটি দিন।"),
-            25, ui::MUT, false, Qt::AlignHCenter)
+            ui::st::detail, Qt::AlignHCenter)
         ->setObjectName(QStringLiteral("hint"));
     const ui::Otp entry = *otp;
     p_.clock.after(CODE_FOCUS_MS, page, [entry] { ui::otp_focus(entry); });
-    ui::shot(page, QStringLiteral("login_2fa"));
+    p_.pages.complete(QStringLiteral("login_2fa"));
 }
 
 QCoro::Task<> Auth::login_code(QString email, QString password, QString code, ui::Otp otp) {
@@ -272,7 +278,7 @@ void Auth::register_ui() {
                                         QStringLiteral("আমন্ত্রণ কোড"), false, s.st.ref_code),
                               QStringLiteral("invite"));
     const QString by_key = QStringLiteral("%s আপনাকে আমন্ত্রণ জানিয়েছেন");
-    ui::Label* invited_by = ui::lbl(invite_box, i18n::Tf(by_key, {s.st.ref_by}), 26, ui::GR, true);
+    ui::Label* invited_by = ui::lbl(invite_box, i18n::Tf(by_key, {s.st.ref_by}), ui::st::gain);
     invited_by->setObjectName(QStringLiteral("invited_by"));
     invited_by->setVisible(!s.st.ref_code.isEmpty() && !s.st.ref_by.isEmpty());
     QPointer<ui::Label> by_line(invited_by);
@@ -305,10 +311,10 @@ void Auth::register_ui() {
     auto* note_l = new QHBoxLayout(note);
     note_l->setSpacing(ui::px(14));
     note_l->addWidget(ui::ico(QStringLiteral("alert"), 34, ui::RD), 0, Qt::AlignTop);
-    note_l->addWidget(ui::lbl(nullptr, kPasswordRule, 24, ui::RD), 1);
+    note_l->addWidget(ui::lbl(nullptr, kPasswordRule, ui::st::error_caption), 1);
     ui::attach(col, ui::ig(note));
     footer(col);
-    ui::shot(p_.root.page(), QStringLiteral("register"));
+    p_.pages.complete(QStringLiteral("register"));
 }
 
 QCoro::Task<> Auth::do_register(QString email, QString invite, QString password,

@@ -12,7 +12,6 @@
 #include "ui/builders.h"
 #include "ui/icons.h"
 #include "ui/lazy_list.h"
-#include "ui/shots.h"
 #include "ui/style.h"
 
 #include <QPointer>
@@ -23,12 +22,18 @@ namespace zarnel {
 
 namespace {
 
+namespace st {
+const ui::TextStyle account_email{26, ui::DK, true};
+const ui::TextStyle ip_heading{27, ui::DK, true};
+const ui::TextStyle ip_count{26, ui::DK, true};
+} // namespace st
+
 const QString ROUTE = QStringLiteral("devices");
 
 // The administrators' block is for the operators' own eyes and is written in
 // English only; none of its texts is a translation key.
 ui::Label* muted_line(QWidget* parent, const QString& t) {
-    return ui::named(ui::lbl(parent, t, 24, ui::MUT), QStringLiteral("account_line"));
+    return ui::named(ui::lbl(parent, t, ui::st::caption), QStringLiteral("account_line"));
 }
 
 // A list of `n` rows built by `build`, `sep` units apart, in `parent`: the
@@ -71,7 +76,7 @@ QWidget* account_rows(const proto::DeviceAccount& a, bool self) {
     ui::Box* box = ui::named(ui::vb(row, 6), QStringLiteral("admin_account"));
     box->setProperty("account_id", a.id);
     const QString email = self ? a.email + QStringLiteral("   (this account)") : a.email;
-    ui::named(ui::break_anywhere(ui::lbl(box, email, 26, ui::DK, true)),
+    ui::named(ui::break_anywhere(ui::lbl(box, email, st::account_email)),
               QStringLiteral("account_email"));
     account_lines(box, a);
     return row;
@@ -79,20 +84,19 @@ QWidget* account_rows(const proto::DeviceAccount& a, bool self) {
 
 QWidget* group_card(const proto::IpGroup& g,
                     const std::shared_ptr<const proto::AdminDevicesReply>& r) {
-    ui::Box* c = ui::card(nullptr);
-    QWidget* panel = c->parentWidget();
-    panel->setObjectName(QStringLiteral("ip_group"));
-    ui::named(ui::break_anywhere(ui::lbl(c, QStringLiteral("IP  ") + g.ip, 27, ui::DK, true)),
+    ui::Card* c = ui::card(nullptr);
+    c->setObjectName(QStringLiteral("ip_group"));
+    ui::named(ui::break_anywhere(ui::lbl(c, QStringLiteral("IP  ") + g.ip, st::ip_heading)),
               QStringLiteral("ip_heading"));
-    ui::named(ui::lbl(c, QStringLiteral("%1 account(s) on this IP").arg(g.count), 26,
-                      g.count > 1 ? ui::RD : ui::GR, true),
+    ui::named(ui::lbl(c, QStringLiteral("%1 account(s) on this IP").arg(g.count),
+                      st::ip_count.in(g.count > 1 ? ui::RD : ui::GR)),
               QStringLiteral("ip_count"));
     if (!g.accounts.isEmpty())
         lines_list(c, g.accounts.size(), ui::CARD_SPACING, [accounts = g.accounts, r](int i) {
             const proto::DeviceAccount a = accounts.at(i);
             return account_rows(a, r->is_self(a));
         });
-    return panel;
+    return c;
 }
 
 } // namespace
@@ -101,30 +105,30 @@ Devices::Devices(ScreenParts parts, QObject* parent) : QObject(parent), p_(parts
 
 void Devices::devices_ui() {
     ui::Box* col = p_.pages.screen(QStringLiteral("ডিভাইস"), QStringLiteral("profile"), ROUTE);
-    ui::Box* c = ui::card(col);
-    c->parentWidget()->setObjectName(QStringLiteral("this_device"));
+    ui::Card* c = ui::card(col);
+    c->setObjectName(QStringLiteral("this_device"));
     ui::Box* row = ui::hb(c, 22);
     ui::attach(row, ui::ico(QStringLiteral("card"), 56, ui::BL), Qt::AlignVCenter);
     ui::Box* texts = ui::vb(row, 4);
     row->lay()->setStretchFactor(texts, 1);
-    ui::tl(texts, QStringLiteral("এই ডিভাইস"), 24, ui::MUT);
-    ui::lbl(texts, QStringLiteral("আপনি এখন এই ডিভাইসে লগইন করা আছেন"), 28, ui::DK, true);
+    ui::tl(texts, QStringLiteral("এই ডিভাইস"), ui::st::caption);
+    ui::lbl(texts, QStringLiteral("আপনি এখন এই ডিভাইসে লগইন করা আছেন"), ui::st::item_title);
     ui::lbl(
         col,
         QStringLiteral(
             "অন্য কোনো ফোনে বা জায়গায় আপনার অ্যাকাউন্ট খোলা থাকলে সেগুলো থেকে লগআউট করতে পারেন। এই ডিভাইস লগইন থাকবে।"),
-        26, ui::MUT)
+        ui::st::note)
         ->setObjectName(QStringLiteral("devices_note"));
     // No confirmation: this device stays signed in, so nothing is lost.
     ui::Button* logout_all = ui::cbtn(
         col, QStringLiteral("অন্য সব ডিভাইস থেকে লগআউট"), [this] { detach(do_logout_all()); },
-        ui::RDL, ui::RD, QStringLiteral("logout"));
+        ui::st::destructive.with_icon(QStringLiteral("logout")));
     logout_all->setObjectName(QStringLiteral("logout_all_btn"));
     p_.flows.sent_by(Intent::of(QStringLiteral("logout_all")), logout_all);
     if (p_.session.member().is_admin)
         admin_devices_block(col); // pictured once its answer is shown
     else
-        ui::shot(p_.root.page(), ROUTE);
+        p_.pages.complete(ROUTE);
 }
 
 QCoro::Task<> Devices::do_logout_all() {
@@ -147,8 +151,8 @@ void Devices::admin_devices_block(ui::Box* col) {
     ui::section(col, QStringLiteral("ADMIN ONLY - accounts on the same IP"))
         ->setObjectName(QStringLiteral("admin_caption"));
     ui::Box* block = ui::named(ui::vb(col, PAGE_SPACING), QStringLiteral("admin_block"));
-    ui::Box* c = ui::card(block);
-    ui::named(ui::lbl(c, QStringLiteral("Loading..."), 26, ui::MUT),
+    ui::Card* c = ui::card(block);
+    ui::named(ui::lbl(c, QStringLiteral("Loading..."), ui::st::note),
               QStringLiteral("admin_loading"));
     detach(fill_admin(block));
 }
@@ -158,7 +162,7 @@ QCoro::Task<> Devices::fill_admin(ui::Box* block) {
     const proto::AdminDevicesReply r = co_await flow.wait(proto::admin_devices(p_.net));
     if (!flow.page()) co_return;
     show_admin(block, r);
-    ui::shot(p_.root.page(), ROUTE);
+    p_.pages.complete(ROUTE);
 }
 
 void Devices::show_admin(ui::Box* block, const proto::AdminDevicesReply& r) {
@@ -169,14 +173,14 @@ void Devices::show_admin(ui::Box* block, const proto::AdminDevicesReply& r) {
     for (const QPointer<QWidget>& w : old)
         delete w.data();
     if (!r.outcome.ok) {
-        ui::Box* c = ui::card(block);
+        ui::Card* c = ui::card(block);
         const QString error = r.outcome.error.isEmpty() ? QStringLiteral("error") : r.outcome.error;
         // Shown in place of the block, after the page: read out as it comes.
-        ui::alert(ui::named(ui::lbl(c, error, 26, ui::RD), QStringLiteral("admin_error")));
+        ui::alert(ui::named(ui::lbl(c, error, ui::st::warning), QStringLiteral("admin_error")));
         return;
     }
-    ui::Box* summary = ui::card(block);
-    summary->parentWidget()->setObjectName(QStringLiteral("admin_summary"));
+    ui::Card* summary = ui::card(block);
+    summary->setObjectName(QStringLiteral("admin_summary"));
     ui::named(
         ui::lbl(
             summary,
@@ -184,7 +188,7 @@ void Devices::show_admin(ui::Box* block, const proto::AdminDevicesReply& r) {
                 "%1 of %2 accounts have an IP recorded so far (it fills in as people open the app).")
                 .arg(r.tracked)
                 .arg(r.total),
-            24, ui::MUT),
+            ui::st::caption),
         QStringLiteral("admin_tracked"));
     if (r.ips.isEmpty()) {
         ui::named(
@@ -192,7 +196,7 @@ void Devices::show_admin(ui::Box* block, const proto::AdminDevicesReply& r) {
                 summary,
                 QStringLiteral(
                     "No IP recorded for this account yet - open it again after the user used the app."),
-                24, ui::MUT),
+                ui::st::caption),
             QStringLiteral("admin_no_ip"));
         return;
     }

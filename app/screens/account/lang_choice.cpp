@@ -7,7 +7,6 @@
 #include "shell/root.h"
 #include "ui/access.h"
 #include "ui/builders.h"
-#include "ui/shots.h"
 #include "ui/style.h"
 
 #include <QHBoxLayout>
@@ -86,7 +85,7 @@ ui::Button* LangChoice::lang_btn(QWidget* parent) {
 QWidget* LangChoice::lang_sheet() {
     QWidget* layer = sheet_layer();
     p_.root.add_transient(layer);
-    ui::shot(layer, QStringLiteral("lang_sheet"));
+    p_.root.complete(layer, QStringLiteral("lang_sheet"));
     return layer;
 }
 
@@ -94,7 +93,7 @@ QWidget* LangChoice::sheet_layer() {
     auto* layer = new LangSheet;
     ui::Box* col = layer->column();
     col->setMinimumWidth(ui::px(520));
-    ui::tl(col, QStringLiteral("ভাষা নির্বাচন করুন"), 34, ui::DK, true)
+    ui::tl(col, QStringLiteral("ভাষা নির্বাচন করুন"), ui::st::heading)
         ->setObjectName(QStringLiteral("title"));
     ui::Box* rows = ui::vb(col, 0);
     QPointer<LangSheet> self(layer);
@@ -127,9 +126,9 @@ void LangChoice::lang_pick(const QString& code) {
 
 void LangChoice::lang_ui() {
     ui::Box* col = p_.pages.route_page(QStringLiteral("lang"));
-    ui::Box* rows = ui::card(col, Qt::white, 16);
+    ui::Card* rows = ui::card(col, ui::st::rows_card);
     language_rows(rows, [this](const QString& code) { set_lang(code); });
-    ui::shot(p_.pages.scroll_area(), QStringLiteral("lang"));
+    p_.pages.complete(QStringLiteral("lang"));
 }
 
 void LangChoice::set_lang(const QString& code) {

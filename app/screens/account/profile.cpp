@@ -20,7 +20,6 @@
 #include "ui/images.h"
 #include "ui/kit.h"
 #include "ui/lazy_list.h"
-#include "ui/shots.h"
 #include "ui/style.h"
 
 #include <QGridLayout>
@@ -33,6 +32,11 @@ namespace zarnel {
 
 namespace {
 
+namespace st {
+const ui::ButtonStyle ledger_button{ui::Y, ui::DK, QStringLiteral("file"), 80, 26, 24};
+const ui::TextStyle balance{48, ui::DK, true};
+} // namespace st
+
 // The avatar on the profile page, and the chooser's preview and grid cells.
 constexpr int AVATAR = 120;
 constexpr int PREVIEW = 200;
@@ -42,7 +46,6 @@ constexpr int RING_GAP = 10;
 constexpr int GRID_COLUMNS = 3;
 constexpr int GRID_SPACING = 24;
 // The card of menu rows keeps the rows' pressed look clear of its edge.
-constexpr int MENU_CARD_PAD = 12;
 
 const QString kProfile = QStringLiteral("profile");
 const QString kPicture = QStringLiteral("প্রোফাইল ছবি");
@@ -101,7 +104,7 @@ void menu_card(ui::Box* col, const QString& caption, const QString& name,
     ui::Box* group = ui::vb(col, 16);
     group->setObjectName(QStringLiteral("menu_") + name);
     ui::section(group, caption);
-    ui::Box* c = ui::card(group, Qt::white, MENU_CARD_PAD);
+    ui::Card* c = ui::card(group, ui::st::menu_card);
     c->lay()->setSpacing(0);
     for (int i = 0; i < rows.size(); ++i) {
         const MenuItem& r = rows[i];
@@ -127,19 +130,19 @@ void Profile::profile() {
     support_card(col);
     settings_card(col);
     ui::cbtn(
-        col, QStringLiteral("লগ আউট করুন"), [this] { launch_.logout(); }, ui::RDL, ui::RD,
-        QStringLiteral("logout"))
+        col, QStringLiteral("লগ আউট করুন"), [this] { launch_.logout(); },
+        ui::st::destructive.with_icon(QStringLiteral("logout")))
         ->setObjectName(QStringLiteral("logout_btn"));
     const QString footer =
         p_.session.appname() + QStringLiteral(" · v") + QString::fromLatin1(APPV);
-    ui::named(ui::lbl(col, footer, 22, ui::MUT, false, Qt::AlignHCenter), QStringLiteral("footer"));
-    ui::shot(p_.root.page(), kProfile);
+    ui::named(ui::lbl(col, footer, ui::st::stamp, Qt::AlignHCenter), QStringLiteral("footer"));
+    p_.pages.complete(kProfile);
 }
 
 void Profile::identity_card(ui::Box* col) {
     const Member me = p_.session.member();
-    ui::Box* c = ui::card(col);
-    c->parentWidget()->setObjectName(QStringLiteral("identity"));
+    ui::Card* c = ui::card(col);
+    c->setObjectName(QStringLiteral("identity"));
     ui::Box* row = ui::hb(c, 28);
 
     ui::Button* avatar = flat_button(i18n::T(kPicture), [this] { p_.nav.go(nav::routes::avatar); });
@@ -150,8 +153,8 @@ void Profile::identity_card(ui::Box* col) {
     row->lay()->addWidget(avatar, 0, Qt::AlignVCenter);
 
     ui::Box* names = ui::vb(nullptr, 6);
-    ui::named(ui::tl(names, me.display_name(), 38, ui::DK, true), QStringLiteral("uname"));
-    ui::named(ui::tl(names, mask_email(me.email), 25, ui::MUT), QStringLiteral("email"));
+    ui::named(ui::tl(names, me.display_name(), ui::st::figure), QStringLiteral("uname"));
+    ui::named(ui::tl(names, mask_email(me.email), ui::st::detail), QStringLiteral("email"));
     const QString uid = json::id_text(me.id);
     const QString uid_text = i18n::Tf(QStringLiteral("ইউআইডি %s"), {uid});
     QPointer<ui::Box> anchor(names);
@@ -161,24 +164,24 @@ void Profile::identity_card(ui::Box* col) {
     uid_btn->setObjectName(QStringLiteral("uid_btn"));
     auto* l = new QHBoxLayout(uid_btn);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(ui::ig(ui::tl(nullptr, uid_text, 23, ui::MUT)));
+    l->addWidget(ui::ig(ui::tl(nullptr, uid_text, ui::st::small_caption)));
     ui::attach(names, uid_btn, Qt::AlignLeft);
     row->lay()->addWidget(names, 1, Qt::AlignVCenter);
 }
 
 void Profile::balance_card(ui::Box* col) {
-    ui::Box* c = ui::card(col);
-    c->parentWidget()->setObjectName(QStringLiteral("balance_card"));
+    ui::Card* c = ui::card(col);
+    c->setObjectName(QStringLiteral("balance_card"));
     ui::Box* row = ui::hb(c, 20);
     ui::Box* text = ui::vb(nullptr, 6);
     const QString coin = p_.session.config().coin;
-    ui::tl(text, i18n::Tf(QStringLiteral("সম্পদ (%s)"), {coin}), 25, ui::MUT);
-    ui::named(ui::tl(text, fmt(p_.session.member().balance), 48, ui::DK, true),
+    ui::tl(text, i18n::Tf(QStringLiteral("সম্পদ (%s)"), {coin}), ui::st::detail);
+    ui::named(ui::tl(text, fmt(p_.session.member().balance), st::balance),
               QStringLiteral("balance"));
     row->lay()->addWidget(text, 1, Qt::AlignVCenter);
     ui::Button* ledger = ui::cbtn(
-        nullptr, QStringLiteral("বিবরণ"), [this] { p_.nav.go(nav::routes::ledger); }, ui::Y, ui::DK,
-        QStringLiteral("file"), 80, 26, 24);
+        nullptr, QStringLiteral("বিবরণ"), [this] { p_.nav.go(nav::routes::ledger); },
+        st::ledger_button);
     ledger->setObjectName(QStringLiteral("ledger_btn"));
     ledger->setMinimumWidth(ledger->sizeHint().width() + ui::px(56));
     row->lay()->addWidget(ledger, 0, Qt::AlignVCenter);
@@ -283,18 +286,18 @@ void Profile::avatar_ui() {
         ui::empty(col, QStringLiteral("user"), QStringLiteral("এখনো কোনো প্রোফাইল ছবি নেই"))
             ->setObjectName(QStringLiteral("no_avatars"));
     } else {
-        ui::Box* c = ui::card(col);
-        c->parentWidget()->setObjectName(QStringLiteral("avatar_preview"));
+        ui::Card* c = ui::card(col);
+        c->setObjectName(QStringLiteral("avatar_preview"));
         ui::attach(c, member_avatar(p_.session.member(), PREVIEW), Qt::AlignHCenter);
-        ui::lbl(c, QStringLiteral("পছন্দের ছবিটি বেছে নিন"), 26, ui::MUT, false, Qt::AlignHCenter);
+        ui::lbl(c, QStringLiteral("পছন্দের ছবিটি বেছে নিন"), ui::st::note, Qt::AlignHCenter);
         avatar_grid(col);
     }
-    ui::shot(p_.root.page(), QStringLiteral("avatar"));
+    p_.pages.complete(QStringLiteral("avatar"));
 }
 
 void Profile::avatar_grid(ui::Box* col) {
-    ui::Box* c = ui::card(col);
-    c->parentWidget()->setObjectName(QStringLiteral("avatar_choices"));
+    ui::Card* c = ui::card(col);
+    c->setObjectName(QStringLiteral("avatar_choices"));
     const auto avatars =
         std::make_shared<const proto::LazyRecords<AvatarChoice>>(p_.session.config().avatars);
     const QString current = p_.session.member().avatar_id;
@@ -401,7 +404,7 @@ void Profile::tg_ui() {
 void Profile::detail_page(const QString& route, const QString& title, const QString& placeholder,
                           const QString& text, bool phone) {
     ui::Box* col = p_.pages.screen(i18n::T(title), kProfile, route);
-    ui::Box* c = ui::card(col);
+    ui::Card* c = ui::card(col);
     const QString label = phone ? title : QStringLiteral("টেলিগ্রাম ইউজারনেম");
     QLineEdit* entry = ui::named(
         ui::field(c, label, placeholder, false, text, phone ? ui::Kb::Phone : ui::Kb::Text),
@@ -418,11 +421,11 @@ void Profile::detail_page(const QString& route, const QString& title, const QStr
         [this, typed, field] {
             if (typed) detach(save_profile(proto::ProfileChange{field, typed->text().trimmed()}));
         },
-        ui::GR, Qt::white, QStringLiteral("check"));
+        ui::st::save);
     save->setObjectName(QStringLiteral("save_btn"));
     p_.flows.sent_by(Intent::of(QStringLiteral("profile_update"), route), save);
     ui::chain_fields({entry}, save);
-    ui::shot(p_.root.page(), route);
+    p_.pages.complete(route);
 }
 
 QCoro::Task<> Profile::save_profile(proto::ProfileChange change) {

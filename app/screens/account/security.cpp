@@ -11,7 +11,6 @@
 #include "shell/root.h"
 #include "ui/builders.h"
 #include "ui/icons.h"
-#include "ui/shots.h"
 #include "ui/style.h"
 
 #include <QLineEdit>
@@ -20,6 +19,10 @@
 namespace zarnel {
 
 namespace {
+
+namespace st {
+const ui::CardStyle warning_card{ui::RDL};
+} // namespace st
 
 const QString BACK = QStringLiteral("profile");
 
@@ -39,7 +42,7 @@ Security::Security(ScreenParts parts, QObject* parent) : QObject(parent), p_(par
 
 void Security::set_pin() {
     ui::Box* col = p_.pages.screen(QStringLiteral("লেনদেন পিন"), BACK, QStringLiteral("pin"));
-    ui::Box* c = ui::card(col);
+    ui::Card* c = ui::card(col);
     QLineEdit* old_pin =
         ui::named(ui::field(c, QStringLiteral("বর্তমান পিন"), QStringLiteral("বর্তমান পিন"), true, {},
                             ui::Kb::Number),
@@ -56,14 +59,14 @@ void Security::set_pin() {
         [this, o, n] {
             if (o && n) detach(do_pin(o->text(), n->text()));
         },
-        ui::GR, Qt::white, QStringLiteral("check"));
+        ui::st::save);
     save->setObjectName(QStringLiteral("save_btn"));
     p_.flows.sent_by(Intent::of(QStringLiteral("set_pin")), save);
     if (has_pin)
         ui::chain_fields({old_pin, new_pin}, save);
     else
         ui::chain_fields({new_pin}, save);
-    ui::shot(p_.root.page(), QStringLiteral("pin"));
+    p_.pages.complete(QStringLiteral("pin"));
 }
 
 QCoro::Task<> Security::do_pin(QString old_pin, QString new_pin) {
@@ -87,7 +90,7 @@ QCoro::Task<> Security::do_pin(QString old_pin, QString new_pin) {
 
 void Security::change_pass() {
     ui::Box* col = p_.pages.screen(QStringLiteral("লগইন পাসওয়ার্ড"), BACK, QStringLiteral("pass"));
-    ui::Box* c = ui::card(col);
+    ui::Card* c = ui::card(col);
     QLineEdit* old_pw = ui::named(
         ui::field(c, QStringLiteral("বর্তমান পাসওয়ার্ড"), QStringLiteral("বর্তমান পাসওয়ার্ড"), true),
         QStringLiteral("old_password"));
@@ -100,11 +103,11 @@ void Security::change_pass() {
         [this, o, n] {
             if (o && n) detach(do_pass(o->text(), n->text()));
         },
-        ui::GR, Qt::white, QStringLiteral("check"));
+        ui::st::save);
     save->setObjectName(QStringLiteral("save_btn"));
     p_.flows.sent_by(Intent::of(QStringLiteral("change_password")), save);
     ui::chain_fields({old_pw, new_pw}, save);
-    ui::shot(p_.root.page(), QStringLiteral("pass"));
+    p_.pages.complete(QStringLiteral("pass"));
 }
 
 QCoro::Task<> Security::do_pass(QString old_password, QString new_password) {
@@ -125,16 +128,16 @@ QCoro::Task<> Security::do_pass(QString old_password, QString new_password) {
 
 void Security::freeze_ui() {
     ui::Box* col = p_.pages.screen(QStringLiteral("অ্যাকাউন্ট ব্লক"), BACK, QStringLiteral("freeze"));
-    ui::Box* warn = ui::card(col, ui::RDL);
-    warn->parentWidget()->setObjectName(QStringLiteral("freeze_warning"));
+    ui::Card* warn = ui::card(col, st::warning_card);
+    warn->setObjectName(QStringLiteral("freeze_warning"));
     ui::Box* row = ui::hb(warn, 16);
     ui::attach(row, ui::ico(QStringLiteral("alert"), 44, ui::RD), Qt::AlignTop);
     ui::lbl(
         row,
         QStringLiteral(
             "ব্লক করলে আপনি আর লগইন করতে পারবেন না এবং অ্যাকাউন্ট বন্ধ থাকবে। আবার চালু করতে সাপোর্টে যোগাযোগ করতে হবে।"),
-        26, ui::RD);
-    ui::Box* c = ui::card(col);
+        ui::st::warning);
+    ui::Card* c = ui::card(col);
     QLineEdit* password = ui::named(ui::field(c, QStringLiteral("পাসওয়ার্ড দিয়ে নিশ্চিত করুন"),
                                               QStringLiteral("লগইন পাসওয়ার্ড"), true),
                                     QStringLiteral("freeze_password"));
@@ -145,11 +148,11 @@ void Security::freeze_ui() {
         [this, pw] {
             if (pw) detach(do_freeze(pw->text()));
         },
-        ui::RD, Qt::white, QStringLiteral("alert"));
+        ui::st::danger.with_icon(QStringLiteral("alert")));
     block->setObjectName(QStringLiteral("freeze_btn"));
     p_.flows.sent_by(Intent::of(QStringLiteral("account_freeze")), block);
     ui::chain_fields({password}, block);
-    ui::shot(p_.root.page(), QStringLiteral("freeze"));
+    p_.pages.complete(QStringLiteral("freeze"));
 }
 
 QCoro::Task<> Security::do_freeze(QString password) {

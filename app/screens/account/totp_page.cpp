@@ -16,7 +16,6 @@
 #include "ui/guard.h"
 #include "ui/icons.h"
 #include "ui/kit.h"
-#include "ui/shots.h"
 #include "ui/style.h"
 
 #include <QEvent>
@@ -33,6 +32,14 @@
 namespace zarnel {
 
 namespace {
+
+namespace st {
+const ui::CardStyle done_card{ui::GRL, 28};
+const ui::TextStyle panel_caption{24, ui::SLM};
+const ui::TextStyle totp_status{26, ui::DK, true};
+const ui::TextStyle panel_title{38, Qt::white, true};
+const ui::TextStyle panel_body{25, ui::SLT};
+} // namespace st
 
 constexpr int KEY_GROUP = 4;
 constexpr double TODO_OPACITY = 0.45;
@@ -166,10 +173,6 @@ struct ShownKey {
     QString uri;
 };
 
-ui::Panel* card_panel(ui::Box* inner) {
-    return qobject_cast<ui::Panel*>(inner->parentWidget());
-}
-
 } // namespace
 
 QString totp_key_groups(const QString& key) {
@@ -193,7 +196,7 @@ void TotpPage::totp_ui() {
         on_state(col);
     else
         off_state(col);
-    ui::shot(p_.root.page(), on ? QStringLiteral("totp_on") : QStringLiteral("totp"));
+    p_.pages.complete(on ? QStringLiteral("totp_on") : QStringLiteral("totp"));
 }
 
 void TotpPage::header(ui::Box* col, bool on) {
@@ -205,38 +208,38 @@ void TotpPage::header(ui::Box* col, bool on) {
     row->lay()->addWidget(pulsing_badge(on), 0, Qt::AlignVCenter);
     ui::Box* names = ui::vb(nullptr, 6);
     row->lay()->addWidget(names, 1, Qt::AlignVCenter);
-    ui::tl(names, QStringLiteral("দ্বি-স্তরীয় সুরক্ষা"), 24, ui::SLM);
-    ui::lbl(names, QStringLiteral("গুগল অথেনটিকেটর"), 38, Qt::white, true);
-    ui::named(ui::tl(names, on ? QStringLiteral("● চালু আছে") : QStringLiteral("● বন্ধ আছে"), 26,
-                     on ? ui::GR : ui::AM, true),
+    ui::tl(names, QStringLiteral("দ্বি-স্তরীয় সুরক্ষা"), st::panel_caption);
+    ui::lbl(names, QStringLiteral("গুগল অথেনটিকেটর"), st::panel_title);
+    ui::named(ui::tl(names, on ? QStringLiteral("● চালু আছে") : QStringLiteral("● বন্ধ আছে"),
+                     st::totp_status.in(on ? ui::GR : ui::AM)),
               QStringLiteral("totp_status"));
     ui::lbl(
         panel,
         QStringLiteral(
             "লগইনের সময় পাসওয়ার্ডের সাথে ফোনের অথেনটিকেটর অ্যাপের ৬ সংখ্যার কোডও লাগবে। পাসওয়ার্ড জেনে গেলেও কেউ আপনার অ্যাকাউন্টে ঢুকতে পারবে না।"),
-        25, ui::SLT);
+        st::panel_body);
     ui::attach(col, panel);
 }
 
 void TotpPage::off_state(ui::Box* col) {
-    ui::Box* step1 = ui::step_card(col, 1, QStringLiteral("অথেনটিকেটর অ্যাপ ইনস্টল করুন"),
-                                   QStringLiteral("active"));
+    ui::Card* step1 = ui::step_card(col, 1, QStringLiteral("অথেনটিকেটর অ্যাপ ইনস্টল করুন"),
+                                    QStringLiteral("active"));
     ui::lbl(step1,
             QStringLiteral(
                 "প্লে স্টোর থেকে Google Authenticator (বা Microsoft Authenticator) ইনস্টল করুন।"),
-            26, ui::MUT);
-    ui::Box* step2 =
+            ui::st::note);
+    ui::Card* step2 =
         ui::step_card(col, 2, QStringLiteral("গোপন কী যোগ করুন"), QStringLiteral("active"));
-    ui::Box* step3 =
+    ui::Card* step3 =
         ui::step_card(col, 3, QStringLiteral("কোড দিয়ে চালু করুন"), QStringLiteral("todo"));
     for (auto [n, box] : {std::pair{1, step1}, std::pair{2, step2}, std::pair{3, step3}})
-        card_panel(box)->setProperty("step", n);
+        box->setProperty("step", n);
 
     // The entry's handler needs the entry's own record, known only once built.
     auto otp = std::make_shared<ui::Otp>();
     *otp = ui::otp_input(
         step3, [this, otp](const QString& code) { detach(totp_on_code(*otp, code)); }, kCodeName);
-    ui::Panel* step3_card = card_panel(step3);
+    ui::Panel* step3_card = step3;
     if (const ShownKey& kept = p_.nav.kept<ShownKey>(); !kept.secret.isEmpty()) {
         show_key(step2, kept.secret, QUrl(kept.uri));
         return;
@@ -244,19 +247,19 @@ void TotpPage::off_state(ui::Box* col) {
     ui::otp_enable(*otp, false);
     new StepVeil(step3_card, TODO_OPACITY);
 
-    const QPointer<ui::Box> s2(step2);
+    const QPointer<ui::Card> s2(step2);
     const QPointer<QWidget> s3(step3_card);
     auto generate = std::make_shared<QPointer<QWidget>>();
     ui::Button* gen = ui::cbtn(
         step2, QStringLiteral("গোপন কী তৈরি করুন"),
-        [this, s2, s3, generate, otp] { detach(totp_start(s2, *generate, s3, *otp)); }, ui::Y,
-        ui::DK, QStringLiteral("shield"));
+        [this, s2, s3, generate, otp] { detach(totp_start(s2, *generate, s3, *otp)); },
+        ui::st::main_action.with_icon(QStringLiteral("shield")));
     gen->setObjectName(QStringLiteral("totp_generate"));
     p_.flows.sent_by(Intent::of(QStringLiteral("totp_setup")), gen);
     *generate = gen;
 }
 
-QCoro::Task<> TotpPage::totp_start(QPointer<ui::Box> step2, QPointer<QWidget> generate,
+QCoro::Task<> TotpPage::totp_start(QPointer<ui::Card> step2, QPointer<QWidget> generate,
                                    QPointer<QWidget> step3, ui::Otp otp) {
     // The key goes into its step card while that stands; no page opens.
     Flow flow = p_.flows.stays(this, step2.data());
@@ -282,29 +285,29 @@ QCoro::Task<> TotpPage::totp_start(QPointer<ui::Box> step2, QPointer<QWidget> ge
                                                                      Qt::FindDirectChildrenOnly))
             veil->clear_in(STEP_FADE_MS);
     if (otp.le) kit.clock().after(FOCUS_AFTER_MS, otp.le, [otp] { ui::otp_focus(otp); });
-    ui::shot(p_.root.page(), QStringLiteral("totp_key"));
+    p_.pages.complete(QStringLiteral("totp_key"));
 }
 
 // The key, its copy button, the button handing it to the authenticator app
 // and the hint, in the key's step card.
-void TotpPage::show_key(ui::Box* step2, const QString& secret, const QUrl& uri) {
+void TotpPage::show_key(ui::Card* step2, const QString& secret, const QUrl& uri) {
     auto* panel = new ui::Panel(nullptr, ui::sb(ui::YL, 24, 26, ui::Y, 1));
     panel->setObjectName(QStringLiteral("totp_key_panel"));
     auto* kl = new QVBoxLayout(panel);
     kl->setSpacing(ui::px(10));
-    ui::tl(panel, QStringLiteral("আপনার গোপন কী"), 24, ui::MUT);
-    ui::Label* key = ui::lbl(panel, totp_key_groups(secret), 40, ui::DK, true);
+    ui::tl(panel, QStringLiteral("আপনার গোপন কী"), ui::st::caption);
+    ui::Label* key = ui::lbl(panel, totp_key_groups(secret), ui::st::page_title);
     key->setFont(ui::unshaped(key->font()));
     key->setObjectName(QStringLiteral("totp_key"));
     ui::attach(step2, panel);
 
-    const QPointer<ui::Box> anchor(step2);
+    const QPointer<ui::Card> anchor(step2);
     ui::cbtn(
         step2, QStringLiteral("কী কপি করুন"),
         [anchor, secret] {
             if (anchor) ui::copy(anchor, secret);
         },
-        ui::FILL, ui::DK, QStringLiteral("copy"))
+        ui::st::secondary.with_icon(QStringLiteral("copy")))
         ->setObjectName(QStringLiteral("totp_copy"));
     ui::cbtn(
         step2, QStringLiteral("অথেনটিকেটর অ্যাপে খুলুন"),
@@ -312,14 +315,14 @@ void TotpPage::show_key(ui::Box* step2, const QString& secret, const QUrl& uri) 
             // A link no authenticator takes is a failure like any other.
             if (open_url_ && !open_url_(uri)) ui::toast(&p_.root, error_text({}));
         },
-        ui::GR, Qt::white, QStringLiteral("link"))
+        ui::st::confirm.with_icon(QStringLiteral("link")))
         ->setObjectName(QStringLiteral("totp_open"));
     ui::named(
         ui::lbl(
             step2,
             QStringLiteral(
                 "অ্যাপে \"Enter a setup key\" বেছে কীটি দিন, অথবা উপরের বাটনে চাপ দিলে অ্যাপ নিজেই কী যোগ করে নেবে।"),
-            24, ui::MUT),
+            ui::st::caption),
         QStringLiteral("totp_hint"));
 }
 
@@ -356,23 +359,22 @@ QCoro::Task<> TotpPage::totp_on_code(ui::Otp otp, QString code) {
 }
 
 void TotpPage::on_state(ui::Box* col) {
-    ui::Box* secure = ui::card(col, ui::GRL, 28);
-    secure->parentWidget()->setObjectName(QStringLiteral("totp_secure"));
+    ui::Card* secure = ui::card(col, st::done_card);
+    secure->setObjectName(QStringLiteral("totp_secure"));
     ui::Box* row = ui::hb(secure, 18);
     row->lay()->addWidget(ui::ico(QStringLiteral("checkc"), 44, ui::GR), 0, Qt::AlignVCenter);
-    ui::lbl(row, QStringLiteral("আপনার অ্যাকাউন্ট এখন অতিরিক্ত সুরক্ষিত।"), 28, ui::DK, true);
+    ui::lbl(row, QStringLiteral("আপনার অ্যাকাউন্ট এখন অতিরিক্ত সুরক্ষিত।"), ui::st::item_title);
 
     // Its action is set below, once the box it shows exists.
     ui::Button* toggle =
-        ui::cbtn(col, QStringLiteral("গুগল অথেনটিকেটর বন্ধ করুন"), ui::noop, ui::RDL, ui::RD);
+        ui::cbtn(col, QStringLiteral("গুগল অথেনটিকেটর বন্ধ করুন"), ui::noop, ui::st::destructive);
     toggle->setObjectName(QStringLiteral("totp_disable_toggle"));
     ui::announce(toggle, ui::Role::Toggle, i18n::T(QStringLiteral("গুগল অথেনটিকেটর বন্ধ করুন")));
     ui::set_checked_state(toggle, false);
 
-    ui::Box* box = ui::card(col);
-    QWidget* box_card = box->parentWidget();
-    box_card->setObjectName(QStringLiteral("totp_disable_box"));
-    ui::lbl(box, QStringLiteral("বন্ধ করতে পাসওয়ার্ড ও কোড দিন"), 28, ui::DK, true);
+    ui::Card* box = ui::card(col);
+    box->setObjectName(QStringLiteral("totp_disable_box"));
+    ui::lbl(box, QStringLiteral("বন্ধ করতে পাসওয়ার্ড ও কোড দিন"), ui::st::item_title);
     QLineEdit* password =
         ui::named(ui::field(box, QStringLiteral("পাসওয়ার্ড"), QStringLiteral("লগইন পাসওয়ার্ড"), true),
                   QStringLiteral("totp_password"));
@@ -385,9 +387,9 @@ void TotpPage::on_state(ui::Box* col) {
             detach(totp_off_code(*otp, pw ? pw->text() : QString(), code));
         },
         kCodeName);
-    box_card->setVisible(false);
+    box->setVisible(false);
 
-    const QPointer<QWidget> shown(box_card);
+    const QPointer<QWidget> shown(box);
     const QPointer<ui::Button> t(toggle);
     QObject::connect(toggle, &QAbstractButton::clicked, toggle, [shown, t] {
         if (!shown || !t) return;

@@ -18,6 +18,7 @@ namespace zarnel {
 class Flow;
 namespace ui {
 class Box;
+class Card;
 struct Otp;
 } // namespace ui
 namespace proto {
@@ -39,7 +40,7 @@ public:
     // Route `totp`: the state the member's records say, codes on or off.
     void totp_ui();
     // Asks for a new key and shows it in step 2; step 3 then takes a code.
-    QCoro::Task<> totp_start(QPointer<ui::Box> step2, QPointer<QWidget> generate,
+    QCoro::Task<> totp_start(QPointer<ui::Card> step2, QPointer<QWidget> generate,
                              QPointer<QWidget> step3, ui::Otp otp);
     QCoro::Task<> totp_on_code(ui::Otp otp, QString code);
     QCoro::Task<> totp_off_code(ui::Otp otp, QString password, QString code);
@@ -48,7 +49,7 @@ private:
     QCoro::Task<bool> made(Flow& flow, ui::Otp otp, proto::Outcome r);
     void header(ui::Box* col, bool on);
     void off_state(ui::Box* col);
-    void show_key(ui::Box* step2, const QString& secret, const QUrl& uri);
+    void show_key(ui::Card* step2, const QString& secret, const QUrl& uri);
     void on_state(ui::Box* col);
 
     ScreenParts p_;

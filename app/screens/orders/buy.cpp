@@ -15,7 +15,6 @@
 #include "ui/builders.h"
 #include "ui/icons.h"
 #include "ui/lazy_list.h"
-#include "ui/shots.h"
 #include "ui/style.h"
 
 #include <QJsonArray>
@@ -24,6 +23,15 @@
 namespace zarnel {
 
 namespace {
+
+namespace st {
+const ui::CardStyle limits_card{ui::BLL, 28};
+const ui::CardStyle done_card{ui::GRL, 28};
+// The take button at the end of an open order's row.
+const ui::ButtonStyle take{ui::GR, Qt::white, {}, 84, 27, 26};
+const ui::TextStyle limit_text{24, ui::SL};
+const ui::TextStyle mine_caption{22, ui::GR, true};
+} // namespace st
 
 const QStringList kSizeChips = {QStringLiteral("ছোট"), QStringLiteral("মাঝারি"),
                                 QStringLiteral("বড়")};
@@ -35,7 +43,7 @@ void limit_column(ui::Box* row, const QString& text, double used, double limit, 
                   const QString& name) {
     ui::Box* c = ui::named(ui::vb(row, 10), name);
     row->lay()->setStretchFactor(c, 1);
-    ui::named(ui::tl(c, text, 24, ui::SL), name + QStringLiteral("_text"));
+    ui::named(ui::tl(c, text, st::limit_text), name + QStringLiteral("_text"));
     ui::named(ui::thin_bar(c, used, limit, reached ? ui::RD : ui::BL),
               name + QStringLiteral("_bar"));
 }
@@ -101,17 +109,17 @@ void Market::show_tasks(ui::Box* col, const proto::TasksReply& r) {
                             PAGE_SPACING));
     else
         ui::empty(col, QStringLiteral("inbox"), QStringLiteral("এই ক্যাটাগরিতে এখন কোনো অর্ডার নেই"));
-    ui::shot(p_.root.page(), QStringLiteral("buy"));
+    p_.pages.complete(QStringLiteral("buy"));
 }
 
 void Market::limits_card(ui::Box* col, const proto::DayLimits& lim) {
     if (!lim.any()) return;
-    ui::Box* c = ui::card(col, ui::BLL, 28);
-    c->parentWidget()->setObjectName(QStringLiteral("limits_card"));
+    ui::Card* c = ui::card(col, st::limits_card);
+    c->setObjectName(QStringLiteral("limits_card"));
     c->lay()->setSpacing(ui::px(20));
     ui::Box* head = ui::hb(c, 12);
     ui::attach(head, ui::ico(QStringLiteral("clock"), 36, ui::BL), Qt::AlignVCenter);
-    head->lay()->addWidget(ui::tl(nullptr, QStringLiteral("আজকের সীমা"), 28, ui::DK, true), 1,
+    head->lay()->addWidget(ui::tl(nullptr, QStringLiteral("আজকের সীমা"), ui::st::item_title), 1,
                            Qt::AlignVCenter);
     if (lim.count_reached() || lim.amount_reached())
         ui::named(ui::chip(head, QStringLiteral("আজকের সীমা শেষ"), ui::RD),
@@ -133,53 +141,53 @@ void Market::limits_card(ui::Box* col, const proto::DayLimits& lim) {
 
 QWidget* Market::mine_card(const proto::TaskRecord& task) {
     const QString method = task.method;
-    ui::Box* c = ui::card(nullptr, ui::GRL, 28);
-    c->parentWidget()->setObjectName(QStringLiteral("mine_card"));
-    c->parentWidget()->setProperty("order_id", task.id_text());
+    ui::Card* c = ui::card(nullptr, st::done_card);
+    c->setObjectName(QStringLiteral("mine_card"));
+    c->setProperty("order_id", task.id_text());
     c->lay()->setSpacing(ui::px(22));
     ui::Box* row = ui::hb(c, 20);
     ui::attach(row, ui::mlogo(method, 84), Qt::AlignVCenter);
     ui::Box* text = ui::vb(nullptr, 4);
-    ui::tl(text, QStringLiteral("চলমান অর্ডার"), 22, ui::GR, true);
-    ui::named(ui::tl(text, dollars(task.amount), 34, ui::DK, true), QStringLiteral("mine_amount"));
-    ui::tl(text, mname(method), 24, ui::MUT);
+    ui::tl(text, QStringLiteral("চলমান অর্ডার"), st::mine_caption);
+    ui::named(ui::tl(text, dollars(task.amount), ui::st::heading), QStringLiteral("mine_amount"));
+    ui::tl(text, mname(method), ui::st::caption);
     row->lay()->addWidget(text, 1, Qt::AlignVCenter);
     ui::Button* go_on = ui::named(ui::cbtn(
                                       c, QStringLiteral("চালিয়ে যান"),
-                                      [this, task] { p_.nav.go(nav::routes::task, task); }, ui::GR,
-                                      Qt::white, QStringLiteral("right"), 88, 28),
+                                      [this, task] { p_.nav.go(nav::routes::task, task); },
+                                      ui::st::card_action.with_icon(QStringLiteral("right"))),
                                   QStringLiteral("continue_btn"));
     // Each order in progress has its own: it says which it goes on with.
     go_on->setAccessibleName(QStringList{i18n::T(QStringLiteral("চালিয়ে যান")),
                                          i18n::T(mname(method)), dollars(task.amount)}
                                  .join(QStringLiteral(", ")));
-    return c->parentWidget();
+    return c;
 }
 
 QWidget* Market::open_card(const proto::OpenOrder& order) {
     const QString method = order.method;
     const QString id = json::id_text(order.id);
     const double total = order.amount + order.reward;
-    ui::Box* c = ui::card(nullptr, Qt::white, 28);
-    c->parentWidget()->setObjectName(QStringLiteral("open_card"));
-    c->parentWidget()->setProperty("order_id", id);
+    ui::Card* c = ui::card(nullptr, ui::st::list_card);
+    c->setObjectName(QStringLiteral("open_card"));
+    c->setProperty("order_id", id);
     ui::Box* row = ui::hb(c, 20);
     ui::attach(row, ui::mlogo(method, 84), Qt::AlignVCenter);
     ui::Box* text = ui::vb(nullptr, 6);
-    ui::named(ui::tl(text, dollars(order.amount), 38, ui::DK, true), QStringLiteral("open_amount"));
+    ui::named(ui::tl(text, dollars(order.amount), ui::st::figure), QStringLiteral("open_amount"));
     ui::Box* line = ui::hb(text, 12);
-    ui::tl(line, mname(method), 24, ui::MUT);
+    ui::tl(line, mname(method), ui::st::caption);
     ui::Panel* reward = ui::named(ui::chip(line, fmt_gain(order.reward), ui::GR, 22),
                                   QStringLiteral("open_reward"));
     line->lay()->setAlignment(reward, Qt::AlignLeft | Qt::AlignVCenter);
     line->lay()->addStretch(1);
-    ui::named(ui::tl(text, i18n::Tf(QStringLiteral("মোট পাবেন $%s"), {fmt(total)}), 23, ui::MUT),
+    ui::named(ui::tl(text, i18n::Tf(QStringLiteral("মোট পাবেন $%s"), {fmt(total)}),
+                     ui::st::small_caption),
               QStringLiteral("open_total"));
     row->lay()->addWidget(text, 1, Qt::AlignVCenter);
     ui::Button* take_btn = ui::named(ui::cbtn(
                                          nullptr, QStringLiteral("অর্ডার নিন"),
-                                         [this, id = order.id] { detach(take(id)); }, ui::GR,
-                                         Qt::white, {}, 84, 27, 26),
+                                         [this, id = order.id] { detach(take(id)); }, st::take),
                                      QStringLiteral("take_btn"));
     p_.flows.sent_by(take_intent(order.id), take_btn);
     take_btn->setMinimumWidth(take_btn->sizeHint().width() + ui::px(TAKE_BTN_PAD));
@@ -187,7 +195,7 @@ QWidget* Market::open_card(const proto::OpenOrder& order) {
                                             i18n::T(mname(method)), dollars(order.amount)}
                                     .join(QStringLiteral(", ")));
     row->lay()->addWidget(take_btn, 0, Qt::AlignVCenter);
-    return c->parentWidget();
+    return c;
 }
 
 Intent take_intent(const QJsonValue& id) {

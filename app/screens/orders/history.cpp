@@ -17,7 +17,6 @@
 #include "ui/icons.h"
 #include "ui/lazy_list.h"
 #include "ui/paint.h"
-#include "ui/shots.h"
 #include "ui/style.h"
 
 #include <QHBoxLayout>
@@ -28,6 +27,16 @@
 namespace zarnel {
 
 namespace {
+
+namespace st {
+const ui::CardStyle notice_card{ui::FAIL_WASH, 28};
+const ui::CardStyle waiting_card{ui::YL, 28};
+const ui::TextStyle text_link{25, ui::DK, true};
+const ui::TextStyle income{24, ui::GR, true};
+const ui::TextStyle waiting_text{26, ui::YD};
+const ui::TextStyle failure_heading{25, ui::RD, true};
+const ui::TextStyle last_error_caption{23, ui::MUT, true};
+} // namespace st
 
 constexpr int LIST_LOGO = 80;
 constexpr int HEAD_GAP = 20; // between the logo, the names and the amount
@@ -133,7 +142,7 @@ ui::Button* text_button(const QString& t, const QColor& col, ui::Action cb) {
     b->setAccessibleName(i18n::T(t));
     auto* l = new QHBoxLayout(b);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(ui::ig(ui::tl(nullptr, t, 25, col, true)), 0, Qt::AlignCenter);
+    l->addWidget(ui::ig(ui::tl(nullptr, t, st::text_link.in(col))), 0, Qt::AlignCenter);
     QObject::connect(b, &QAbstractButton::clicked, b, [cb = std::move(cb)] {
         if (cb) cb();
     });
@@ -144,8 +153,8 @@ ui::Button* text_button(const QString& t, const QColor& col, ui::Action cb) {
 // which it returns.
 ui::Box* notice_card(QWidget* parent, const QColor& wash, const QString& icon, const QColor& tint,
                      const QString& name) {
-    ui::Box* card = ui::card(parent, wash, 28);
-    card->parentWidget()->setObjectName(name);
+    ui::Card* card = ui::card(parent, st::notice_card.in(wash));
+    card->setObjectName(name);
     ui::Box* row = ui::hb(card, 18);
     row->lay()->addWidget(ui::ico(icon, 40, tint), 0, Qt::AlignTop);
     ui::Box* text = ui::vb(nullptr, 8);
@@ -157,31 +166,32 @@ ui::Box* notice_card(QWidget* parent, const QColor& wash, const QString& icon, c
 void income_line(ui::Box* row, double income) {
     ui::Box* line = ui::named(ui::hb(nullptr, 6), QStringLiteral("order_income"));
     line->lay()->addWidget(ui::ico(QStringLiteral("trend"), 30, ui::GR), 0, Qt::AlignVCenter);
-    ui::tl(line, i18n::Tf(QStringLiteral("আয় +%s"), {fmt(income)}), 24, ui::GR, true);
+    ui::tl(line, i18n::Tf(QStringLiteral("আয় +%s"), {fmt(income)}), st::income);
     row->lay()->addWidget(line, 0, Qt::AlignVCenter);
 }
 
 void waiting_card(QWidget* col, double waiting) {
-    ui::Box* card = ui::card(col, ui::YL, 28);
-    card->parentWidget()->setObjectName(QStringLiteral("waiting_card"));
+    ui::Card* card = ui::card(col, st::waiting_card);
+    card->setObjectName(QStringLiteral("waiting_card"));
     ui::Box* row = ui::hb(card, 18);
     row->lay()->addWidget(ui::ico(QStringLiteral("clock"), 40, ui::YD), 0, Qt::AlignVCenter);
-    row->lay()->addWidget(ui::lbl(nullptr, QStringLiteral("বিক্রির জন্য অপেক্ষমান"), 26, ui::YD), 1,
-                          Qt::AlignVCenter);
-    row->lay()->addWidget(ui::named(ui::tl(nullptr, fmt(waiting), 32, ui::DK, true),
+    row->lay()->addWidget(ui::lbl(nullptr, QStringLiteral("বিক্রির জন্য অপেক্ষমান"), st::waiting_text),
+                          1, Qt::AlignVCenter);
+    row->lay()->addWidget(ui::named(ui::tl(nullptr, fmt(waiting), ui::st::section_title),
                                     QStringLiteral("waiting_amount")),
                           0, Qt::AlignVCenter);
 }
 
 void detail_header(QWidget* col, const proto::OrderRecord& o) {
-    ui::Box* card = ui::card(col);
-    card->parentWidget()->setObjectName(QStringLiteral("detail_header"));
+    ui::Card* card = ui::card(col);
+    card->setObjectName(QStringLiteral("detail_header"));
     ui::Box* row = ui::hb(card, 20);
     const QString method = o.method;
     row->lay()->addWidget(ui::mlogo(method), 0, Qt::AlignVCenter);
     ui::Box* names = ui::vb(nullptr, 4);
-    ui::tl(names, mname(method), 26, ui::MUT);
-    ui::named(ui::tl(names, dollars(o.amount), 40, ui::DK, true), QStringLiteral("detail_amount"));
+    ui::tl(names, mname(method), ui::st::note);
+    ui::named(ui::tl(names, dollars(o.amount), ui::st::page_title),
+              QStringLiteral("detail_amount"));
     row->lay()->addWidget(names, 1, Qt::AlignVCenter);
     status_chip(row, o.status);
 }
@@ -216,13 +226,13 @@ void sell_rows(QWidget* card, const proto::OrderRecord& o) {
 void failure_card(QWidget* col, const QString& reason, const QString& detail) {
     ui::Box* text = notice_card(col, ui::FAIL_WASH, QStringLiteral("alert"), ui::RD,
                                 QStringLiteral("failure_card"));
-    ui::lbl(text, QStringLiteral("ব্যর্থ হওয়ার কারণ"), 25, ui::RD, true);
-    ui::named(ui::lbl(text, reason, 26, ui::DK), QStringLiteral("failure_reason"));
+    ui::lbl(text, QStringLiteral("ব্যর্থ হওয়ার কারণ"), st::failure_heading);
+    ui::named(ui::lbl(text, reason, ui::st::small_body), QStringLiteral("failure_reason"));
     if (detail.isEmpty()) return;
     ui::gap(text, 6);
-    ui::named(ui::lbl(text, QStringLiteral("সর্বশেষ ত্রুটি"), 23, ui::MUT, true),
+    ui::named(ui::lbl(text, QStringLiteral("সর্বশেষ ত্রুটি"), st::last_error_caption),
               QStringLiteral("last_error_caption"));
-    ui::named(ui::lbl(text, detail, 23, ui::MUT), QStringLiteral("last_error"));
+    ui::named(ui::lbl(text, detail, ui::st::small_caption), QStringLiteral("last_error"));
 }
 
 } // namespace
@@ -271,7 +281,7 @@ QCoro::Task<> History::fill_orders(ui::Box* col, bool sell) {
     if (!flow.page()) co_return;
     ui::drop_skeleton(col);
     show_orders(col, r, sell);
-    ui::shot(p_.root.page(), sell ? QStringLiteral("orders_sell") : QStringLiteral("orders"));
+    p_.pages.complete(sell ? QStringLiteral("orders_sell") : QStringLiteral("orders"));
 }
 
 void History::show_orders(ui::Box* col, const proto::OrdersReply& reply, bool sell) {
@@ -294,18 +304,17 @@ void History::show_orders(ui::Box* col, const proto::OrdersReply& reply, bool se
 }
 
 QWidget* History::order_card(const proto::OrderRecord& o, bool buy) {
-    ui::Box* card = ui::card(nullptr, Qt::white, 30);
-    QWidget* panel = card->parentWidget();
-    panel->setObjectName(QStringLiteral("order_card"));
+    ui::Card* card = ui::card(nullptr, ui::st::roomy_card);
+    card->setObjectName(QStringLiteral("order_card"));
     const QString id = json::id_text(o.id);
-    panel->setProperty("order_id", id);
+    card->setProperty("order_id", id);
     ui::attach(card, new OrderHead(o.method, tm(o.time), dollars(o.amount), o.status));
     if (!o.reason.isEmpty())
-        ui::named(ui::lbl(card, o.reason, 24, ui::RD), QStringLiteral("order_reason"));
+        ui::named(ui::lbl(card, o.reason, ui::st::error_caption), QStringLiteral("order_reason"));
     ui::hline(card);
 
     ui::Box* foot = ui::hb(card, 14);
-    foot->lay()->addWidget(ui::named(ui::tl(nullptr, QStringLiteral("# ") + id, 24, ui::MUT),
+    foot->lay()->addWidget(ui::named(ui::tl(nullptr, QStringLiteral("# ") + id, ui::st::caption),
                                      QStringLiteral("order_id")),
                            1, Qt::AlignVCenter);
     ui::Button* copy_id = ui::named(ui::sqbtn(foot, QStringLiteral("copy"), {}, COPY_SMALL),
@@ -321,7 +330,7 @@ QWidget* History::order_card(const proto::OrderRecord& o, bool buy) {
     details->setAccessibleName(i18n::T(QStringLiteral("বিস্তারিত ›")) + QStringLiteral(", ") +
                                number);
     foot->lay()->addWidget(ui::named(details, QStringLiteral("details_btn")), 0, Qt::AlignVCenter);
-    return panel;
+    return card;
 }
 
 // ---------------------------------------------------------------- details
@@ -333,8 +342,8 @@ void History::order_detail(const proto::HistoryOrder& shown) {
                                    QStringLiteral("orders"), QStringLiteral("order_detail"));
     detail_header(col, o);
 
-    ui::Box* rows = ui::card(col);
-    rows->parentWidget()->setObjectName(QStringLiteral("detail_rows"));
+    ui::Card* rows = ui::card(col);
+    rows->setObjectName(QStringLiteral("detail_rows"));
     ui::kv(rows, QStringLiteral("অর্ডার নং"), json::id_text(o.id), true)->setProperty("key", "id");
     ui::kv(rows, QStringLiteral("সময়"), tm(o.time))->setProperty("key", "time");
     if (buy)
@@ -346,10 +355,10 @@ void History::order_detail(const proto::HistoryOrder& shown) {
     if (!chk.isEmpty()) {
         ui::Box* text = notice_card(col, ui::AMBER_WASH, QStringLiteral("alert"), ui::AM,
                                     QStringLiteral("check_card"));
-        ui::named(ui::lbl(text, chk, 26, ui::DK), QStringLiteral("check_message"));
+        ui::named(ui::lbl(text, chk, ui::st::small_body), QStringLiteral("check_message"));
     }
     if (!o.reason.isEmpty()) failure_card(col, o.reason, o.detail);
-    ui::shot(p_.root.page(), QStringLiteral("order_detail"));
+    p_.pages.complete(QStringLiteral("order_detail"));
 }
 
 // ---------------------------------------------------------------- ledger
@@ -365,7 +374,7 @@ QCoro::Task<> History::fill_ledger(ui::Box* col) {
     const proto::LedgerReply r = co_await flow.wait(proto::ledger(p_.net));
     if (!flow.page()) co_return;
     show_ledger(col, r);
-    ui::shot(p_.root.page(), QStringLiteral("ledger"));
+    p_.pages.complete(QStringLiteral("ledger"));
 }
 
 void History::show_ledger(ui::Box* col, const proto::LedgerReply& reply) {
@@ -377,8 +386,8 @@ void History::show_ledger(ui::Box* col, const proto::LedgerReply& reply) {
     }
     // Built detached and shown once complete: rows added to a card on screen
     // would each be shown, and the page laid out, on their own.
-    ui::Box* card = ui::card(nullptr, Qt::white, 30);
-    card->parentWidget()->setObjectName(QStringLiteral("ledger_card"));
+    ui::Card* card = ui::card(nullptr, ui::st::roomy_card);
+    card->setObjectName(QStringLiteral("ledger_card"));
     const auto rows = std::make_shared<const proto::LazyRecords<proto::LedgerEntry>>(entries);
     const int last = int(rows->size()) - 1;
     ui::attach_list(card,
@@ -386,7 +395,7 @@ void History::show_ledger(ui::Box* col, const proto::LedgerReply& reply) {
                         last + 1,
                         [rows, last](int i) { return ledger_row_block(rows->at(i), i == last); },
                         ui::CARD_SPACING));
-    ui::attach(col, card->parentWidget());
+    ui::attach(col, card);
 }
 
 } // namespace zarnel

@@ -19,7 +19,6 @@
 #include "ui/draw.h"
 #include "ui/icons.h"
 #include "ui/images.h"
-#include "ui/shots.h"
 #include "ui/style.h"
 
 #include <QGridLayout>
@@ -38,6 +37,15 @@ struct Answers {
     std::optional<proto::MissionsReply> missions;
     std::optional<proto::LedgerReply> ledger;
 };
+namespace st {
+const ui::CardStyle quick_card{Qt::white, 26};
+const ui::TextStyle hero_action{24, ui::DK, true};
+const ui::TextStyle banner_title{36, Qt::white, true};
+const ui::TextStyle banner_sub{26, Qt::white};
+const ui::TextStyle stat_value{32, ui::DK, true};
+const ui::TextStyle notice_text{24, ui::YD};
+const ui::TextStyle quick_label{22, ui::DK, true};
+} // namespace st
 
 constexpr int BANNER_STEP_MS = 4000;
 constexpr int BANNER_H = 300;
@@ -109,9 +117,9 @@ public:
         ui::ig(pic_)->lower();
         ui::Box* text = ui::vb(nullptr, 8);
         text->setContentsMargins(ui::px(40), ui::px(36), ui::px(40), ui::px(36));
-        title_ = ui::tl(text, appname, 36, Qt::white, true);
+        title_ = ui::tl(text, appname, st::banner_title);
         title_->setObjectName(QStringLiteral("banner_title"));
-        sub_ = ui::tl(text, kSlogan, 26, Qt::white);
+        sub_ = ui::tl(text, kSlogan, st::banner_sub);
         sub_->setObjectName(QStringLiteral("banner_sub"));
         // The covering button reads the banner's texts as its name.
         grid->addWidget(ui::decor(ui::ig(text)), 0, 0, Qt::AlignLeft | Qt::AlignTop);
@@ -221,7 +229,7 @@ void hero_act(QWidget* parent, const QString& icon, const QString& t, std::funct
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     ui::Box* content = ui::vb(nullptr, 8);
     content->lay()->addWidget(ui::ico(icon, 40, fg), 0, Qt::AlignHCenter);
-    content->lay()->addWidget(ui::tl(nullptr, t, 24, fg, true), 0, Qt::AlignHCenter);
+    content->lay()->addWidget(ui::tl(nullptr, t, st::hero_action.in(fg)), 0, Qt::AlignHCenter);
     auto* l = new QHBoxLayout(b);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(ui::ig(content), 0, Qt::AlignCenter);
@@ -243,8 +251,8 @@ void stat_card(QWidget* parent, const QString& icon, const QColor& tint, const Q
     row->setSpacing(ui::px(18));
     row->addWidget(icon_tile(icon, 72, light, tint), 0, Qt::AlignVCenter);
     ui::Box* text = ui::vb(nullptr, 4);
-    ui::tl(text, caption, 22, ui::MUT);
-    ui::tl(text, value, 32, value_col, true)->setObjectName(QStringLiteral("stat_value"));
+    ui::tl(text, caption, ui::st::stamp);
+    ui::tl(text, value, st::stat_value.in(value_col))->setObjectName(QStringLiteral("stat_value"));
     row->addWidget(text, 1, Qt::AlignVCenter);
     ui::attach(parent, card, {}, 1);
 }
@@ -291,8 +299,8 @@ void Home::greeting(ui::Box* col) {
     avatar->setObjectName(QStringLiteral("avatar"));
     row->lay()->addWidget(avatar, 0, Qt::AlignVCenter);
     ui::Box* names = ui::vb(nullptr, 2);
-    ui::tl(names, QStringLiteral("স্বাগতম"), 24, ui::MUT);
-    ui::tl(names, uname, 32, ui::DK, true)->setObjectName(QStringLiteral("uname"));
+    ui::tl(names, QStringLiteral("স্বাগতম"), ui::st::caption);
+    ui::tl(names, uname, ui::st::section_title)->setObjectName(QStringLiteral("uname"));
     row->lay()->addWidget(names, 1, Qt::AlignVCenter);
     ui::sqbtn(
         row, QStringLiteral("file"), [this] { p_.nav.go(nav::routes::ledger); }, 88,
@@ -318,7 +326,7 @@ void Home::notice_strip(ui::Box* col) {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(ui::px(16));
     row->addWidget(ui::ico(QStringLiteral("bell"), 34, ui::YD), 0, Qt::AlignTop);
-    row->addWidget(ui::lbl(nullptr, notice, 24, ui::YD), 1);
+    row->addWidget(ui::lbl(nullptr, notice, st::notice_text), 1);
     ui::attach(col, strip);
 }
 
@@ -329,8 +337,8 @@ void Home::balance_panel(ui::Box* col) {
     ui::Box* top = ui::hb(nullptr, 14);
     top->lay()->addWidget(ui::ico(QStringLiteral("wallet"), 34, ui::SLT), 0, Qt::AlignVCenter);
     top->lay()->addWidget(
-        ui::tl(nullptr, i18n::Tf(QStringLiteral("%s ব্যালেন্স"), {coin()}), 24, ui::SLT), 1,
-        Qt::AlignVCenter);
+        ui::tl(nullptr, i18n::Tf(QStringLiteral("%s ব্যালেন্স"), {coin()}), ui::st::on_dark_caption),
+        1, Qt::AlignVCenter);
     ui::Icon* eye =
         ui::ico(hide_bal ? QStringLiteral("eye_off") : QStringLiteral("eye"), 38, ui::SLT);
     ui::Button* toggle = flat_button(eye, {});
@@ -340,7 +348,7 @@ void Home::balance_panel(ui::Box* col) {
     toggle->setFixedSize(ui::px(64), ui::px(64));
     top->lay()->addWidget(toggle, 0, Qt::AlignVCenter);
     panel->addWidget(top);
-    ui::Label* balance = ui::tl(nullptr, balance_text(), 56, Qt::white, true);
+    ui::Label* balance = ui::tl(nullptr, balance_text(), ui::st::on_dark_figure);
     balance->setObjectName(QStringLiteral("balance"));
     balance->setAccessibleName(balance_name());
     panel->addWidget(balance);
@@ -422,8 +430,8 @@ QWidget* Home::mission_card(const proto::Mission& m, bool any_ready) {
     row->lay()->addWidget(icon_tile(QStringLiteral("gift"), 76, ui::AMBER_WASH, ui::AM), 0,
                           Qt::AlignVCenter);
     ui::Box* names = ui::vb(nullptr, 2);
-    ui::tl(names, QStringLiteral("বোনাস টাস্ক"), 22, ui::MUT);
-    ui::tl(names, m.title, 28, ui::DK, true)->setObjectName(QStringLiteral("mission_title"));
+    ui::tl(names, QStringLiteral("বোনাস টাস্ক"), ui::st::stamp);
+    ui::tl(names, m.title, ui::st::item_title)->setObjectName(QStringLiteral("mission_title"));
     row->lay()->addWidget(names, 1, Qt::AlignVCenter);
     const QString chip_text =
         any_ready ? QStringLiteral("ক্লেইম করুন") : QStringLiteral("+$") + fmt(m.reward);
@@ -463,15 +471,15 @@ void Home::quick_actions(ui::Box* col) {
         {"wallet", "আমার\nওয়ালেট", "wallets"},
         {"up", "বিক্রি", "sell"},
     };
-    ui::Box* card = ui::card(col, Qt::white, 26);
-    card->parentWidget()->setObjectName(QStringLiteral("quick"));
+    ui::Card* card = ui::card(col, st::quick_card);
+    card->setObjectName(QStringLiteral("quick"));
     ui::Box* row = ui::hb(card, 8);
     for (const Quick& q : kQuick) {
         const QString dest = QString::fromLatin1(q.dest);
         ui::Box* content = ui::vb(nullptr, 10);
         content->lay()->addWidget(icon_tile(QString::fromLatin1(q.icon), 84, ui::YL, ui::YD), 0,
                                   Qt::AlignHCenter);
-        ui::lbl(content, QString::fromUtf8(q.label), 22, ui::DK, true, Qt::AlignHCenter);
+        ui::lbl(content, QString::fromUtf8(q.label), st::quick_label, Qt::AlignHCenter);
         // Top-aligned, so one-line and two-line labels keep their tiles level.
         ui::Button* b = flat_button(
             content, [this, dest] { qa(dest); }, Qt::AlignTop | Qt::AlignHCenter);
@@ -485,12 +493,12 @@ void Home::quick_actions(ui::Box* col) {
 }
 
 void Home::recent(ui::Box* col) {
-    ui::Box* card = ui::card(col, Qt::white, 30);
-    card->parentWidget()->setObjectName(QStringLiteral("recent"));
+    ui::Card* card = ui::card(col, ui::st::roomy_card);
+    card->setObjectName(QStringLiteral("recent"));
     ui::Box* head = ui::hb(card, 12);
-    head->lay()->addWidget(ui::tl(nullptr, QStringLiteral("সাম্প্রতিক লেনদেন"), 30, ui::DK, true), 1,
-                           Qt::AlignVCenter);
-    ui::Button* all = flat_button(ui::tl(nullptr, QStringLiteral("সব দেখুন"), 24, ui::MUT),
+    head->lay()->addWidget(ui::tl(nullptr, QStringLiteral("সাম্প্রতিক লেনদেন"), ui::st::card_title),
+                           1, Qt::AlignVCenter);
+    ui::Button* all = flat_button(ui::tl(nullptr, QStringLiteral("সব দেখুন"), ui::st::caption),
                                   [this] { p_.nav.go(nav::routes::ledger); });
     all->setObjectName(QStringLiteral("view_all"));
     all->setAccessibleName(i18n::T(QStringLiteral("সব দেখুন")));
@@ -512,13 +520,13 @@ QCoro::Task<> Home::fill_recent(ui::Box* list) {
     ui::drop_skeleton(list);
     const proto::LazyRecords<proto::LedgerEntry>& entries = r.entries;
     if (entries.isEmpty()) {
-        ui::lbl(list, QStringLiteral("এখনো কোনো লেনদেন নেই"), 26, ui::MUT, false, Qt::AlignHCenter)
+        ui::lbl(list, QStringLiteral("এখনো কোনো লেনদেন নেই"), ui::st::note, Qt::AlignHCenter)
             ->setObjectName(QStringLiteral("recent_empty"));
     }
     const int shown = std::min<int>(RECENT_ROWS, int(entries.size()));
     for (int i = 0; i < shown; ++i)
         ledger_row(list, entries.at(i), i == shown - 1);
-    ui::shot(list, QStringLiteral("home"));
+    p_.pages.complete(QStringLiteral("home"), list);
 }
 
 } // namespace zarnel

@@ -15,7 +15,6 @@
 #include "shell/root.h"
 #include "ui/builders.h"
 #include "ui/icons.h"
-#include "ui/shots.h"
 #include "ui/style.h"
 
 #include <QHBoxLayout>
@@ -89,6 +88,11 @@ private:
 
 namespace {
 
+namespace st {
+const ui::CardStyle waiting_card{ui::AMBER_WASH, 30};
+const ui::TextStyle task_amount{44, ui::DK, true};
+} // namespace st
+
 constexpr int COUNT_MS = 1000;
 constexpr int POLL_MS = 6000;
 constexpr int RED_BELOW_S = 300;
@@ -106,17 +110,17 @@ void show_message(QLabel* l, const QString& msg) {
 }
 
 // The heading row of a pay step: the yellow numeral badge and the title.
-void step_head(ui::Box* step, const QString& numeral, const QString& title) {
+void step_head(QWidget* step, const QString& numeral, const QString& title) {
     ui::Box* head = ui::hb(step, 16);
     auto* badge =
         ui::named(new ui::Panel(nullptr, ui::sb(ui::Y, 32)), QStringLiteral("step_badge"));
     badge->setFixedSize(ui::px(64), ui::px(64));
     auto* l = new QHBoxLayout(badge);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(ui::tl(nullptr, numeral, 30, ui::DK, true), 0, Qt::AlignCenter);
+    l->addWidget(ui::tl(nullptr, numeral, ui::st::card_title), 0, Qt::AlignCenter);
     head->lay()->addWidget(badge, 0, Qt::AlignVCenter);
     head->lay()->addWidget(
-        ui::named(ui::lbl(nullptr, title, 30, ui::DK, true), QStringLiteral("step_title")), 1,
+        ui::named(ui::lbl(nullptr, title, ui::st::card_title), QStringLiteral("step_title")), 1,
         Qt::AlignVCenter);
 }
 
@@ -136,11 +140,11 @@ void TaskPage::task_detail(const proto::TaskRecord& t) {
     const TaskState state = task_state(t.status);
     if (state != TaskState::Pay) {
         waiting(col, t, state == TaskState::Review);
-        ui::shot(p_.root.page(), QStringLiteral("task_wait"));
+        p_.pages.complete(QStringLiteral("task_wait"));
         return;
     }
     pay(col, t);
-    ui::shot(p_.root.page(), QStringLiteral("task"));
+    p_.pages.complete(QStringLiteral("task"));
 }
 
 QCoro::Task<bool> TaskPage::reopen(QString id) {
@@ -162,14 +166,14 @@ void TaskPage::header(ui::Box* col, const proto::TaskRecord& t) {
     const QString method = t.method;
     const double amount = t.amount;
     const double reward = t.reward;
-    ui::Box* c = ui::card(col, Qt::white, 30);
-    c->parentWidget()->setObjectName(QStringLiteral("task_header"));
+    ui::Card* c = ui::card(col, ui::st::roomy_card);
+    c->setObjectName(QStringLiteral("task_header"));
     c->lay()->setSpacing(ui::px(22));
     ui::Box* row = ui::hb(c, 22);
     ui::attach(row, ui::mlogo(method, 92), Qt::AlignVCenter);
     ui::Box* text = ui::vb(nullptr, 4);
-    ui::named(ui::tl(text, mname(method), 26, ui::MUT), QStringLiteral("task_method"));
-    ui::named(ui::tl(text, dollars(amount), 44, ui::DK, true), QStringLiteral("task_amount"));
+    ui::named(ui::tl(text, mname(method), ui::st::note), QStringLiteral("task_method"));
+    ui::named(ui::tl(text, dollars(amount), st::task_amount), QStringLiteral("task_amount"));
     row->lay()->addWidget(text, 1, Qt::AlignVCenter);
     ui::Box* foot = ui::hb(c, 12);
     ui::Panel* chip =
@@ -179,22 +183,23 @@ void TaskPage::header(ui::Box* col, const proto::TaskRecord& t) {
     foot->lay()->addStretch(1);
     foot->lay()->addWidget(
         ui::named(ui::tl(nullptr,
-                         i18n::Tf(QStringLiteral("মোট পাবেন  $%s"), {fmt(amount + reward)}), 26,
-                         ui::GR, true),
+                         i18n::Tf(QStringLiteral("মোট পাবেন  $%s"), {fmt(amount + reward)}),
+                         ui::st::gain),
                   QStringLiteral("task_total")),
         0, Qt::AlignVCenter);
 }
 
 void TaskPage::waiting(ui::Box* col, const proto::TaskRecord& t, bool review) {
-    ui::Box* c = ui::card(col, ui::AMBER_WASH, 30);
-    c->parentWidget()->setObjectName(QStringLiteral("waiting_card"));
+    ui::Card* c = ui::card(col, st::waiting_card);
+    c->setObjectName(QStringLiteral("waiting_card"));
     ui::Box* row = ui::hb(c, 20);
     ui::attach(row, ui::ico(QStringLiteral("clock"), 44, ui::AM), Qt::AlignTop);
     ui::Box* text = ui::vb(row, 10);
     row->lay()->setStretchFactor(text, 1);
-    QLabel* msg = ui::named(ui::lbl(text, review ? kReviewText : kCheckingText, 27, ui::DK),
-                            QStringLiteral("wait_msg"));
-    QLabel* chk = ui::named(ui::lbl(text, QString(), 24, ui::MUT), QStringLiteral("chk_msg"));
+    QLabel* msg =
+        ui::named(ui::lbl(text, review ? kReviewText : kCheckingText, ui::st::body_compact),
+                  QStringLiteral("wait_msg"));
+    QLabel* chk = ui::named(ui::lbl(text, QString(), ui::st::caption), QStringLiteral("chk_msg"));
     show_message(chk, t.chk_msg);
     if (review) return; // an administrator decides; nothing to ask the server
     auto* timer = new RepeatTimer(p_.clock, POLL_MS, msg, QStringLiteral("poll_timer"));
@@ -212,15 +217,15 @@ void TaskPage::pay(ui::Box* col, const proto::TaskRecord& t) {
     p_.flows.sent_by(Intent::of(QStringLiteral("task_cancel"), id),
                      ui::named(ui::cbtn(
                                    col, QStringLiteral("অর্ডার বাতিল করুন"),
-                                   [this, id] { detach(cancel_task(id)); }, ui::RDL, ui::RD),
+                                   [this, id] { detach(cancel_task(id)); }, ui::st::destructive),
                                QStringLiteral("cancel_btn")));
 }
 
 void TaskPage::pay_step(ui::Box* col, const proto::TaskRecord& t) {
     const QString address = t.address;
     const QString note = t.note;
-    ui::Box* c = ui::card(col, Qt::white, 30);
-    c->parentWidget()->setObjectName(QStringLiteral("pay_step"));
+    ui::Card* c = ui::card(col, ui::st::roomy_card);
+    c->setObjectName(QStringLiteral("pay_step"));
     c->lay()->setSpacing(ui::px(20));
     step_head(c, QStringLiteral("১"),
               i18n::Tf(QStringLiteral("এই ঠিকানায় ঠিক $%s পাঠান"), {fmt(t.amount)}));
@@ -229,30 +234,30 @@ void TaskPage::pay_step(ui::Box* col, const proto::TaskRecord& t) {
     new QVBoxLayout(box);
     box->layout()->setContentsMargins(0, 0, 0, 0);
     ui::attach(c, box);
-    ui::named(ui::break_anywhere(ui::lbl(box, address, 28, ui::DK, true)),
+    ui::named(ui::break_anywhere(ui::lbl(box, address, ui::st::item_title)),
               QStringLiteral("task_address"));
     ui::named(ui::cbtn(
                   c, QStringLiteral("ঠিকানা কপি করুন"),
-                  [this, address] { ui::copy(&p_.root, address); }, ui::COPY_GREEN, Qt::white,
-                  QStringLiteral("copy"), 88, 28),
+                  [this, address] { ui::copy(&p_.root, address); }, ui::st::copy_address),
               QStringLiteral("copy_address"));
     if (!note.isEmpty()) {
         ui::Box* row = ui::named(ui::hb(c, 14), QStringLiteral("task_note"));
         ui::attach(row, ui::ico(QStringLiteral("alert"), 32, ui::AM), Qt::AlignTop);
-        ui::lbl(row, note, 24, ui::MUT);
+        ui::lbl(row, note, ui::st::caption);
     }
     countdown(c, t);
 }
 
-void TaskPage::countdown(ui::Box* step, const proto::TaskRecord& t) {
+void TaskPage::countdown(QWidget* step, const proto::TaskRecord& t) {
     auto* strip = ui::named(new ui::Panel(nullptr, ui::sb(ui::RDL, 22, 22)),
                             QStringLiteral("countdown_strip"));
     auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(ui::px(14));
     row->addWidget(ui::ico(QStringLiteral("clock"), 34, ui::RD), 0, Qt::AlignVCenter);
-    row->addWidget(ui::tl(nullptr, QStringLiteral("সময় বাকি"), 26, ui::SL), 1, Qt::AlignVCenter);
-    QLabel* count = ui::named(ui::tl(nullptr, QStringLiteral("--:--"), 34, ui::DK, true),
+    row->addWidget(ui::tl(nullptr, QStringLiteral("সময় বাকি"), ui::st::explanation), 1,
+                   Qt::AlignVCenter);
+    QLabel* count = ui::named(ui::tl(nullptr, QStringLiteral("--:--"), ui::st::heading),
                               QStringLiteral("countdown"));
     row->addWidget(count, 0, Qt::AlignVCenter);
     ui::attach(step, strip);
@@ -276,8 +281,8 @@ void TaskPage::countdown(ui::Box* step, const proto::TaskRecord& t) {
 }
 
 void TaskPage::hash_step(ui::Box* col, const QJsonValue& id) {
-    ui::Box* c = ui::card(col, Qt::white, 30);
-    c->parentWidget()->setObjectName(QStringLiteral("hash_step"));
+    ui::Card* c = ui::card(col, ui::st::roomy_card);
+    c->setObjectName(QStringLiteral("hash_step"));
     c->lay()->setSpacing(ui::px(20));
     step_head(c, QStringLiteral("২"), QStringLiteral("পাঠানোর পর ট্রানজেকশন হ্যাশ দিন"));
     QLineEdit* hash =
@@ -290,7 +295,7 @@ void TaskPage::hash_step(ui::Box* col, const QJsonValue& id) {
                                    [this, id, hash_p] {
                                        if (hash_p) detach(confirm_task(id, hash_p->text()));
                                    },
-                                   ui::GR, Qt::white, QStringLiteral("check")),
+                                   ui::st::save),
                                QStringLiteral("confirm_btn")));
 }
 

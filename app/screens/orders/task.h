@@ -53,7 +53,7 @@ private:
     void waiting(ui::Box* col, const proto::TaskRecord& t, bool review);
     void pay(ui::Box* col, const proto::TaskRecord& t);
     void pay_step(ui::Box* col, const proto::TaskRecord& t);
-    void countdown(ui::Box* step, const proto::TaskRecord& t);
+    void countdown(QWidget* step, const proto::TaskRecord& t);
     void hash_step(ui::Box* col, const QJsonValue& id);
     // One tick of the status poll of the waiting state; `timer` is the poll's.
     QCoro::Task<> poll_task(QJsonValue id, QLabel* wait_msg, QLabel* chk_msg, RepeatTimer* timer);

@@ -17,7 +17,6 @@
 #include "ui/icons.h"
 #include "ui/lazy_list.h"
 #include "ui/long_text.h"
-#include "ui/shots.h"
 #include "ui/style.h"
 
 #include <QHBoxLayout>
@@ -62,13 +61,14 @@ void Help::cards_page(const QString& route, const QString& title, const QString&
                       const QString& none) {
     // Both pages lead back to the profile, where their rows are.
     ui::Box* col = p_.pages.screen(i18n::T(title), kProfile, route);
-    // A value that is no list reads as empty, and entries that are not records are left out.
-    const proto::LazyRecords<proto::Record> items(json::list(p_.session.cfg(), key));
+    const MemberConfig cfg = p_.session.config();
+    const proto::LazyRecords<proto::Record> items =
+        key == QLatin1String("faq") ? cfg.faq_items : cfg.article_items;
     if (items.isEmpty())
         ui::empty(col, icon, none)->setObjectName(QStringLiteral("no_") + key);
     else
         ui::accordion(col, items, head_key, hidden_key, PAGE_SPACING);
-    ui::shot(p_.root.page(), route);
+    p_.pages.complete(route);
 }
 
 void Help::notifs() {
@@ -87,7 +87,7 @@ QCoro::Task<> Help::fill_inbox(ui::Box* col) {
     // Seen, whatever the answer: the next live-notice poll sets it again.
     p_.session.clear_unread();
     show_inbox(col, r);
-    ui::shot(p_.root.page(), QStringLiteral("notifs"));
+    p_.pages.complete(QStringLiteral("notifs"));
 }
 
 void Help::show_inbox(ui::Box* col, const proto::NotifsReply& r) {
@@ -105,19 +105,18 @@ void Help::show_inbox(ui::Box* col, const proto::NotifsReply& r) {
 }
 
 QWidget* Help::notif_card(const proto::Notif& n) {
-    ui::Box* c = ui::card(nullptr, Qt::white, 28);
-    QWidget* panel = c->parentWidget();
-    panel->setObjectName(QStringLiteral("notif_card"));
+    ui::Card* c = ui::card(nullptr, ui::st::list_card);
+    c->setObjectName(QStringLiteral("notif_card"));
     ui::Box* row = ui::hb(c, 22);
     row->lay()->addWidget(bell_tile(), 0, Qt::AlignTop);
     ui::Box* text = ui::vb(nullptr, 6);
-    ui::named(ui::lbl(text, n.title, 28, ui::DK, true), QStringLiteral("notif_title"));
-    ui::named(ui::long_text(text, n.body, 25, ui::MUT), QStringLiteral("notif_body"));
-    ui::named(ui::tl(text, tm(n.t), 21, ui::SLM), QStringLiteral("notif_time"));
+    ui::named(ui::lbl(text, n.title, ui::st::item_title), QStringLiteral("notif_title"));
+    ui::named(ui::long_text(text, n.body, ui::st::detail), QStringLiteral("notif_body"));
+    ui::named(ui::tl(text, tm(n.t), ui::st::hint_fine), QStringLiteral("notif_time"));
     row->lay()->addWidget(text, 1);
     if (n.read)
-        ui::also_said(panel, i18n::T(*n.read ? QStringLiteral("পঠিত") : QStringLiteral("অপঠিত")));
-    return panel;
+        ui::also_said(c, i18n::T(*n.read ? QStringLiteral("পঠিত") : QStringLiteral("অপঠিত")));
+    return c;
 }
 
 void add_help_routes(const ScreenParts& parts) {

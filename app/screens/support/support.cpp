@@ -18,7 +18,6 @@
 #include "ui/icons.h"
 #include "ui/lazy_list.h"
 #include "ui/long_text.h"
-#include "ui/shots.h"
 #include "ui/style.h"
 
 #include <QHBoxLayout>
@@ -38,13 +37,17 @@ struct ShownThread {
     std::optional<proto::TicketThread> thread;
 };
 
+namespace st {
+const ui::TextStyle bubble_caption{22, ui::MUT, true};
+} // namespace st
+
 constexpr int BUBBLE_INDENT = 110;
 constexpr int CARD_PAD = 28;
 
 // A full-width button of the support pages.
-ui::Button* wide_button(ui::Box* col, const QString& t, const QColor& bg, const QColor& fg,
-                        const QString& icon, ui::Action cb, const QString& name) {
-    ui::Button* b = ui::cbtn(col, t, std::move(cb), bg, fg, icon);
+ui::Button* wide_button(QWidget* col, const QString& t, const ui::ButtonStyle& look, ui::Action cb,
+                        const QString& name) {
+    ui::Button* b = ui::cbtn(col, t, std::move(cb), look);
     b->setObjectName(name);
     return b;
 }
@@ -72,11 +75,11 @@ QWidget* bubble(const proto::TicketMessage& m) {
     auto* panel = new ui::Panel(nullptr, look);
     panel->setObjectName(QStringLiteral("bubble"));
     ui::Box* body = panel_body(panel, 6);
-    ui::named(ui::tl(body, m.from_member ? QStringLiteral("আপনি") : QStringLiteral("সাপোর্ট"), 22,
-                     ui::MUT, true),
+    ui::named(ui::tl(body, m.from_member ? QStringLiteral("আপনি") : QStringLiteral("সাপোর্ট"),
+                     st::bubble_caption),
               QStringLiteral("bubble_caption"));
-    ui::named(ui::long_text(body, m.text, 27, ui::DK), QStringLiteral("bubble_text"));
-    ui::named(ui::tl(body, tm(m.t), 21, ui::SLM), QStringLiteral("bubble_time"));
+    ui::named(ui::long_text(body, m.text, ui::st::body_compact), QStringLiteral("bubble_text"));
+    ui::named(ui::tl(body, tm(m.t), ui::st::hint_fine), QStringLiteral("bubble_time"));
     if (m.from_member) l->addSpacing(ui::px(BUBBLE_INDENT));
     l->addWidget(panel, 1);
     if (!m.from_member) l->addSpacing(ui::px(BUBBLE_INDENT));
@@ -97,28 +100,30 @@ void Support::support_ui() {
     const QString& text = cfg.support_text;
     const QString& live = cfg.support;
 
-    ui::Box* c = ui::card(col);
-    c->parentWidget()->setObjectName(QStringLiteral("support_card"));
+    ui::Card* c = ui::card(col);
+    c->setObjectName(QStringLiteral("support_card"));
     ui::Box* row = ui::hb(c, 22);
     row->lay()->addWidget(ui::ico(QStringLiteral("headset"), 56, ui::PU), 0, Qt::AlignTop);
-    row->lay()->addWidget(
-        ui::named(ui::long_text(nullptr, text, 26, ui::SL), QStringLiteral("support_text")), 1,
-        Qt::AlignVCenter);
+    row->lay()->addWidget(ui::named(ui::long_text(nullptr, text, ui::st::explanation),
+                                    QStringLiteral("support_text")),
+                          1, Qt::AlignVCenter);
     if (!live.isEmpty())
         wide_button(
-            col, QStringLiteral("লাইভ সাপোর্টে যোগাযোগ"), ui::GR, Qt::white, QStringLiteral("link"),
+            col, QStringLiteral("লাইভ সাপোর্টে যোগাযোগ"),
+            ui::st::confirm.with_icon(QStringLiteral("link")),
             [this, live] {
                 if (!links::open(p_.platform, links::Place::LiveSupport, QUrl(live)))
                     ui::toast(&p_.root, error_text({}));
             },
             QStringLiteral("live_btn"));
     wide_button(
-        col, QStringLiteral("নতুন অভিযোগ জানান"), ui::Y, ui::DK, QStringLiteral("plus"),
+        col, QStringLiteral("নতুন অভিযোগ জানান"),
+        ui::st::main_action.with_icon(QStringLiteral("plus")),
         [this] { p_.nav.go(nav::routes::tnew); }, QStringLiteral("tnew_btn"));
     wide_button(
-        col, QStringLiteral("আমার অভিযোগ"), ui::FILL, ui::DK, QStringLiteral("inbox"),
+        col, QStringLiteral("আমার অভিযোগ"), ui::st::secondary.with_icon(QStringLiteral("inbox")),
         [this] { p_.nav.go(nav::routes::tickets); }, QStringLiteral("tickets_btn"));
-    ui::shot(p_.root.page(), QStringLiteral("support"));
+    p_.pages.complete(QStringLiteral("support"));
 }
 
 // ---------------------------------------------------------------- list
@@ -126,7 +131,7 @@ void Support::support_ui() {
 void Support::tickets_ui() {
     ui::Box* col = p_.pages.route_page(QStringLiteral("tickets"));
     wide_button(
-        col, QStringLiteral("নতুন অভিযোগ"), ui::Y, ui::DK, QStringLiteral("plus"),
+        col, QStringLiteral("নতুন অভিযোগ"), ui::st::main_action.with_icon(QStringLiteral("plus")),
         [this] { p_.nav.go(nav::routes::tnew); }, QStringLiteral("tnew_btn"));
     ui::loading(col);
     detach(fill_tickets(col));
@@ -137,7 +142,7 @@ QCoro::Task<> Support::fill_tickets(ui::Box* col) {
     const proto::TicketsReply r = co_await flow.wait(proto::tickets(p_.net));
     if (!flow.page()) co_return;
     show_tickets(col, r);
-    ui::shot(p_.root.page(), QStringLiteral("tickets"));
+    p_.pages.complete(QStringLiteral("tickets"));
 }
 
 void Support::show_tickets(ui::Box* col, const proto::TicketsReply& r) {
@@ -167,14 +172,14 @@ QWidget* Support::ticket_card(const proto::TicketSummary& t) {
     l->addWidget(ui::ig(body));
 
     ui::Box* head = ui::hb(body, 16);
-    head->lay()->addWidget(
-        ui::named(ui::lbl(nullptr, t.subject, 29, ui::DK, true), QStringLiteral("ticket_subject")),
-        1, Qt::AlignVCenter);
+    head->lay()->addWidget(ui::named(ui::lbl(nullptr, t.subject, ui::st::list_title),
+                                     QStringLiteral("ticket_subject")),
+                           1, Qt::AlignVCenter);
     ui::named(ui::chip(head, state, t.open() ? ui::AM : ui::GR), QStringLiteral("status_chip"));
-    ui::named(ui::long_text(body, t.last, 25, ui::MUT), QStringLiteral("ticket_last"));
+    ui::named(ui::long_text(body, t.last, ui::st::detail), QStringLiteral("ticket_last"));
     ui::Box* foot = ui::hb(body, 16);
     foot->lay()->addWidget(
-        ui::named(ui::tl(nullptr, tm(t.updated), 22, ui::SLM), QStringLiteral("ticket_time")), 1,
+        ui::named(ui::tl(nullptr, tm(t.updated), ui::st::hint), QStringLiteral("ticket_time")), 1,
         Qt::AlignVCenter);
     if (t.from_admin)
         ui::named(ui::chip(foot, QStringLiteral("নতুন উত্তর"), ui::GR), QStringLiteral("reply_chip"));
@@ -187,8 +192,8 @@ QWidget* Support::ticket_card(const proto::TicketSummary& t) {
 
 void Support::tnew_ui() {
     ui::Box* col = p_.pages.route_page(QStringLiteral("tnew"));
-    ui::Box* c = ui::card(col);
-    c->parentWidget()->setObjectName(QStringLiteral("tnew_form"));
+    ui::Card* c = ui::card(col);
+    c->setObjectName(QStringLiteral("tnew_form"));
     QLineEdit* subject =
         ui::named(ui::field(c, QStringLiteral("বিষয়"), QStringLiteral("সংক্ষেপে সমস্যাটি লিখুন")),
                   QStringLiteral("subject"));
@@ -199,14 +204,14 @@ void Support::tnew_ui() {
     const QPointer<QLineEdit> s(subject);
     const QPointer<QTextEdit> d(details);
     ui::Button* send = wide_button(
-        col, QStringLiteral("পাঠান"), ui::GR, Qt::white, QStringLiteral("check"),
+        col, QStringLiteral("পাঠান"), ui::st::save,
         [this, s, d] {
             if (s && d) detach(do_ticket(s->text(), d->toPlainText()));
         },
         QStringLiteral("send_btn"));
     p_.flows.sent_by(Intent::of(QStringLiteral("ticket_create")), send);
     ui::chain_fields({subject}, send);
-    ui::shot(p_.root.page(), QStringLiteral("tnew"));
+    p_.pages.complete(QStringLiteral("tnew"));
 }
 
 QCoro::Task<> Support::do_ticket(QString subject, QString message) {
@@ -255,17 +260,17 @@ QCoro::Task<> Support::fill_thread(ui::Box* col, QJsonValue id) {
     ui::drop_skeleton(col);
     if (!r.shown()) {
         ui::toast(&p_.root, r.outcome.error_text());
-        ui::shot(p_.root.page(), QStringLiteral("ticket_failed"));
+        p_.pages.complete(QStringLiteral("ticket_failed"));
         co_return;
     }
     p_.nav.kept<ShownThread>().thread = *r.ticket;
     show_thread(col, id, *r.ticket);
-    ui::shot(p_.root.page(),
-             r.ticket->open() ? QStringLiteral("ticket") : QStringLiteral("ticket_closed"));
+    p_.pages.complete(r.ticket->open() ? QStringLiteral("ticket")
+                                       : QStringLiteral("ticket_closed"));
 }
 
 void Support::show_thread(ui::Box* col, const QJsonValue& id, const proto::TicketThread& t) {
-    ui::named(ui::lbl(col, t.subject, 34, ui::DK, true), QStringLiteral("thread_subject"));
+    ui::named(ui::lbl(col, t.subject, ui::st::heading), QStringLiteral("thread_subject"));
     const auto msgs = std::make_shared<const proto::LazyRecords<proto::TicketMessage>>(t.msgs);
     auto* list = new ui::LazyList(
         int(msgs->size()), [msgs](int i) { return bubble(msgs->at(i)); }, 18);
@@ -274,18 +279,18 @@ void Support::show_thread(ui::Box* col, const QJsonValue& id, const proto::Ticke
     if (!t.open()) {
         ui::named(ui::lbl(col,
                           QStringLiteral("এই অভিযোগটি বন্ধ হয়ে গেছে। নতুন সমস্যা হলে নতুন অভিযোগ করুন।"),
-                          25, ui::MUT, false, Qt::AlignHCenter),
+                          ui::st::detail, Qt::AlignHCenter),
                   QStringLiteral("closed_line"));
         return;
     }
-    ui::Box* c = ui::card(col);
-    c->parentWidget()->setObjectName(QStringLiteral("reply_card"));
+    ui::Card* c = ui::card(col);
+    c->setObjectName(QStringLiteral("reply_card"));
     QTextEdit* box = ui::named(ui::area(c, QString(), QStringLiteral("আপনার উত্তর লিখুন..."), 140),
                                QStringLiteral("reply_box"));
     const QPointer<QTextEdit> entry(box);
     p_.flows.sent_by(Intent::of(QStringLiteral("ticket_reply"), id),
                      wide_button(
-                         c, QStringLiteral("পাঠান"), ui::GR, Qt::white, QStringLiteral("check"),
+                         c, QStringLiteral("পাঠান"), ui::st::save,
                          [this, entry, id] {
                              if (entry) detach(do_reply(id, entry->toPlainText()));
                          },

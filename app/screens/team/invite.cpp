@@ -16,7 +16,6 @@
 #include "ui/draw.h"
 #include "ui/icons.h"
 #include "ui/logo.h"
-#include "ui/shots.h"
 #include "ui/style.h"
 
 #include <QHBoxLayout>
@@ -28,6 +27,18 @@
 namespace zarnel {
 
 namespace {
+
+namespace st {
+const ui::CardStyle referrer_card{ui::GRL};
+const ui::ButtonStyle copy_plain{Qt::white, ui::DK, QStringLiteral("copy")};
+const ui::ButtonStyle telegram_share{ui::BL, Qt::white, QStringLiteral("link")};
+const ui::ButtonStyle whatsapp_share{ui::GR, Qt::white, QStringLiteral("link")};
+const ui::TextStyle app_name{32, Qt::white, true};
+const ui::TextStyle code_caption{23, ui::SLT};
+const ui::TextStyle card_code{60, ui::Y, true};
+const ui::TextStyle card_email{23, ui::SLM};
+const ui::TextStyle card_link{27, Qt::white, true};
+} // namespace st
 
 constexpr int LOGO = 72;
 
@@ -56,13 +67,13 @@ void InviteScreens::bizcard_ui() {
     face->setObjectName(QStringLiteral("card_panel"));
     ui::Box* brand = ui::hb(face, 18);
     brand->lay()->addWidget(ui::logo(brand, LOGO), 0, Qt::AlignVCenter);
-    brand->lay()->addWidget(ui::tl(nullptr, app, 32, Qt::white, true), 1, Qt::AlignVCenter);
+    brand->lay()->addWidget(ui::tl(nullptr, app, st::app_name), 1, Qt::AlignVCenter);
     ui::gap(face, 8);
-    ui::tl(face, QStringLiteral("আমন্ত্রণ কোড"), 23, ui::SLT);
-    ui::named(ui::tl(face, code, 60, ui::Y, true), QStringLiteral("card_code"));
-    ui::named(ui::break_anywhere(ui::lbl(face, proto::short_link(link), 27, Qt::white, true)),
+    ui::tl(face, QStringLiteral("আমন্ত্রণ কোড"), st::code_caption);
+    ui::named(ui::tl(face, code, st::card_code), QStringLiteral("card_code"));
+    ui::named(ui::break_anywhere(ui::lbl(face, proto::short_link(link), st::card_link)),
               QStringLiteral("card_link"));
-    ui::named(ui::tl(face, mask_email(me.email), 23, ui::SLM), QStringLiteral("card_email"));
+    ui::named(ui::tl(face, mask_email(me.email), st::card_email), QStringLiteral("card_email"));
 
     const QString long_msg = i18n::Tf(
         QStringLiteral(
@@ -73,24 +84,22 @@ void InviteScreens::bizcard_ui() {
 
     const QByteArray telegram = proto::telegram_share(link, short_msg);
     const QByteArray whatsapp = proto::whatsapp_share(long_msg);
-    ui::cbtn(col, QStringLiteral("রেফার লিংক কপি করুন"), copier(col, link), ui::Y, ui::DK,
-             QStringLiteral("copy"))
+    ui::cbtn(col, QStringLiteral("রেফার লিংক কপি করুন"), copier(col, link),
+             ui::st::main_action.with_icon(QStringLiteral("copy")))
         ->setObjectName(QStringLiteral("copy_link"));
-    ui::cbtn(col, QStringLiteral("আমন্ত্রণ বার্তা কপি করুন"), copier(col, long_msg), Qt::white, ui::DK,
-             QStringLiteral("copy"))
+    ui::cbtn(col, QStringLiteral("আমন্ত্রণ বার্তা কপি করুন"), copier(col, long_msg), st::copy_plain)
         ->setObjectName(QStringLiteral("copy_message"));
-    ui::cbtn(col, QStringLiteral("আমন্ত্রণ কোড কপি করুন"), copier(col, code), Qt::white, ui::DK,
-             QStringLiteral("copy"))
+    ui::cbtn(col, QStringLiteral("আমন্ত্রণ কোড কপি করুন"), copier(col, code), st::copy_plain)
         ->setObjectName(QStringLiteral("copy_code"));
     ui::cbtn(
-        col, QStringLiteral("টেলিগ্রামে শেয়ার"), [this, telegram] { share(telegram); }, ui::BL,
-        Qt::white, QStringLiteral("link"))
+        col, QStringLiteral("টেলিগ্রামে শেয়ার"), [this, telegram] { share(telegram); },
+        st::telegram_share)
         ->setObjectName(QStringLiteral("share_telegram"));
     ui::cbtn(
-        col, QStringLiteral("হোয়াটসঅ্যাপে শেয়ার"), [this, whatsapp] { share(whatsapp); }, ui::GR,
-        Qt::white, QStringLiteral("link"))
+        col, QStringLiteral("হোয়াটসঅ্যাপে শেয়ার"), [this, whatsapp] { share(whatsapp); },
+        st::whatsapp_share)
         ->setObjectName(QStringLiteral("share_whatsapp"));
-    ui::shot(p_.root.page(), QStringLiteral("bizcard"));
+    p_.pages.complete(QStringLiteral("bizcard"));
 }
 
 void InviteScreens::share(const QByteArray& url) {
@@ -106,23 +115,23 @@ void InviteScreens::referrer_ui() {
     const QString referrer = p_.session.member().referrer;
     if (!referrer.isEmpty()) {
         // Named once, for good: there is nothing to change here.
-        ui::Box* c = ui::card(col, ui::GRL);
-        c->parentWidget()->setObjectName(QStringLiteral("referrer_card"));
+        ui::Card* c = ui::card(col, st::referrer_card);
+        c->setObjectName(QStringLiteral("referrer_card"));
         ui::Box* row = ui::hb(c, 20);
         row->lay()->addWidget(ui::ico(QStringLiteral("userplus"), 52, ui::GR), 0, Qt::AlignVCenter);
         ui::Box* text = ui::vb(nullptr, 4);
-        ui::tl(text, QStringLiteral("আপনাকে আমন্ত্রণ জানিয়েছেন"), 23, ui::MUT);
-        ui::named(ui::lbl(text, referrer, 32, ui::DK, true), QStringLiteral("referrer_name"));
+        ui::tl(text, QStringLiteral("আপনাকে আমন্ত্রণ জানিয়েছেন"), ui::st::small_caption);
+        ui::named(ui::lbl(text, referrer, ui::st::section_title), QStringLiteral("referrer_name"));
         row->lay()->addWidget(text, 1, Qt::AlignVCenter);
-        ui::shot(p_.root.page(), QStringLiteral("referrer"));
+        p_.pages.complete(QStringLiteral("referrer"));
         return;
     }
-    ui::Box* c = ui::card(col);
-    c->parentWidget()->setObjectName(QStringLiteral("referrer_form"));
+    ui::Card* c = ui::card(col);
+    c->setObjectName(QStringLiteral("referrer_form"));
     ui::lbl(c,
             QStringLiteral(
                 "কেউ আপনাকে আমন্ত্রণ জানিয়ে থাকলে তার আমন্ত্রণ কোড এখানে দিন। এটি একবারই দেওয়া যায়।"),
-            26, ui::SL);
+            ui::st::explanation);
     QLineEdit* code =
         ui::named(ui::field(c, QStringLiteral("আমন্ত্রণ কোড"), QStringLiteral("যেমন: z4TyKF")),
                   QStringLiteral("ref_code"));
@@ -132,11 +141,11 @@ void InviteScreens::referrer_ui() {
         [this, entry] {
             if (entry) detach(do_referrer(entry->text().trimmed()));
         },
-        ui::GR, Qt::white, QStringLiteral("check"));
+        ui::st::save);
     set->setObjectName(QStringLiteral("set_btn"));
     p_.flows.sent_by(Intent::of(QStringLiteral("set_referrer")), set);
     ui::chain_fields({code}, set);
-    ui::shot(p_.root.page(), QStringLiteral("referrer"));
+    p_.pages.complete(QStringLiteral("referrer"));
 }
 
 QCoro::Task<> InviteScreens::do_referrer(QString code) {

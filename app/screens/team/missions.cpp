@@ -14,7 +14,6 @@
 #include "ui/builders.h"
 #include "ui/icons.h"
 #include "ui/lazy_list.h"
-#include "ui/shots.h"
 #include "ui/style.h"
 
 #include <QHBoxLayout>
@@ -23,6 +22,13 @@
 namespace zarnel {
 
 namespace {
+
+namespace st {
+const ui::CardStyle claimed_mission{ui::GRL, 30};
+const ui::TextStyle mission_days{24, ui::AM, true};
+const ui::TextStyle claimed_note{25, ui::GR, true};
+const ui::TextStyle expired_note{25, ui::RD, true};
+} // namespace st
 
 QString state_name(proto::Mission::State s) {
     switch (s) {
@@ -66,7 +72,7 @@ QCoro::Task<> Missions::fill(ui::Box* col) {
     if (!flow.page()) co_return;
     ui::drop_skeleton(col);
     show_list(col, r);
-    ui::shot(p_.root.page(), QStringLiteral("missions"));
+    p_.pages.complete(QStringLiteral("missions"));
 }
 
 void Missions::show_list(ui::Box* col, const proto::MissionsReply& r) {
@@ -79,7 +85,7 @@ void Missions::show_list(ui::Box* col, const proto::MissionsReply& r) {
             ->setObjectName(QStringLiteral("no_missions"));
         return;
     }
-    ui::lbl(col, QStringLiteral("টাস্ক সম্পন্ন করুন, রিওয়ার্ড ব্যালেন্সে যোগ হবে।"), 26, ui::MUT)
+    ui::lbl(col, QStringLiteral("টাস্ক সম্পন্ন করুন, রিওয়ার্ড ব্যালেন্সে যোগ হবে।"), ui::st::note)
         ->setObjectName(QStringLiteral("missions_line"));
     const auto missions = std::make_shared<const QList<proto::Mission>>(r.missions);
     ui::attach_list(col, new ui::LazyList(
@@ -91,11 +97,10 @@ void Missions::show_list(ui::Box* col, const proto::MissionsReply& r) {
 QWidget* Missions::mission_card(const proto::Mission& m) {
     const proto::Mission::State state = m.state();
     const bool claimed = state == proto::Mission::State::Claimed;
-    ui::Box* c = ui::card(nullptr, claimed ? ui::GRL : QColor(Qt::white), 30);
-    QWidget* card = c->parentWidget();
-    card->setObjectName(QStringLiteral("mission_card"));
-    card->setProperty("mission_id", json::id_text(m.id));
-    card->setProperty("state", state_name(state));
+    ui::Card* c = ui::card(nullptr, claimed ? st::claimed_mission : ui::st::roomy_card);
+    c->setObjectName(QStringLiteral("mission_card"));
+    c->setProperty("mission_id", json::id_text(m.id));
+    c->setProperty("state", state_name(state));
 
     ui::Box* head = ui::hb(c, 20);
     ui::attach(head,
@@ -104,9 +109,9 @@ QWidget* Missions::mission_card(const proto::Mission& m) {
                Qt::AlignTop);
     ui::Box* names = ui::vb(head, 6);
     head->lay()->setStretchFactor(names, 1);
-    ui::named(ui::lbl(names, m.title, 29, ui::DK, true), QStringLiteral("mission_title"));
+    ui::named(ui::lbl(names, m.title, ui::st::list_title), QStringLiteral("mission_title"));
     if (!m.desc.isEmpty())
-        ui::named(ui::lbl(names, m.desc, 24, ui::MUT), QStringLiteral("mission_desc"));
+        ui::named(ui::lbl(names, m.desc, ui::st::caption), QStringLiteral("mission_desc"));
     ui::named(ui::chip(head, QStringLiteral("+$") + fmt(m.reward), claimed ? ui::GR : ui::AM),
               QStringLiteral("mission_reward"));
 
@@ -114,30 +119,30 @@ QWidget* Missions::mission_card(const proto::Mission& m) {
         ->setAccessibleName(m.progress_text());
 
     ui::Box* line = ui::hb(c, 12);
-    ui::named(ui::tl(line, m.progress_text(), 24, ui::MUT), QStringLiteral("mission_progress"));
+    ui::named(ui::tl(line, m.progress_text(), ui::st::caption), QStringLiteral("mission_progress"));
     ui::fill_h(ui::gap(line, 0));
     if (m.shows_days_left()) {
         // The end is the server's time: counted on its clock.
         const qint64 days = proto::days_left(m.expires, p_.clock.server_now());
-        ui::named(ui::tl(line, i18n::Tf(QStringLiteral("বাকি %s দিন"), {QString::number(days)}), 24,
-                         ui::AM, true),
+        ui::named(ui::tl(line, i18n::Tf(QStringLiteral("বাকি %s দিন"), {QString::number(days)}),
+                         st::mission_days),
                   QStringLiteral("mission_days"));
     }
 
     switch (state) {
     case proto::Mission::State::Claimed:
-        ui::named(ui::tl(c, QStringLiteral("রিওয়ার্ড নেওয়া হয়েছে ✓"), 25, ui::GR, true),
+        ui::named(ui::tl(c, QStringLiteral("রিওয়ার্ড নেওয়া হয়েছে ✓"), st::claimed_note),
                   QStringLiteral("mission_footer"));
         break;
     case proto::Mission::State::Expired:
-        ui::named(ui::tl(c, QStringLiteral("মেয়াদ শেষ"), 25, ui::RD, true),
+        ui::named(ui::tl(c, QStringLiteral("মেয়াদ শেষ"), st::expired_note),
                   QStringLiteral("mission_footer"));
         break;
     case proto::Mission::State::Ready: {
         const QJsonValue id = m.id;
         ui::Button* claim = ui::cbtn(
             c, QStringLiteral("রিওয়ার্ড ক্লেইম করুন"), [this, id] { detach(claim_mission(id)); },
-            ui::GR, Qt::white, QStringLiteral("gift"), 88, 28);
+            ui::st::card_action.with_icon(QStringLiteral("gift")));
         claim->setObjectName(QStringLiteral("claim_btn"));
         p_.flows.sent_by(Intent::of(QStringLiteral("mission_claim"), id), claim);
         break;
@@ -145,7 +150,7 @@ QWidget* Missions::mission_card(const proto::Mission& m) {
     case proto::Mission::State::InProgress:
         break;
     }
-    return card;
+    return c;
 }
 
 QCoro::Task<> Missions::claim_mission(QJsonValue id) {

@@ -13,7 +13,6 @@
 #include "ui/draw.h"
 #include "ui/icons.h"
 #include "ui/lazy_list.h"
-#include "ui/shots.h"
 #include "ui/style.h"
 
 #include <QGridLayout>
@@ -26,10 +25,22 @@ namespace zarnel {
 
 namespace {
 
+namespace st {
+const ui::ButtonStyle copy_link{ui::Y, ui::DK, QStringLiteral("copy"), 88, 27};
+const ui::ButtonStyle copy_code{QColor(255, 255, 255, 26), Qt::white, QStringLiteral("copy"), 88,
+                                27};
+const ui::TextStyle figure_value{34, ui::DK, true};
+const ui::TextStyle active_total{44, ui::GR, true};
+const ui::TextStyle rate{48, ui::DK, true};
+const ui::TextStyle initial_letter{34, ui::DK, true};
+const ui::TextStyle team_count{25, ui::SLT};
+const ui::TextStyle bought{23, ui::SL};
+const ui::TextStyle ref_link{27, ui::Y, true};
+} // namespace st
+
 constexpr int FIGURE_COLUMNS = 2;
 constexpr int INITIAL = 84;
 constexpr int TILE = 80;
-constexpr int MENU_CARD_PAD = 12;
 
 // A square tile of `wash` with `icon` tinted `tint` in its middle.
 ui::Panel* icon_tile(const QString& icon, int sz, const QColor& wash, const QColor& tint) {
@@ -52,24 +63,23 @@ ui::Action copier(QWidget* anchor, const QString& value) {
 
 // Caption over value; a value that is a gain ("+…") is green.
 QWidget* figure_card(const QString& key, const QString& caption, const QString& value) {
-    ui::Box* c = ui::card(nullptr, Qt::white, 28);
-    QWidget* panel = c->parentWidget();
-    panel->setObjectName(QStringLiteral("figure_") + key);
-    ui::tl(c, caption, 23, ui::MUT);
+    ui::Card* c = ui::card(nullptr, ui::st::list_card);
+    c->setObjectName(QStringLiteral("figure_") + key);
+    ui::tl(c, caption, ui::st::small_caption);
     const QColor col = value.startsWith(QLatin1Char('+')) ? ui::GR : ui::DK;
-    ui::named(ui::tl(c, value, 34, col, true), QStringLiteral("figure_value"));
-    return panel;
+    ui::named(ui::tl(c, value, st::figure_value.in(col)), QStringLiteral("figure_value"));
+    return c;
 }
 
 void active_card(ui::Box* col, const proto::ActiveReferrals& a) {
-    ui::Box* c = ui::card(col);
-    c->parentWidget()->setObjectName(QStringLiteral("active_card"));
+    ui::Card* c = ui::card(col);
+    c->setObjectName(QStringLiteral("active_card"));
     ui::Box* row = ui::hb(c, 22);
     row->lay()->addWidget(icon_tile(QStringLiteral("userplus"), TILE, ui::GRL, ui::GR), 0,
                           Qt::AlignVCenter);
     ui::Box* text = ui::vb(nullptr, 4);
-    ui::tl(text, QStringLiteral("সক্রিয় রেফার"), 24, ui::MUT);
-    ui::named(ui::tl(text, a.total, 44, ui::GR, true), QStringLiteral("active_total"));
+    ui::tl(text, QStringLiteral("সক্রিয় রেফার"), ui::st::caption);
+    ui::named(ui::tl(text, a.total, st::active_total), QStringLiteral("active_total"));
     row->lay()->addWidget(text, 1, Qt::AlignVCenter);
     const QString levels = i18n::Tf(QStringLiteral("লেভেল ১: %s · লেভেল ২: %s"),
                                     {QString::number(a.l1), QString::number(a.l2)});
@@ -77,7 +87,7 @@ void active_card(ui::Box* col, const proto::ActiveReferrals& a) {
     ui::named(ui::lbl(c,
                       i18n::Tf(QStringLiteral("মোট $%s কেনা সম্পন্ন করলে একজন রেফার সক্রিয় ধরা হয়।"),
                                {fmt_n(a.min)}),
-                      23, ui::MUT),
+                      ui::st::small_caption),
               QStringLiteral("active_min"));
 }
 
@@ -110,15 +120,15 @@ void figures(ui::Box* col, const proto::TeamReply& t) {
 }
 
 void rates_card(ui::Box* col, const proto::TeamReply& t) {
-    ui::Box* c = ui::card(col);
-    c->parentWidget()->setObjectName(QStringLiteral("rates_card"));
+    ui::Card* c = ui::card(col);
+    c->setObjectName(QStringLiteral("rates_card"));
     ui::section(c, QStringLiteral("কমিশনের হার"));
     ui::Box* row = ui::hb(c, 20);
     const auto column = [row](const QString& rate, const QString& caption, const QColor& col,
                               const QString& name) {
         ui::Box* v = ui::vb(nullptr, 4);
-        ui::named(ui::tl(v, rate + QStringLiteral("%"), 48, col, true), name);
-        ui::tl(v, caption, 23, ui::MUT);
+        ui::named(ui::tl(v, rate + QStringLiteral("%"), st::rate.in(col)), name);
+        ui::tl(v, caption, ui::st::small_caption);
         row->lay()->addWidget(v, 1);
     };
     column(t.rate_l1, QStringLiteral("লেভেল ১ (সরাসরি)"), ui::GR, QStringLiteral("rate_l1"));
@@ -133,7 +143,8 @@ QWidget* initial_disc(const QString& initial, bool direct) {
     disc->setFixedSize(ui::px(INITIAL), ui::px(INITIAL));
     auto* l = new QHBoxLayout(disc);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(ui::tl(nullptr, initial, 34, direct ? ui::BL : ui::PU, true), 0, Qt::AlignCenter);
+    l->addWidget(ui::tl(nullptr, initial, st::initial_letter.in(direct ? ui::BL : ui::PU)), 0,
+                 Qt::AlignCenter);
     return ui::ig(disc);
 }
 
@@ -158,7 +169,7 @@ QCoro::Task<> Team::fill_team(ui::Box* col) {
         show_team(col, t);
     else
         show_failure(col, t);
-    ui::shot(p_.root.page(), t.complete ? QStringLiteral("team") : QStringLiteral("team_failed"));
+    p_.pages.complete(t.complete ? QStringLiteral("team") : QStringLiteral("team_failed"));
 }
 
 void Team::show_team(ui::Box* col, const proto::TeamReply& t) {
@@ -174,7 +185,7 @@ void Team::show_team(ui::Box* col, const proto::TeamReply& t) {
         from,
         QStringLiteral(
             "টিমের সদস্যদের যেসব অর্ডার থেকে আপনি কমিশন পেয়েছেন, সেগুলোর সংখ্যা ও প্রাপ্ত কমিশন এখানে দেখানো হয়েছে।"),
-        24, ui::MUT);
+        ui::st::caption);
     figures(body, t);
     menu(body, t);
     rates_card(body, t);
@@ -184,8 +195,8 @@ void Team::show_team(ui::Box* col, const proto::TeamReply& t) {
 void Team::show_failure(ui::Box* col, const proto::TeamReply& t) {
     ui::empty(col, QStringLiteral("alert"), t.outcome.error_text())->setProperty("failed", true);
     ui::cbtn(
-        col, QStringLiteral("আবার চেষ্টা করুন"), [this] { p_.nav.go(nav::routes::team); }, ui::Y,
-        ui::DK)
+        col, QStringLiteral("আবার চেষ্টা করুন"), [this] { p_.nav.go(nav::routes::team); },
+        ui::st::main_action)
         ->setObjectName(QStringLiteral("retry_btn"));
 }
 
@@ -196,25 +207,24 @@ void Team::panel(ui::Box* col, const proto::TeamReply& t) {
     ui::Box* top = ui::hb(face, 14);
     top->lay()->addWidget(ui::ico(QStringLiteral("userplus"), 34, ui::SLT), 0, Qt::AlignVCenter);
     top->lay()->addWidget(
-        ui::tl(nullptr, i18n::Tf(QStringLiteral("মোট কমিশন (%s)"), {p_.session.config().coin}), 24,
-               ui::SLT),
+        ui::tl(nullptr, i18n::Tf(QStringLiteral("মোট কমিশন (%s)"), {p_.session.config().coin}),
+               ui::st::on_dark_caption),
         1, Qt::AlignVCenter);
-    ui::named(ui::tl(face, fmt(t.total), 56, Qt::white, true), QStringLiteral("team_total"));
+    ui::named(ui::tl(face, fmt(t.total), ui::st::on_dark_figure), QStringLiteral("team_total"));
     ui::named(ui::tl(face,
-                     i18n::Tf(QStringLiteral("টিমের সদস্য %s"), {QString::number(t.members())}), 25,
-                     ui::SLT),
+                     i18n::Tf(QStringLiteral("টিমের সদস্য %s"), {QString::number(t.members())}),
+                     st::team_count),
               QStringLiteral("team_count"));
     ui::gap(face, 6);
     const QString link =
         t.link.isEmpty() ? proto::ref_link_of(p_.session.run().site_url, t.invite) : t.link;
-    ui::tl(face, QStringLiteral("আপনার রেফার লিংক"), 22, ui::SLM);
-    ui::named(ui::break_anywhere(ui::lbl(face, proto::short_link(link), 27, ui::Y, true)),
+    ui::tl(face, QStringLiteral("আপনার রেফার লিংক"), ui::st::hint);
+    ui::named(ui::break_anywhere(ui::lbl(face, proto::short_link(link), st::ref_link)),
               QStringLiteral("ref_link"));
-    ui::cbtn(face, QStringLiteral("রেফার লিংক কপি করুন"), copier(face, link), ui::Y, ui::DK,
-             QStringLiteral("copy"), 88, 27)
+    ui::cbtn(face, QStringLiteral("রেফার লিংক কপি করুন"), copier(face, link), st::copy_link)
         ->setObjectName(QStringLiteral("copy_link"));
     ui::cbtn(face, i18n::Tf(QStringLiteral("আমন্ত্রণ কোড: %s"), {t.invite}), copier(face, t.invite),
-             QColor(255, 255, 255, 26), Qt::white, QStringLiteral("copy"), 88, 27)
+             st::copy_code)
         ->setObjectName(QStringLiteral("copy_code"));
 }
 
@@ -222,7 +232,7 @@ void Team::menu(ui::Box* col, const proto::TeamReply& t) {
     ui::Box* group = ui::vb(col, 16);
     group->setObjectName(QStringLiteral("team_menu"));
     ui::section(group, QStringLiteral("টিম"));
-    ui::Box* c = ui::card(group, Qt::white, MENU_CARD_PAD);
+    ui::Card* c = ui::card(group, ui::st::menu_card);
     c->lay()->setSpacing(0);
     ui::menu_row(
         c, QStringLiteral("team"), QStringLiteral("টিমের সদস্যদের তালিকা"),
@@ -247,7 +257,7 @@ QCoro::Task<> Team::fill_members(ui::Box* col) {
     const proto::TeamListReply r = co_await flow.wait(proto::team_list(p_.net));
     if (!flow.page()) co_return;
     show_members(col, r);
-    ui::shot(p_.root.page(), QStringLiteral("members"));
+    p_.pages.complete(QStringLiteral("members"));
 }
 
 void Team::show_members(ui::Box* col, const proto::TeamListReply& r) {
@@ -265,21 +275,21 @@ void Team::show_members(ui::Box* col, const proto::TeamListReply& r) {
 }
 
 QWidget* Team::member_card(const proto::TeamMember& m, double goal) {
-    ui::Box* c = ui::card(nullptr, Qt::white, 28);
-    QWidget* panel = c->parentWidget();
-    panel->setObjectName(QStringLiteral("member_card"));
+    ui::Card* c = ui::card(nullptr, ui::st::list_card);
+    c->setObjectName(QStringLiteral("member_card"));
     const bool direct = m.level == 1;
 
     ui::Box* head = ui::hb(c, 20);
     head->lay()->addWidget(initial_disc(m.initial(), direct), 0, Qt::AlignTop);
     ui::Box* names = ui::vb(nullptr, 4);
     if (!m.name.isEmpty())
-        ui::named(ui::tl(names, m.name, 28, ui::DK, true), QStringLiteral("member_name"));
+        ui::named(ui::tl(names, m.name, ui::st::item_title), QStringLiteral("member_name"));
     if (!m.uid.isEmpty())
-        ui::named(ui::tl(names, i18n::Tf(QStringLiteral("ইউআইডি %s"), {m.uid}), 23, ui::MUT),
-                  QStringLiteral("member_uid"));
-    ui::named(ui::tl(names, i18n::Tf(QStringLiteral("যোগ দিয়েছেন %s"), {tm(m.joined).left(10)}), 23,
-                     ui::MUT),
+        ui::named(
+            ui::tl(names, i18n::Tf(QStringLiteral("ইউআইডি %s"), {m.uid}), ui::st::small_caption),
+            QStringLiteral("member_uid"));
+    ui::named(ui::tl(names, i18n::Tf(QStringLiteral("যোগ দিয়েছেন %s"), {tm(m.joined).left(10)}),
+                     ui::st::small_caption),
               QStringLiteral("member_joined"));
     head->lay()->addWidget(names, 1, Qt::AlignVCenter);
 
@@ -289,12 +299,12 @@ QWidget* Team::member_card(const proto::TeamMember& m, double goal) {
                        direct ? ui::BL : ui::PU),
               QStringLiteral("level_chip"));
     if (m.commission)
-        ui::named(ui::tl(right, fmt_gain(*m.commission), 26, ui::GR, true),
+        ui::named(ui::tl(right, fmt_gain(*m.commission), ui::st::gain),
                   QStringLiteral("member_commission"))
             ->setAlignment(Qt::AlignRight);
     if (m.orders)
         ui::named(ui::tl(right, i18n::Tf(QStringLiteral("%s অর্ডার"), {QString::number(*m.orders)}),
-                         22, ui::MUT),
+                         ui::st::stamp),
                   QStringLiteral("member_orders"))
             ->setAlignment(Qt::AlignRight);
     head->lay()->addWidget(right, 0, Qt::AlignTop);
@@ -306,7 +316,7 @@ QWidget* Team::member_card(const proto::TeamMember& m, double goal) {
             goal > 0 ? i18n::Tf(QStringLiteral("কেনা $%s / $%s"), {fmt(*m.bought), fmt_n(goal)})
                      : i18n::Tf(QStringLiteral("কেনা $%s"), {fmt(*m.bought)});
         line->lay()->addWidget(
-            ui::named(ui::tl(nullptr, text, 23, ui::SL), QStringLiteral("bought")), 1,
+            ui::named(ui::tl(nullptr, text, st::bought), QStringLiteral("bought")), 1,
             Qt::AlignVCenter);
         if (m.active)
             ui::named(ui::chip(line, QStringLiteral("সক্রিয়"), ui::GR),
@@ -316,7 +326,7 @@ QWidget* Team::member_card(const proto::TeamMember& m, double goal) {
                       QStringLiteral("bought_bar"))
                 ->setAccessibleName(text);
     }
-    return panel;
+    return c;
 }
 
 } // namespace zarnel

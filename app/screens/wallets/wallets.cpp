@@ -16,7 +16,6 @@
 #include "ui/builders.h"
 #include "ui/icons.h"
 #include "ui/lazy_list.h"
-#include "ui/shots.h"
 #include "ui/style.h"
 
 #include <QGridLayout>
@@ -31,6 +30,17 @@
 namespace zarnel {
 
 namespace {
+
+namespace st {
+const ui::CardStyle pin_notice{ui::YL, 24};
+// The actions of a wallet's card, side by side.
+const ui::ButtonStyle copy_wallet{ui::FILL, ui::DK, QStringLiteral("copy"), 76, 25, 22};
+const ui::ButtonStyle make_default{ui::GRL, ui::GR, QStringLiteral("check"), 76, 25, 22};
+const ui::ButtonStyle delete_wallet{ui::RDL, ui::RD, QStringLiteral("trash"), 76, 25, 22};
+const ui::TextStyle method_name{27, ui::DK, true};
+const ui::TextStyle first_wallet_note{25, ui::YD};
+const ui::TextStyle pin_request{27, ui::SL};
+} // namespace st
 
 constexpr int GRID_COLUMNS = 2;
 
@@ -59,16 +69,15 @@ ui::Button* type_button(const QString& key, bool selected) {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(ui::px(14));
     row->addWidget(ui::ig(ui::mlogo(key, 56)), 0, Qt::AlignVCenter);
-    row->addWidget(ui::ig(ui::tl(nullptr, mname(key), 27, ui::DK, true)), 1, Qt::AlignVCenter);
+    row->addWidget(ui::ig(ui::tl(nullptr, mname(key), st::method_name)), 1, Qt::AlignVCenter);
     return b;
 }
 
 // A row button taking an equal share of its row.
 // It acts on the wallet named `wallet`, and says so.
-ui::Button* row_button(ui::Box* row, const QString& t, const QString& icon, const QColor& bg,
-                       const QColor& fg, ui::Action cb, const QString& name,
-                       const QString& wallet) {
-    ui::Button* b = ui::cbtn(row, t, std::move(cb), bg, fg, icon, 76, 25, 22);
+ui::Button* row_button(ui::Box* row, const QString& t, const ui::ButtonStyle& look, ui::Action cb,
+                       const QString& name, const QString& wallet) {
+    ui::Button* b = ui::cbtn(row, t, std::move(cb), look);
     row->lay()->setStretchFactor(b, 1);
     b->setObjectName(name);
     b->setAccessibleName(i18n::T(t) + QStringLiteral(", ") + wallet);
@@ -98,8 +107,8 @@ void Wallets::wallets() {
     ui::Box* col = p_.pages.route_page(QStringLiteral("wallets"));
     p_.pages.shows_records();
     ui::cbtn(
-        col, QStringLiteral("ওয়ালেট যোগ করুন"), [this] { p_.nav.go(nav::routes::addw); }, ui::Y,
-        ui::DK, QStringLiteral("plus"))
+        col, QStringLiteral("ওয়ালেট যোগ করুন"), [this] { p_.nav.go(nav::routes::addw); },
+        ui::st::main_action.with_icon(QStringLiteral("plus")))
         ->setObjectName(QStringLiteral("add_btn"));
     // Each wallet is read from the member's record when its card is built:
     // reading them all first would cost the page as many as there are.
@@ -114,7 +123,7 @@ void Wallets::wallets() {
     else
         ui::empty(col, QStringLiteral("wallet"), QStringLiteral("কোনো ওয়ালেট যোগ করা হয়নি"))
             ->setObjectName(QStringLiteral("no_wallets"));
-    ui::shot(p_.root.page(), QStringLiteral("wallets"));
+    p_.pages.complete(QStringLiteral("wallets"));
 }
 
 QWidget* Wallets::wallet_card(const Wallet& w, const QString& default_id) {
@@ -122,17 +131,17 @@ QWidget* Wallets::wallet_card(const Wallet& w, const QString& default_id) {
     const QString address = w.address;
     // An empty id never matches: a missing default marks no wallet.
     const bool is_default = !w.id_text().isEmpty() && w.id_text() == default_id;
-    ui::Box* c = ui::card(nullptr);
-    c->parentWidget()->setObjectName(QStringLiteral("wallet_card"));
-    c->parentWidget()->setProperty("wallet_id", w.id_text());
+    ui::Card* c = ui::card(nullptr);
+    c->setObjectName(QStringLiteral("wallet_card"));
+    c->setProperty("wallet_id", w.id_text());
 
     ui::Box* head = ui::hb(c, 20);
     ui::attach(head, ui::mlogo(w.type), Qt::AlignVCenter);
     ui::Box* names = ui::vb(head, 4);
     head->lay()->setStretchFactor(names, 1);
-    ui::named(ui::tl(names, mname(w.type), 25, ui::MUT), QStringLiteral("wallet_type"));
+    ui::named(ui::tl(names, mname(w.type), ui::st::detail), QStringLiteral("wallet_type"));
     ui::Box* name_row = ui::hb(names, 12);
-    ui::named(ui::lbl(name_row, w.name, 30, ui::DK, true), QStringLiteral("wallet_name"));
+    ui::named(ui::lbl(name_row, w.name, ui::st::card_title), QStringLiteral("wallet_name"));
     if (is_default)
         ui::chip(name_row, QStringLiteral("ডিফল্ট"), ui::GR)
             ->setObjectName(QStringLiteral("default_chip"));
@@ -142,20 +151,20 @@ QWidget* Wallets::wallet_card(const Wallet& w, const QString& default_id) {
     new QVBoxLayout(box);
     box->layout()->setContentsMargins(0, 0, 0, 0);
     ui::attach(c, box);
-    ui::named(ui::break_anywhere(ui::lbl(box, address, 26, ui::SL)),
+    ui::named(ui::break_anywhere(ui::lbl(box, address, ui::st::explanation)),
               QStringLiteral("wallet_address"));
 
     ui::Box* buttons = ui::hb(c, 12);
     QPointer<ui::Box> anchor(buttons);
     row_button(
-        buttons, QStringLiteral("কপি"), QStringLiteral("copy"), ui::FILL, ui::DK,
+        buttons, QStringLiteral("কপি"), st::copy_wallet,
         [anchor, address] {
             if (anchor) ui::copy(anchor, address);
         },
         QStringLiteral("copy_btn"), w.name);
     if (!is_default) {
-        ui::Button* make_default = row_button(
-            buttons, QStringLiteral("ডিফল্ট"), QStringLiteral("check"), ui::GRL, ui::GR,
+        QWidget* make_default = row_button(
+            buttons, QStringLiteral("ডিফল্ট"), st::make_default,
             [this, id] { detach(set_default_wallet(id)); }, QStringLiteral("default_btn"), w.name);
         // "Default" is also the badge of the default wallet: the button says what it does.
         make_default->setAccessibleName(i18n::T(QStringLiteral("ডিফল্ট করুন")) +
@@ -163,12 +172,11 @@ QWidget* Wallets::wallet_card(const Wallet& w, const QString& default_id) {
         p_.flows.sent_by(default_intent(id), make_default);
     }
     // The PIN page it opens sends the deletion: not while it is out already.
-    p_.flows.sent_by(delete_intent(id),
-                     row_button(
-                         buttons, QStringLiteral("মুছুন"), QStringLiteral("trash"), ui::RDL, ui::RD,
-                         [this, id] { p_.nav.go(nav::routes::wallet_del, id); },
-                         QStringLiteral("delete_btn"), w.name));
-    return c->parentWidget();
+    p_.flows.sent_by(delete_intent(id), row_button(
+                                            buttons, QStringLiteral("মুছুন"), st::delete_wallet,
+                                            [this, id] { p_.nav.go(nav::routes::wallet_del, id); },
+                                            QStringLiteral("delete_btn"), w.name));
+    return c;
 }
 
 void Wallets::add_wallet() {
@@ -178,7 +186,7 @@ void Wallets::add_wallet() {
     form->keys = offered_keys(p_.session.config().wallet_types);
     form->sel = std::clamp(sel, 0, std::max(0, int(form->keys.size()) - 1));
 
-    ui::Box* c = ui::card(col);
+    ui::Card* c = ui::card(col);
     ui::section(c, QStringLiteral("ওয়ালেটের ধরন"));
     auto* grid = new QWidget;
     grid->setObjectName(QStringLiteral("type_grid"));
@@ -201,14 +209,14 @@ void Wallets::add_wallet() {
     fill_grid(form);
 
     if (!p_.session.member().pin_set) {
-        ui::Box* notice = ui::card(c, ui::YL, 24);
-        notice->parentWidget()->setObjectName(QStringLiteral("first_wallet_notice"));
+        ui::Card* notice = ui::card(c, st::pin_notice);
+        notice->setObjectName(QStringLiteral("first_wallet_notice"));
         ui::Box* row = ui::hb(notice, 16);
         ui::attach(row, ui::ico(QStringLiteral("alert"), 40, ui::YD), Qt::AlignTop);
         ui::lbl(
             row,
             QStringLiteral("এটি আপনার প্রথম ওয়ালেট, তাই এই পিনটিই আপনার লেনদেন পিন হিসেবে সেট হবে।"),
-            25, ui::YD);
+            st::first_wallet_note);
     }
 
     QPointer<QLineEdit> n(name), a(address), pw(pin);
@@ -219,12 +227,12 @@ void Wallets::add_wallet() {
             if (f && n && a && pw)
                 detach(do_add(f->keys, f->sel, n->text(), a->text(), pw->text()));
         },
-        ui::GR, Qt::white, QStringLiteral("check"));
+        ui::st::save);
     save->setObjectName(QStringLiteral("save_btn"));
     p_.flows.sent_by(add_intent(), save);
     ui::chain_fields({name, address, pin}, save);
     // Built again (a new scale) with the type the member selected.
-    ui::shot(p_.root.page(), QStringLiteral("addw"));
+    p_.pages.complete(QStringLiteral("addw"));
 }
 
 void Wallets::fill_grid(AddWalletForm* form) {
@@ -300,8 +308,8 @@ QCoro::Task<> Wallets::change(Flow& flow, QCoro::Task<proto::Outcome> sent, QStr
 void Wallets::del_wallet(const QJsonValue& id) {
     ui::Box* col = p_.pages.screen(i18n::T(QStringLiteral("পিন দিন")), QStringLiteral("wallets"));
     col->parentWidget()->setProperty("wallet_id", json::id_text(id));
-    ui::Box* c = ui::card(col);
-    ui::lbl(c, QStringLiteral("ওয়ালেট মুছতে আপনার লেনদেন পিন দিন।"), 27, ui::SL);
+    ui::Card* c = ui::card(col);
+    ui::lbl(c, QStringLiteral("ওয়ালেট মুছতে আপনার লেনদেন পিন দিন।"), st::pin_request);
     QLineEdit* pin = ui::named(ui::field(c, QStringLiteral("লেনদেন পিন"),
                                          QStringLiteral("পিন লিখুন"), true, {}, ui::Kb::Number),
                                QStringLiteral("del_pin"));
@@ -311,11 +319,11 @@ void Wallets::del_wallet(const QJsonValue& id) {
         [this, id, pw] {
             if (pw) detach(do_del(id, pw->text()));
         },
-        ui::RD, Qt::white, QStringLiteral("trash"));
+        ui::st::danger.with_icon(QStringLiteral("trash")));
     del->setObjectName(QStringLiteral("del_btn"));
     p_.flows.sent_by(delete_intent(id), del);
     ui::chain_fields({pin}, del);
-    ui::shot(p_.root.page(), QStringLiteral("wallet_del"));
+    p_.pages.complete(QStringLiteral("wallet_del"));
 }
 
 QCoro::Task<> Wallets::do_del(QJsonValue id, QString pin) {
