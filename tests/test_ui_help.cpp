@@ -54,10 +54,6 @@ struct SignedIn {
         open_page(r.app->nav(), route);
         QCoreApplication::processEvents();
     }
-    template <class A> void go(const nav::Page<A>& page, std::type_identity_t<A> arg = {}) {
-        r.app->nav().go(page, std::move(arg));
-        QCoreApplication::processEvents();
-    }
     QWidget* page() { return r.app->root().page(); }
     template <class W = QWidget> QList<W*> all(const QString& name) {
         return page() ? page()->findChildren<W*>(name) : QList<W*>();
@@ -244,7 +240,7 @@ private slots:
         QCOMPARE(state_of(cards[1]).arrow, QStringLiteral("up"));
         s.r.linger();
         // Leaving and coming back remembers nothing.
-        s.go(nav::routes::profile);
+        s.go(QStringLiteral("profile"));
         s.go(route);
         for (QWidget* c : s.all(QStringLiteral("accordion_card")))
             QVERIFY(!state_of(c).shown);
@@ -382,11 +378,11 @@ private slots:
         QVERIFY(s.ready());
         edit_records(s.r.app->session(),
                      [&](QJsonObject& me) { me[QStringLiteral("unread")] = 3; });
-        s.go(nav::routes::profile);
+        s.go(QStringLiteral("profile"));
         QCOMPARE(s.notifs_row_value(), QStringLiteral("3 new"));
         QVERIFY(s.idle());
         server.clearLog();
-        s.go(nav::routes::notifs);
+        s.go(QStringLiteral("notifs"));
         QCOMPARE(s.r.page(), QStringLiteral("notifs"));
         QVERIFY(s.r.settle([&] {
             return s.r.app->net().in_flight() == 0 && s.all(QStringLiteral("skeleton")).isEmpty();
@@ -405,10 +401,10 @@ private slots:
                      QStringLiteral("2023-11-14 22:13:20"));
         QVERIFY(toast_texts(s.r.app->root()).isEmpty());
         s.r.linger();
-        s.go(nav::routes::profile);
+        s.go(QStringLiteral("profile"));
         QCOMPARE(s.notifs_row_value(), QString());
         QVERIFY(!s.texts().contains(QStringLiteral("3 new")));
-        s.go(nav::routes::home);
+        s.go(QStringLiteral("home"));
         QVERIFY(s.all(QStringLiteral("unread_dot")).isEmpty());
     }
 
@@ -426,16 +422,16 @@ private slots:
                     .toBool());
         edit_records(s.r.app->session(),
                      [&](QJsonObject& me) { me[QStringLiteral("unread")] = 3; });
-        s.go(nav::routes::notifs);
+        s.go(QStringLiteral("notifs"));
         QVERIFY(wait_real([&] { return !s.sent(QStringLiteral("notifs")).isEmpty(); }));
-        s.go(nav::routes::profile);
+        s.go(QStringLiteral("profile"));
         QWidget* profile = s.page();
         s.r.clock.advance(25000);
         QVERIFY(s.quiet());
         QCOMPARE(s.page(), profile);
         QCOMPARE(s.r.app->session().member().unread, 3);
         QCOMPARE(s.notifs_row_value(), QStringLiteral("3 new"));
-        s.go(nav::routes::home);
+        s.go(QStringLiteral("home"));
         QCOMPARE(s.all(QStringLiteral("unread_dot")).size(), 1);
     }
 
@@ -445,15 +441,15 @@ private slots:
         QVERIFY(canned(QStringLiteral("notifs"), QJsonObject{{"ok", true}}));
         SignedIn s(server, QStringLiteral("zh"));
         QVERIFY(s.ready());
-        s.go(nav::routes::faq);
+        s.go(QStringLiteral("faq"));
         QVERIFY(s.texts().contains(QStringLiteral("常见问题")));
         QVERIFY(s.press(s.all<QAbstractButton>(QStringLiteral("accordion_tap")).value(0)));
         QVERIFY(s.texts().contains(QStringLiteral("点击购买。")));
         s.r.linger();
-        s.go(nav::routes::articles);
+        s.go(QStringLiteral("articles"));
         QVERIFY(s.texts().contains(QStringLiteral("暂无文章")));
         s.r.linger();
-        s.go(nav::routes::notifs);
+        s.go(QStringLiteral("notifs"));
         QVERIFY(s.r.settle([&] { return s.texts().contains(QStringLiteral("暂无通知")); }));
         s.r.linger();
     }

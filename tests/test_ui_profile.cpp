@@ -79,10 +79,6 @@ struct SignedIn {
         open_page(r.app->nav(), route);
         QCoreApplication::processEvents();
     }
-    template <class A> void go(const nav::Page<A>& page, std::type_identity_t<A> arg = {}) {
-        r.app->nav().go(page, std::move(arg));
-        QCoreApplication::processEvents();
-    }
     QWidget* page() { return r.app->root().page(); }
     template <class W = QWidget> W* part(const QString& name) {
         return page() ? page()->findChild<W*>(name) : nullptr;
@@ -329,7 +325,7 @@ private slots:
         if (!opt.isUndefined()) QVERIFY(set_cfg({{"opt", opt}}));
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.go(nav::routes::profile);
+        s.go(QStringLiteral("profile"));
         QCOMPARE(s.r.page(), QStringLiteral("profile"));
         QCOMPARE(s.card(QStringLiteral("security")), divided(rows));
         // What the member sees, not only the names.
@@ -359,7 +355,7 @@ private slots:
         if (!articles.isUndefined()) QVERIFY(set_cfg({{"articles", articles}}));
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.go(nav::routes::profile);
+        s.go(QStringLiteral("profile"));
         // Without articles the FAQ row is the last one: no hairline under it.
         QCOMPARE(s.card(QStringLiteral("support")), divided(rows));
         QCOMPARE(button_for(s.page(), QStringLiteral("প্রবন্ধ")) != nullptr,
@@ -369,7 +365,7 @@ private slots:
     void cards_in_order_with_their_rows() {
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.go(nav::routes::profile);
+        s.go(QStringLiteral("profile"));
         QStringList order;
         for (QObject* o : s.part(QStringLiteral("content"))->children())
             if (auto* w = qobject_cast<QWidget*>(o); w && !w->objectName().isEmpty())
@@ -450,7 +446,7 @@ private slots:
                 me["pin_set"] = true;
             });
         }
-        s.go(nav::routes::profile);
+        s.go(QStringLiteral("profile"));
         const QString masked = s.email.left(2) + QStringLiteral("****@zarnel.test");
         const QHash<QString, QColor> colours{{"mut", ui::MUT}, {"rd", ui::RD}, {"gr", ui::GR}};
         for (const QString& e : expected) {
@@ -487,7 +483,7 @@ private slots:
             me.remove("unread");
             if (!unread.isUndefined()) me["unread"] = unread;
         });
-        s.go(nav::routes::profile);
+        s.go(QStringLiteral("profile"));
         QCOMPARE(s.value("notifs"), shown);
         if (!shown.isEmpty()) QCOMPARE(colour_of(s.value_label("notifs")).rgb(), ui::RD.rgb());
     }
@@ -495,18 +491,18 @@ private slots:
     void initial_letter_for_a_member_without_a_picture() {
         SignedIn s(server, QStringLiteral("en"), QStringLiteral("maria.k"));
         QVERIFY(s.ready());
-        s.go(nav::routes::profile);
+        s.go(QStringLiteral("profile"));
         auto* avatar = s.part<QAbstractButton>("avatar_btn");
         QVERIFY(avatar);
         QCOMPARE(avatar->findChild<QLabel*>("avatar_letter")->text(), QStringLiteral("M"));
         QVERIFY(!avatar->findChild<QWidget*>("avatar_pic"));
-        s.go(nav::routes::avatar);
+        s.go(QStringLiteral("avatar"));
         // No avatars offered: the empty state, and no preview.
         QVERIFY(!s.part("avatar_letter"));
 
         // With a picture the letter gives way to it.
         edit_records(s.session(), [&](QJsonObject& me) { me["avatar"] = "/img/none.png"; });
-        s.go(nav::routes::profile);
+        s.go(QStringLiteral("profile"));
         avatar = s.part<QAbstractButton>("avatar_btn");
         QVERIFY(avatar->findChild<QWidget*>("avatar_pic"));
         QVERIFY(!avatar->findChild<QLabel*>("avatar_letter"));
@@ -515,7 +511,7 @@ private slots:
     void avatar_and_uid_taps() {
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.go(nav::routes::profile);
+        s.go(QStringLiteral("profile"));
         const QString uid = s.session().me().value("id").toVariant().toString();
         QVERIFY(!uid.isEmpty());
         auto* uid_btn = s.part<QAbstractButton>("uid_btn");
@@ -550,9 +546,9 @@ private slots:
             {"ledger_btn", "ledger"},
         };
         for (const auto& [name, route] : taps) {
-            s.go(nav::routes::home);
+            s.go(QStringLiteral("home"));
             QVERIFY(s.idle());
-            s.go(nav::routes::profile);
+            s.go(QStringLiteral("profile"));
             QVERIFY2(s.press(s.part(name)), qPrintable(name));
             QVERIFY(s.idle());
             QCOMPARE(s.r.app->nav().current(), route);
@@ -560,7 +556,7 @@ private slots:
             QVERIFY(saved);
             QCOMPARE(saved->value("name").toString(), route);
         }
-        s.go(nav::routes::profile);
+        s.go(QStringLiteral("profile"));
         QWidget* before = s.page();
         QVERIFY(s.press(s.row("email")));
         QVERIFY(s.quiet());
@@ -573,7 +569,7 @@ private slots:
         SignedIn s(server);
         QVERIFY(s.ready());
         QVERIFY(!s.session().snd_pub());
-        s.go(nav::routes::profile);
+        s.go(QStringLiteral("profile"));
         QCOMPARE(s.card("settings"), divided({"lang", "freeze"}));
         QVERIFY(!button_for(s.page(), QStringLiteral("শব্দ")));
     }
@@ -583,7 +579,7 @@ private slots:
         QVERIFY(s.ready());
         SoundList sounds;
         ui::kit_of(&s.r.app->root()).set_sound(&sounds);
-        s.go(nav::routes::profile);
+        s.go(QStringLiteral("profile"));
         QCOMPARE(s.value("sound"), QStringLiteral("On"));
         QWidget* first = s.page();
         s.r.app->pages().scroll_area()->ensureWidgetVisible(s.row("sound"));
@@ -637,7 +633,7 @@ private slots:
     void sign_out_from_the_profile() {
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.go(nav::routes::profile);
+        s.go(QStringLiteral("profile"));
         server.clearLog();
         QVERIFY(s.press(s.part("logout_btn")));
         // At once, with no question asked.
@@ -705,7 +701,7 @@ private slots:
         if (!avatars.isUndefined()) QVERIFY(set_cfg({{"avatars", avatars}}));
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.go(nav::routes::avatar);
+        s.go(QStringLiteral("avatar"));
         QCOMPARE(s.r.page(), QStringLiteral("avatar"));
         QVERIFY(s.part("no_avatars"));
         bool said = false;
@@ -733,7 +729,7 @@ private slots:
         SignedIn s(server);
         QVERIFY(s.ready());
         edit_records(s.session(), [&](QJsonObject& me) { me["avatar_id"] = avatar_id; });
-        s.go(nav::routes::avatar);
+        s.go(QStringLiteral("avatar"));
         QCOMPARE(s.cells().size(), 3);
         QVERIFY(s.part("avatar_preview"));
         QStringList order;
@@ -781,7 +777,7 @@ private slots:
         SignedIn s(server);
         QVERIFY(s.ready());
         edit_records(s.session(), [&](QJsonObject& me) { me["avatar_id"] = "2"; });
-        s.go(nav::routes::avatar);
+        s.go(QStringLiteral("avatar"));
         server.clearLog();
         QVERIFY(s.press(s.cell("2")));
         QCOMPARE(s.r.page(), QStringLiteral("profile"));
@@ -796,7 +792,7 @@ private slots:
         SignedIn s(server);
         QVERIFY(s.ready());
         edit_records(s.session(), [&](QJsonObject& me) { me["avatar_id"] = "1"; });
-        s.go(nav::routes::avatar);
+        s.go(QStringLiteral("avatar"));
         server.clearLog();
         QVERIFY(s.press(s.cell("2")));
         QVERIFY(s.r.settle([&] { return s.r.page() == QLatin1String("profile"); }));
@@ -824,7 +820,7 @@ private slots:
         QVERIFY(s.ready());
         // Marked current in memory only: the server's records have no avatar.
         edit_records(s.session(), [&](QJsonObject& me) { me["avatar_id"] = "1"; });
-        s.go(nav::routes::avatar);
+        s.go(QStringLiteral("avatar"));
         QVERIFY(s.cell("1")->property("current").toBool());
         server.clearLog();
         QWidget* chooser = s.page();
@@ -832,7 +828,7 @@ private slots:
         QPointer<QWidget> elsewhere;
         if (!stay) {
             QVERIFY(wait_real([&] { return !s.sent("avatar_set").isEmpty(); }));
-            s.go(nav::routes::profile);
+            s.go(QStringLiteral("profile"));
             elsewhere = s.page();
             s.r.clock.advance(25000);
         }
@@ -866,7 +862,7 @@ private slots:
         QVERIFY(canned("avatar_set", parsed(R"({"ok":false,"error":"auth"})")));
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.go(nav::routes::avatar);
+        s.go(QStringLiteral("avatar"));
         server.clearLog();
         QVERIFY(s.press(s.cell("2")));
         QVERIFY(s.r.settle([&] { return s.r.page() == QLatin1String("login"); }));
@@ -917,12 +913,12 @@ private slots:
         QVERIFY(s.ready());
         edit_records(s.session(), [&](QJsonObject& me) { me["phone"] = "01811111111"; });
         edit_records(s.session(), [&](QJsonObject& me) { me["telegram"] = "anna"; });
-        s.go(nav::routes::phone);
+        s.go(QStringLiteral("phone"));
         auto* phone = s.part<QLineEdit>("detail");
         QCOMPARE(phone->text(), QStringLiteral("01811111111"));
         QCOMPARE(phone->placeholderText(), QStringLiteral("01XXXXXXXXX"));
         QVERIFY(phone->inputMethodHints() & Qt::ImhDialableCharactersOnly);
-        s.go(nav::routes::tg);
+        s.go(QStringLiteral("tg"));
         auto* tg = s.part<QLineEdit>("detail");
         QCOMPARE(tg->text(), QStringLiteral("anna"));
         QCOMPARE(tg->placeholderText(), QStringLiteral("@username"));
@@ -943,7 +939,7 @@ private slots:
         QVERIFY(canned("profile_update", parsed(reply.toUtf8().constData())));
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.go(nav::routes::phone);
+        s.go(QStringLiteral("phone"));
         QWidget* page = s.page();
         s.part<QLineEdit>("detail")->setText(QStringLiteral("12"));
         server.clearLog();
@@ -987,15 +983,15 @@ private slots:
         });
         // What a screen reader meets on each, the full chooser included.
         AccessWatch watch(s.r.app->root());
-        s.go(nav::routes::profile);
+        s.go(QStringLiteral("profile"));
         QVERIFY(s.idle());
         s.r.linger();
-        s.go(nav::routes::avatar);
+        s.go(QStringLiteral("avatar"));
         QVERIFY(s.idle());
         s.r.linger();
-        s.go(nav::routes::phone);
+        s.go(QStringLiteral("phone"));
         s.r.linger();
-        s.go(nav::routes::tg);
+        s.go(QStringLiteral("tg"));
         s.r.linger();
         QCOMPARE(watch.checked().size(), 4);
         watch.verify();

@@ -42,10 +42,6 @@ struct SignedIn {
         open_page(r.app->nav(), route);
         QCoreApplication::processEvents();
     }
-    template <class A> void go(const nav::Page<A>& page, std::type_identity_t<A> arg = {}) {
-        r.app->nav().go(page, std::move(arg));
-        QCoreApplication::processEvents();
-    }
     bool can(const QString& action, const QJsonObject& reply) {
         return server.fault(action, QStringLiteral("canned"), {{"body", body(reply)}});
     }
@@ -128,7 +124,7 @@ private slots:
         QVERIFY(s.ready());
         edit_records(s.session(),
                      [&](QJsonObject& me) { me[QStringLiteral("pin_set")] = pin_set; });
-        s.go(nav::routes::pin);
+        s.go(QStringLiteral("pin"));
         QCOMPARE(s.r.page(), QStringLiteral("pin"));
         s.r.linger();
         QCOMPARE(s.entry("old_pin")->isVisibleTo(s.page()), pin_set);
@@ -162,12 +158,12 @@ private slots:
         SignedIn s(server);
         QVERIFY(s.ready());
         QVERIFY(!s.session().member().pin_set);
-        s.go(nav::routes::pin);
+        s.go(QStringLiteral("pin"));
         s.entry("new_pin")->setText(QStringLiteral("2468"));
         QVERIFY(s.press(QStringLiteral("save_btn")));
         QVERIFY(s.r.settle([&] { return s.r.page() == QLatin1String("profile"); }));
         QVERIFY(s.session().member().pin_set);
-        s.go(nav::routes::pin);
+        s.go(QStringLiteral("pin"));
         QVERIFY(s.entry("old_pin")->isVisible());
         QVERIFY(s.entry("new_pin")->isVisible());
     }
@@ -236,7 +232,7 @@ private slots:
     void password_change_keeps_the_session() {
         SignedIn s(server, QStringLiteral("en"));
         QVERIFY(s.ready());
-        s.go(nav::routes::pass);
+        s.go(QStringLiteral("pass"));
         QCOMPARE(s.entry("old_password")->placeholderText(), QStringLiteral("Current password"));
         QCOMPARE(s.entry("new_password")->placeholderText(), QStringLiteral("New password"));
         s.entry("old_password")->setText(QStringLiteral(" Old pass1 "));
@@ -259,7 +255,7 @@ private slots:
     void password_change_at_the_server() {
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.go(nav::routes::pass);
+        s.go(QStringLiteral("pass"));
         s.entry("old_password")->setText(PASSWORD);
         s.entry("new_password")->setText(QStringLiteral("Changed456"));
         QVERIFY(s.press(QStringLiteral("save_btn")));
@@ -278,7 +274,7 @@ private slots:
     void freeze_lands_on_sign_in() {
         SignedIn s(server, QStringLiteral("en"));
         QVERIFY(s.ready());
-        s.go(nav::routes::freeze);
+        s.go(QStringLiteral("freeze"));
         s.entry("freeze_password")->setText(QStringLiteral("my password"));
         QVERIFY(s.can(QStringLiteral("account_freeze"), {{"ok", true}}));
         // What the pages before asked for is answered before the log starts afresh.
@@ -309,7 +305,7 @@ private slots:
     void frozen_account_cannot_sign_in() {
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.go(nav::routes::freeze);
+        s.go(QStringLiteral("freeze"));
         s.entry("freeze_password")->setText(PASSWORD);
         QVERIFY(s.press(QStringLiteral("freeze_btn")));
         QVERIFY(s.r.settle([&] { return s.r.page() == QLatin1String("login"); }));

@@ -51,10 +51,6 @@ struct SignedIn {
         open_page(r.app->nav(), route);
         QCoreApplication::processEvents();
     }
-    template <class A> void go(const nav::Page<A>& page, std::type_identity_t<A> arg = {}) {
-        r.app->nav().go(page, std::move(arg));
-        QCoreApplication::processEvents();
-    }
     QWidget* page() { return r.app->root().page(); }
     QLineEdit* entry(const QString& name) { return page()->findChild<QLineEdit*>(name); }
     QAbstractButton* button(QWidget* in, const QString& name) {
@@ -148,7 +144,7 @@ private slots:
         QVERIFY(s.ready());
         edit_records(s.session(), {},
                      [&](QJsonObject& cfg) { cfg[QStringLiteral("wallet_types")] = types; });
-        s.go(nav::routes::addw);
+        s.go(QStringLiteral("addw"));
         QCOMPARE(s.r.page(), QStringLiteral("addw"));
         QCOMPARE(s.grid_keys(), grid);
         QCOMPARE(s.entry(QStringLiteral("address"))->placeholderText(), i18n::T(placeholder));
@@ -164,7 +160,7 @@ private slots:
         edit_records(s.session(), {}, [&](QJsonObject& cfg) {
             cfg[QStringLiteral("wallet_types")] = QJsonObject{{"bkash", false}};
         });
-        s.go(nav::routes::addw);
+        s.go(QStringLiteral("addw"));
         s.entry(QStringLiteral("name"))->setText(QStringLiteral("Mine"));
         s.entry(QStringLiteral("pin"))->setText(QStringLiteral("1234"));
         server.clearLog();
@@ -188,7 +184,7 @@ private slots:
         QFETCH(QString, placeholder);
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.go(nav::routes::addw);
+        s.go(QStringLiteral("addw"));
         s.entry(QStringLiteral("name"))->setText(QStringLiteral("My wallet"));
         s.entry(QStringLiteral("address"))->setText(QStringLiteral("typed address"));
         s.entry(QStringLiteral("pin"))->setText(QStringLiteral("4321"));
@@ -253,7 +249,7 @@ private slots:
                      [&](QJsonObject& me) { me[QStringLiteral("pin_set")] = pin_set; });
         edit_records(s.session(),
                      [&](QJsonObject& me) { me[QStringLiteral("wallets")] = QJsonArray{}; });
-        s.go(nav::routes::addw);
+        s.go(QStringLiteral("addw"));
         QCOMPARE(s.page()->findChild<QWidget*>(QStringLiteral("first_wallet_notice")) != nullptr,
                  !pin_set);
     }
@@ -280,7 +276,7 @@ private slots:
             if (!default_wallet.isUndefined())
                 me[QStringLiteral("default_wallet")] = default_wallet;
         });
-        s.go(nav::routes::wallets);
+        s.go(QStringLiteral("wallets"));
         QCOMPARE(s.cards().size(), 2);
         for (const QString& id : {QStringLiteral("7"), QStringLiteral("8")}) {
             QWidget* c = s.card(id);
@@ -303,7 +299,7 @@ private slots:
     void no_wallets_shows_the_empty_state() {
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.go(nav::routes::wallets);
+        s.go(QStringLiteral("wallets"));
         QVERIFY(s.cards().isEmpty());
         QVERIFY(s.page()->findChild<QWidget*>(QStringLiteral("no_wallets")));
         QVERIFY(s.button(s.page(), QStringLiteral("add_btn")));
@@ -312,7 +308,7 @@ private slots:
     void add_default_and_delete_end_to_end() {
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.go(nav::routes::addw);
+        s.go(QStringLiteral("addw"));
         s.entry(QStringLiteral("name"))->setText(QStringLiteral(" Cash "));
         s.entry(QStringLiteral("address"))->setText(QStringLiteral("01812345678"));
         s.entry(QStringLiteral("pin"))->setText(QStringLiteral("4321"));
@@ -381,7 +377,7 @@ private slots:
     void wrong_pin_keeps_the_delete_page() {
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.go(nav::routes::addw);
+        s.go(QStringLiteral("addw"));
         s.entry(QStringLiteral("name"))->setText(QStringLiteral("Cash"));
         s.entry(QStringLiteral("address"))->setText(QStringLiteral("01812345678"));
         s.entry(QStringLiteral("pin"))->setText(QStringLiteral("4321"));
@@ -411,7 +407,7 @@ private slots:
                             {"pin", "1234"}});
         });
         QVERIFY(s.ready());
-        s.go(nav::routes::wallets);
+        s.go(QStringLiteral("wallets"));
         s.r.linger();
         auto* sc = qobject_cast<QScrollArea*>(s.page());
         sc->verticalScrollBar()->setValue(sc->verticalScrollBar()->maximum());
@@ -446,12 +442,12 @@ private slots:
                         {"pin", "1234"}});
         });
         QVERIFY(s.ready());
-        s.go(nav::routes::wallets);
+        s.go(QStringLiteral("wallets"));
         QCOMPARE(s.cards().size(), 2);
         s.r.linger();
-        s.go(nav::routes::addw);
+        s.go(QStringLiteral("addw"));
         s.r.linger();
-        s.go(nav::routes::wallets);
+        s.go(QStringLiteral("wallets"));
         s.click(s.cards().at(1), QStringLiteral("delete_btn"));
         QVERIFY(s.entry(QStringLiteral("del_pin")));
         s.r.linger();
