@@ -5,8 +5,8 @@
 #include "logic/busy.h"
 #include "platform/desktop/keychain_token_store.h"
 #include "shell/update.h"
-#include "support/app_run.h"
 #include "support/await.h"
+#include "support/member.h"
 #include "ui/touch.h"
 
 #include <QAbstractButton>
@@ -134,7 +134,7 @@ private slots:
         server.clearLog();
         auto* retry = r.app->root().page()->findChild<QAbstractButton*>(QStringLiteral("retry"));
         QVERIFY(retry);
-        retry->click();
+        QVERIFY(tap(retry));
         QVERIFY(r.settle([&] { return r.page() == QLatin1String("home"); }));
         const QJsonArray log = server.log();
         QCOMPARE(count_of(log, "me"), 1);
@@ -166,7 +166,8 @@ private slots:
         r.start();
         QTRY_COMPARE(count_of(server.log(), "pub"), 1);
         r.clock.advance(7999);
-        QTest::qWait(100);
+        run_turns();                           // what the clock's move set off
+        QCOMPARE(r.app->net().in_flight(), 1); // the first is still out, no second sent
         QCOMPARE(count_of(server.log(), "pub"), 1);
         r.clock.advance(1);
         QVERIFY(r.rested());
@@ -306,10 +307,13 @@ private slots:
         server.fault(QStringLiteral("me"), QStringLiteral("drop"), {{"count", failures}});
         server.clearLog();
         auto* p = r.app->root().page();
-        p->findChild<QLineEdit*>(QStringLiteral("email"))->setText("start@zarnel.test");
-        p->findChild<QLineEdit*>(QStringLiteral("password"))->setText("Secret123");
+        auto* email = must<QLineEdit>(p, QStringLiteral("email"));
+        auto* password = must<QLineEdit>(p, QStringLiteral("password"));
+        QVERIFY(email && password);
+        email->setText("start@zarnel.test");
+        password->setText("Secret123");
         const qint64 before = r.clock.mono_ms();
-        p->findChild<QAbstractButton*>(QStringLiteral("login_btn"))->click();
+        QVERIFY(tap(must(p, QStringLiteral("login_btn"))));
         QVERIFY(r.settle([&] { return r.page() == page; }));
         QCOMPARE(count_of(server.log(), "me"), std::min(failures + 1, 3));
         QVERIFY(r.clock.mono_ms() - before >= 1000 * std::min(failures, 3));
@@ -389,7 +393,7 @@ private slots:
         emit r.platform.went_background();
         emit r.platform.came_back();
         QTRY_COMPARE(count_of(server.log(), "pub"), 1);
-        QTest::qWait(100);
+        QVERIFY(app_idle(r.app->net()));
         QCOMPARE(server.log().size(), 1);
     }
 };

@@ -7,9 +7,8 @@
 #include "logic/session.h"
 #include "shell/announce.h"
 #include "shell/navigator.h"
-#include "support/app_run.h"
 #include "support/await.h"
-#include "support/tap.h"
+#include "support/member.h"
 #include "ui/builders.h"
 #include "ui/images.h"
 #include "ui/style.h"
@@ -44,19 +43,12 @@ QString long_text() {
     return words.join(QLatin1Char(' '));
 }
 
-struct SignedIn {
-    explicit SignedIn(DevServer& server) : server(server), r(server) {
-        static int n = 0;
-        email = QStringLiteral("ann%1@zarnel.test").arg(++n);
-        r.memory.value = member_token(server, email);
-        r.write_file(QStringLiteral("s.cfg"), member_cfg(QStringLiteral("en")));
-    }
+struct SignedIn : MemberApp {
+    explicit SignedIn(DevServer& server)
+        : MemberApp(server, {.name = QStringLiteral("ann"), .start = false}) {}
     bool start() {
-        r.start();
+        MemberApp::start();
         return r.rested() && idle();
-    }
-    bool idle() {
-        return wait_real([this] { return r.app->net().in_flight() == 0; });
     }
     Announcer& announcer() { return r.app->launch().announcer(); }
     QWidget* layer() { return announcer().layer(); }
@@ -79,10 +71,6 @@ struct SignedIn {
             .value(QStringLiteral("announce"))
             .toObject();
     }
-
-    DevServer& server;
-    AppRun r;
-    QString email;
 };
 
 } // namespace

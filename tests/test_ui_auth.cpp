@@ -7,7 +7,7 @@
 #include "screens/account/auth.h"
 #include "screens/account/lang_choice.h"
 #include "shell/navigator.h"
-#include "support/app_run.h"
+#include "support/member.h"
 #include "ui/code_entry.h"
 
 #include <QAbstractButton>
@@ -25,34 +25,28 @@ const QString kPw = QStringLiteral("Secret123");
 
 // One signed-out app on its sign-in page. The first-run invite detection is
 // marked done so that only what a test asks for talks to the server.
-struct SignedOut {
-    explicit SignedOut(DevServer& server, const QByteArray& lang = "\"\"") : r(server) {
-        r.write_file(QStringLiteral("s.cfg"), "[a]\nref_done=true\nlang=" + lang + "\n");
-        r.start();
+struct SignedOut : MemberApp {
+    // `lang`: the settings' stored language, as written in the file.
+    explicit SignedOut(DevServer& server, const QByteArray& lang = "\"\"")
+        : MemberApp(server, {.start = false, .signed_in = false}) {
+        write_file(QStringLiteral("s.cfg"), "[a]\nref_done=true\nlang=" + lang + "\n");
+        start();
     }
-    bool ready() { return r.rested() && r.page() == QLatin1String("login"); }
-    QWidget* page() { return r.app->root().page(); }
-    QLineEdit* entry(const QString& name) { return page()->findChild<QLineEdit*>(name); }
-    QLabel* label(const QString& name) { return page()->findChild<QLabel*>(name); }
-    void click(const QString& name) {
-        auto* b = r.app->root().findChild<QAbstractButton*>(name);
-        QVERIFY2(b, qPrintable(name));
-        b->click();
+    bool ready() { return MemberApp::ready(QStringLiteral("login")); }
+    QLineEdit* entry(const QString& name) { return find<QLineEdit>(name); }
+    QLabel* label(const QString& name) { return find<QLabel>(name); }
+    bool sign_in(const QString& email, const QString& pw) {
+        return fill(QStringLiteral("email"), email) && fill(QStringLiteral("password"), pw) &&
+               press(QStringLiteral("login_btn"));
     }
-    void sign_in(const QString& email, const QString& pw) {
-        entry(QStringLiteral("email"))->setText(email);
-        entry(QStringLiteral("password"))->setText(pw);
-        click(QStringLiteral("login_btn"));
-    }
-    void open_register() {
+    bool open_register() {
         r.app->invite().ref_reg_tried = true;
-        click(QStringLiteral("register_link"));
-        QCOMPARE(r.page(), QStringLiteral("register"));
+        if (!press(QStringLiteral("register_link"))) return false;
         QCoreApplication::processEvents(); // widgets added to a shown page show on the next turn
+        return r.page() == QLatin1String("register");
     }
-    ui::OtpEdit* code_entry() { return page()->findChild<ui::OtpEdit*>(); }
+    ui::OtpEdit* code_entry() { return find<ui::OtpEdit>({}); }
     QWidget* sheet() { return r.app->root().findChild<QWidget*>(QStringLiteral("lang_sheet")); }
-    AppRun r;
 };
 
 } // namespace
@@ -69,7 +63,7 @@ private slots:
         server.createAccount(QStringLiteral("in@zarnel.test"), kPw);
         SignedOut s(server);
         QVERIFY(s.ready());
-        s.sign_in(QStringLiteral("in@zarnel.test"), kPw);
+        QVERIFY(s.sign_in(QStringLiteral("in@zarnel.test"), kPw));
         QVERIFY(s.r.settle([&] { return s.r.page() == QLatin1String("home"); }));
         QCOMPARE(s.r.result(), Launch::Result::Ok);
         QVERIFY(s.r.app->root().bar());
@@ -80,11 +74,11 @@ private slots:
         server.createAccount(QStringLiteral("wrong@zarnel.test"), kPw);
         SignedOut s(server);
         QVERIFY(s.ready());
-        s.sign_in(QStringLiteral("wrong@zarnel.test"), QStringLiteral("Secret124"));
+        QVERIFY(s.sign_in(QStringLiteral("wrong@zarnel.test"), QStringLiteral("Secret124")));
         QTRY_VERIFY_WITH_TIMEOUT(!toast_texts(s.r.app->root()).isEmpty(), 10000);
         QCOMPARE(s.r.page(), QStringLiteral("login"));
         QVERIFY(s.r.memory.value.isEmpty());
-        QCOMPARE(s.entry(QStringLiteral("password"))->text(), QStringLiteral("Secret124"));
+        QCOMPARE(s.typed(QStringLiteral("password")), QStringLiteral("Secret124"));
     }
 
     void two_factor_step_rejects_then_accepts() {
@@ -92,7 +86,7 @@ private slots:
         server.createAccount(email, kPw, true);
         SignedOut s(server);
         QVERIFY(s.ready());
-        s.sign_in(email, kPw);
+        QVERIFY(s.sign_in(email, kPw));
         QTRY_VERIFY_WITH_TIMEOUT(s.r.page() == QLatin1String("login_2fa"), 10000);
         QCOMPARE(s.r.app->pages().back_route(), QStringLiteral("login"));
         ui::OtpEdit* le = s.code_entry();
@@ -131,25 +125,25 @@ private slots:
         server.createAccount(email, kPw, true);
         SignedOut s(server);
         QVERIFY(s.ready());
-        s.sign_in(email, kPw);
+        QVERIFY(s.sign_in(email, kPw));
         QTRY_VERIFY_WITH_TIMEOUT(s.r.page() == QLatin1String("login_2fa"), 10000);
         emit s.r.app->root().back_pressed();
         QCOMPARE(s.r.page(), QStringLiteral("login"));
-        QCOMPARE(s.entry(QStringLiteral("email"))->text(), QString());
+        QCOMPARE(s.typed(QStringLiteral("email")), QString());
     }
 
     void mismatched_passwords_send_nothing() {
         SignedOut s(server);
         QVERIFY(s.ready());
-        s.open_register();
-        s.entry(QStringLiteral("email"))->setText(QStringLiteral("mis@zarnel.test"));
-        s.entry(QStringLiteral("password"))->setText(kPw);
-        s.entry(QStringLiteral("password2"))->setText(kPw + QStringLiteral(" "));
+        QVERIFY(s.open_register());
+        QVERIFY(s.fill(QStringLiteral("email"), QStringLiteral("mis@zarnel.test")));
+        QVERIFY(s.fill(QStringLiteral("password"), kPw));
+        QVERIFY(s.fill(QStringLiteral("password2"), kPw + QStringLiteral(" ")));
         server.clearLog();
-        s.click(QStringLiteral("register_btn"));
+        QVERIFY(s.press(QStringLiteral("register_btn")));
         QCOMPARE(toast_texts(s.r.app->root()),
                  QStringList{i18n::T(QStringLiteral("পাসওয়ার্ড মিলছে না"))});
-        QTest::qWait(200);
+        QVERIFY(s.sent_nothing_since(0));
         QCOMPARE(requests_of(server.log(), QStringLiteral("register")).size(), 0);
         QCOMPARE(s.r.page(), QStringLiteral("register"));
     }
@@ -167,25 +161,25 @@ private slots:
         server.setState(QJsonObject{{"pub", QJsonObject{{"signup_bonus", bonus}}}});
         SignedOut s(server);
         QVERIFY(s.ready());
-        s.open_register();
+        QVERIFY(s.open_register());
         const QString subtitle =
             shown.isEmpty()
                 ? i18n::T(QStringLiteral("ইমেইল দিয়ে নতুন অ্যাকাউন্ট খুলুন"))
                 : i18n::Tf(QStringLiteral("রেজিস্ট্রেশন করলেই $%s বোনাস পাবেন!"), {shown});
-        QCOMPARE(s.label(QStringLiteral("subtitle"))->text(), subtitle);
+        QCOMPARE(s.text(QStringLiteral("subtitle")), subtitle);
 
         s.r.app->session().st.ref_code = QStringLiteral("STALE1");
         const QString email = QStringLiteral("bonus%1@zarnel.test").arg(QTest::currentDataTag());
-        s.entry(QStringLiteral("email"))->setText(email);
-        s.entry(QStringLiteral("password"))->setText(kPw);
-        s.entry(QStringLiteral("password2"))->setText(kPw);
-        s.click(QStringLiteral("register_btn"));
+        QVERIFY(s.fill(QStringLiteral("email"), email));
+        QVERIFY(s.fill(QStringLiteral("password"), kPw));
+        QVERIFY(s.fill(QStringLiteral("password2"), kPw));
+        QVERIFY(s.press(QStringLiteral("register_btn")));
         QVERIFY(s.r.settle([&] { return s.r.page() == QLatin1String("home"); }));
         QVERIFY(s.r.app->session().st.ref_code.isEmpty());
         auto* party = s.r.app->root().findChild<QWidget*>(QStringLiteral("celebrate"));
         QCOMPARE(party != nullptr, !shown.isEmpty());
         if (party)
-            QCOMPARE(party->findChild<QLabel*>(QStringLiteral("sub"))->text(),
+            QCOMPARE(text_of(party, QStringLiteral("sub")),
                      i18n::Tf(QStringLiteral("$%s আপনার ব্যালেন্সে যোগ হয়েছে।"), {shown}));
     }
 
@@ -209,7 +203,7 @@ private slots:
         QVERIFY(s.ready());
         s.r.app->session().st.ref_code = QStringLiteral("ABC123");
         s.r.app->session().st.ref_by = by;
-        s.open_register();
+        QVERIFY(s.open_register());
         QLineEdit* invite = s.entry(QStringLiteral("invite"));
         QCOMPARE(invite->text(), QStringLiteral("ABC123"));
         if (!typed.isNull()) {
@@ -241,32 +235,33 @@ private slots:
         QVERIFY(s.ready());
         s.r.app->invite().clipboard_text = [code] { return QStringLiteral("zarnelref:") + code; };
         server.clearLog();
-        s.click(QStringLiteral("register_link"));
-        QVERIFY(s.r.settle([&] { return !s.entry(QStringLiteral("invite"))->text().isEmpty(); }));
-        QCOMPARE(s.entry(QStringLiteral("invite"))->text(), code);
+        QVERIFY(s.press(QStringLiteral("register_link")));
+        QVERIFY(s.r.settle([&] { return !s.typed(QStringLiteral("invite")).isEmpty(); }));
+        QCOMPARE(s.typed(QStringLiteral("invite")), code);
+        QVERIFY(must(s.page(), QStringLiteral("invited_by")));
         QVERIFY(s.label(QStringLiteral("invited_by"))->isVisibleTo(s.page()));
         emit s.r.app->root().back_pressed();
         s.r.app->session().st.ref_code.clear();
-        s.click(QStringLiteral("register_link"));
-        QTest::qWait(300);
+        QVERIFY(s.press(QStringLiteral("register_link")));
+        QVERIFY(s.idle());
         QCOMPARE(requests_of(server.log(), QStringLiteral("ref_claim")).size(), 1);
-        QCOMPARE(s.entry(QStringLiteral("invite"))->text(), QString());
+        QCOMPARE(s.typed(QStringLiteral("invite")), QString());
     }
 
     // The page is drawn again in the language picked, with what was typed.
     void language_pick_rebuilds_registration_in_english() {
         SignedOut s(server);
         QVERIFY(s.ready());
-        s.open_register();
-        s.entry(QStringLiteral("email"))->setText(QStringLiteral("typed@zarnel.test"));
-        s.click(QStringLiteral("lang_btn"));
+        QVERIFY(s.open_register());
+        QVERIFY(s.fill(QStringLiteral("email"), QStringLiteral("typed@zarnel.test")));
+        QVERIFY(s.press(QStringLiteral("lang_btn")));
         QVERIFY(s.sheet());
         QVERIFY(s.sheet()->findChild<QWidget*>(QStringLiteral("lang:zh")));
-        s.click(QStringLiteral("lang:en"));
+        QVERIFY(s.press(QStringLiteral("lang:en")));
         QCOMPARE(i18n::lang(), QStringLiteral("en"));
         QCOMPARE(s.r.page(), QStringLiteral("register"));
-        QCOMPARE(s.label(QStringLiteral("title"))->text(), QStringLiteral("Sign up"));
-        QCOMPARE(s.entry(QStringLiteral("email"))->text(), QStringLiteral("typed@zarnel.test"));
+        QCOMPARE(s.text(QStringLiteral("title")), QStringLiteral("Sign up"));
+        QCOMPARE(s.typed(QStringLiteral("email")), QStringLiteral("typed@zarnel.test"));
         QTRY_VERIFY(!s.sheet());
         QCOMPARE(s.r.app->session().st.lang_pref, QStringLiteral("en"));
         QFile cfg(s.r.dir.filePath(QStringLiteral("s.cfg")));
@@ -278,23 +273,23 @@ private slots:
         SignedOut s(server);
         QVERIFY(s.ready());
         QWidget* before = s.page();
-        s.entry(QStringLiteral("email"))->setText(QStringLiteral("kept@zarnel.test"));
-        s.click(QStringLiteral("lang_btn"));
-        s.click(QStringLiteral("lang:") + i18n::lang());
+        QVERIFY(s.fill(QStringLiteral("email"), QStringLiteral("kept@zarnel.test")));
+        QVERIFY(s.press(QStringLiteral("lang_btn")));
+        QVERIFY(s.press(QStringLiteral("lang:") + i18n::lang()));
         QCOMPARE(s.page(), before);
-        QCOMPARE(s.entry(QStringLiteral("email"))->text(), QStringLiteral("kept@zarnel.test"));
+        QCOMPARE(s.typed(QStringLiteral("email")), QStringLiteral("kept@zarnel.test"));
         QTRY_VERIFY(!s.sheet());
     }
 
     void sheet_closes_on_an_outside_press_but_not_on_back() {
         SignedOut s(server);
         QVERIFY(s.ready());
-        s.click(QStringLiteral("lang_btn"));
+        QVERIFY(s.press(QStringLiteral("lang_btn")));
         QWidget* sheet = s.sheet();
         QVERIFY(sheet);
         emit s.r.app->root().back_pressed();
         QCOMPARE(s.sheet(), sheet);
-        QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(3, 3));
+        press_at(&s.r.app->root(), sheet->mapTo(&s.r.app->root(), QPoint(3, 3)));
         QTRY_VERIFY(!s.sheet());
         QCOMPARE(s.r.page(), QStringLiteral("login"));
     }
@@ -304,13 +299,12 @@ private slots:
         server.createAccount(email, kPw, true);
         SignedOut s(server);
         QVERIFY(s.ready());
-        s.sign_in(email, kPw);
+        QVERIFY(s.sign_in(email, kPw));
         QTRY_VERIFY_WITH_TIMEOUT(s.r.page() == QLatin1String("login_2fa"), 10000);
-        s.click(QStringLiteral("lang_btn"));
-        s.click(QStringLiteral("lang:en"));
+        QVERIFY(s.press(QStringLiteral("lang_btn")));
+        QVERIFY(s.press(QStringLiteral("lang:en")));
         QCOMPARE(s.r.page(), QStringLiteral("login_2fa"));
-        QCOMPARE(s.label(QStringLiteral("title"))->text(),
-                 QStringLiteral("Two-factor verification"));
+        QCOMPARE(s.text(QStringLiteral("title")), QStringLiteral("Two-factor verification"));
         QTest::keyClicks(s.code_entry(), server.totpCode(email));
         QVERIFY(s.r.settle([&] { return s.r.page() == QLatin1String("home"); }));
     }
@@ -330,7 +324,7 @@ private slots:
         QCOMPARE(i18n::lang(), shown);
         const QString want = shown == QLatin1String("en") ? QStringLiteral("Log in")
                                                           : i18n::T(QStringLiteral("লগইন"));
-        QCOMPARE(s.label(QStringLiteral("title"))->text(), want);
+        QCOMPARE(s.text(QStringLiteral("title")), want);
     }
 
     void language_page_rebuilds_the_frame() {
@@ -338,33 +332,31 @@ private slots:
         server.createAccount(email, kPw);
         SignedOut s(server);
         QVERIFY(s.ready());
-        s.sign_in(email, kPw);
+        QVERIFY(s.sign_in(email, kPw));
         QVERIFY(s.r.settle([&] { return s.r.page() == QLatin1String("home"); }));
         s.r.app->nav().go(nav::routes::lang);
         QCOMPARE(s.r.page(), QStringLiteral("lang"));
-        auto* home_tab = s.r.app->root().findChild<QWidget*>(QStringLiteral("tab:home"));
+        auto* home_tab = must(&s.r.app->root(), QStringLiteral("tab:home"));
+        QVERIFY(home_tab);
         QCOMPARE(home_tab->accessibleName(), i18n::T(QStringLiteral("হোম")));
         QWidget* bar = s.r.app->root().bar();
-        s.click(QStringLiteral("lang:en"));
+        QVERIFY(s.press(QStringLiteral("lang:en")));
         QCOMPARE(s.r.page(), QStringLiteral("lang"));
         QVERIFY(s.r.app->root().bar() != bar);
-        home_tab = s.r.app->root().findChild<QWidget*>(QStringLiteral("tab:home"));
+        home_tab = must(&s.r.app->root(), QStringLiteral("tab:home"));
+        QVERIFY(home_tab);
         QCOMPARE(home_tab->accessibleName(), QStringLiteral("Home"));
-        auto* en = s.page()->findChild<QAbstractButton*>(QStringLiteral("lang:en"));
-        QCOMPARE(en->findChild<QLabel*>(QStringLiteral("value"))->text(),
-                 QStringLiteral("Selected"));
+        auto* en = must<QAbstractButton>(s.page(), QStringLiteral("lang:en"));
+        auto* zh = must<QAbstractButton>(s.page(), QStringLiteral("lang:zh"));
+        auto* back = must<QAbstractButton>(s.page(), QStringLiteral("sqbtn"));
+        QVERIFY(en && zh && back);
+        QCOMPARE(text_of(en, QStringLiteral("value")), QStringLiteral("Selected"));
         // What a screen reader says changes with the language too, and the
         // chosen row is chosen as a state.
-        QCOMPARE(s.page()->findChild<QAbstractButton*>(QStringLiteral("sqbtn"))->accessibleName(),
-                 QStringLiteral("Back"));
+        QCOMPARE(back->accessibleName(), QStringLiteral("Back"));
         QVERIFY(QAccessible::queryAccessibleInterface(en)->state().checked);
-        QVERIFY(!QAccessible::queryAccessibleInterface(
-                     s.page()->findChild<QAbstractButton*>(QStringLiteral("lang:zh")))
-                     ->state()
-                     .checked);
-        QVERIFY(!s.page()
-                     ->findChild<QAbstractButton*>(QStringLiteral("lang:zh"))
-                     ->findChild<QLabel*>(QStringLiteral("value")));
+        QVERIFY(!QAccessible::queryAccessibleInterface(zh)->state().checked);
+        QVERIFY(!zh->findChild<QLabel*>(QStringLiteral("value")));
     }
 };
 

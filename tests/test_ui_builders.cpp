@@ -2,6 +2,8 @@
 #include "i18n/lang.h"
 #include "logic/clock.h"
 #include "shell/root.h"
+#include "support/lookup.h"
+#include "support/tap.h"
 #include "ui/builders.h"
 #include "ui/code_entry.h"
 #include "ui/icons.h"
@@ -20,8 +22,18 @@
 
 using namespace zarnel;
 using namespace zarnel::ui;
+using zarnel::test::must;
+using zarnel::test::press_at;
+using zarnel::test::tap;
+using zarnel::test::text_of;
 
 namespace {
+
+// The colour of the first label in `w`; invalid when it holds none.
+QColor label_colour(const QWidget* w) {
+    const auto* label = w ? w->findChild<Label*>() : nullptr;
+    return label ? label->palette().color(QPalette::WindowText) : QColor();
+}
 
 const QColor ADDRESS_GREEN{0x04, 0x78, 0x57};
 
@@ -252,7 +264,7 @@ void TestUiBuilders::cbtn_press_reaches_button() {
     QVERIFY(label);
     const QPoint on_label = label->mapTo(b, label->rect().center());
     QCOMPARE(b->childAt(on_label), nullptr);
-    QTest::mouseClick(b, Qt::LeftButton, {}, on_label);
+    press_at(b->window(), b->mapTo(b->window(), on_label));
     QCOMPARE(pressed, 1);
 }
 
@@ -447,13 +459,13 @@ void TestUiBuilders::toggle_secret_flips() {
     QCOMPARE(ic->name(), QStringLiteral("eye"));
     QCOMPARE(accessible_name(eye), QStringLiteral("Show password"));
     QVERIFY(!QAccessible::queryAccessibleInterface(eye)->state().checked);
-    eye->click();
+    QVERIFY(tap(eye));
     QCOMPARE(e->echoMode(), QLineEdit::Normal);
     QCOMPARE(ic->name(), QStringLiteral("eye_off"));
     // The same toggle, now on: its state says so, not only its icon.
     QCOMPARE(accessible_name(eye), QStringLiteral("Show password"));
     QVERIFY(QAccessible::queryAccessibleInterface(eye)->state().checked);
-    eye->click();
+    QVERIFY(tap(eye));
     QCOMPARE(e->echoMode(), QLineEdit::Password);
     QVERIFY(!QAccessible::queryAccessibleInterface(eye)->state().checked);
     QCOMPARE(ic->name(), QStringLiteral("eye"));
@@ -546,15 +558,15 @@ void TestUiBuilders::kv_copies_raw_value() {
     // The value is a key of the translation table: shown translated, copied raw.
     Box* row = kv(page.col, QStringLiteral("অর্ডার নং"), QStringLiteral("সফল"), true);
     page.settle();
-    QCOMPARE(row->findChild<Label*>(QStringLiteral("value"))->text(), QStringLiteral("Success"));
+    QCOMPARE(text_of(row, QStringLiteral("value")), QStringLiteral("Success"));
     auto* copy_btn = row->findChild<Button*>(QStringLiteral("sqbtn"));
     QVERIFY(copy_btn);
     QCOMPARE(copy_btn->size(), QSize(64, 64));
-    copy_btn->click();
+    QVERIFY(tap(copy_btn));
     QCOMPARE(clip.texts, QStringList{QStringLiteral("সফল")});
     auto* t = page.w.findChild<QWidget*>(QStringLiteral("toast"));
     QVERIFY(t);
-    QCOMPARE(t->findChild<Label*>(QStringLiteral("toast_text"))->text(), QStringLiteral("Copied"));
+    QCOMPARE(text_of(t, QStringLiteral("toast_text")), QStringLiteral("Copied"));
     QCOMPARE(t->property("sound").toString(), QStringLiteral("ok"));
     // Key and value, then the hairline after the row.
     QCOMPARE(page.col->lay()->count(), 2);
@@ -577,18 +589,20 @@ void TestUiBuilders::chips_and_tabs_report_index() {
     QCOMPARE(off->normal_style().border, LINE);
     QVERIFY(same_rgb(off->pressed_style().bg, QColor::fromRgbF(0.92f, 0.92f, 0.92f)));
     QCOMPARE(sel->height(), 82);
-    QCOMPARE(sel->findChild<Label*>()->palette().color(QPalette::WindowText), DK);
-    QCOMPARE(off->findChild<Label*>()->palette().color(QPalette::WindowText), MUT);
-    off->click();
+    QCOMPARE(label_colour(sel), DK);
+    QCOMPARE(label_colour(off), MUT);
+    QVERIFY(tap(off));
     auto* tab1 = t->findChild<Button*>(QStringLiteral("tab:1"));
     QCOMPARE(tab1->height(), 92);
-    tab1->click();
+    QVERIFY(tap(tab1));
     QCOMPARE(picked, (QList<int>{2, 11}));
     const auto bars = t->findChildren<Panel*>(QStringLiteral("tab_bar"));
     QCOMPARE(bars.size(), 2);
     QCOMPARE(bars[0]->box().bg, Y);
     QCOMPARE(bars[1]->box().bg.alpha(), 0);
-    QCOMPARE(tab1->width(), t->findChild<Button*>(QStringLiteral("tab:0"))->width());
+    auto* tab0 = must<Button>(t, QStringLiteral("tab:0"));
+    QVERIFY(tab0);
+    QCOMPARE(tab1->width(), tab0->width());
 }
 
 // ---------------------------------------------------------------- toasts
@@ -626,7 +640,10 @@ void TestUiBuilders::toasts_overlap_newest_on_top() {
     QPointer<QWidget> first = toast(&root, QStringLiteral("first"));
     clock.advance(1000);
     QPointer<QWidget> second = toast(&root, QStringLiteral("second"));
-    auto bubble = [](QWidget* t) { return t->findChild<Panel*>()->geometry(); };
+    auto bubble = [](QWidget* t) {
+        const auto* panel = t ? t->findChild<Panel*>() : nullptr;
+        return panel ? panel->geometry() : QRect();
+    };
     QCOMPARE(bubble(first), bubble(second));
     QVERIFY(root.children().indexOf(second) > root.children().indexOf(first));
     clock.advance(2200); // 3.2 s after the first
@@ -702,7 +719,7 @@ void TestUiBuilders::toast_text_and_sound() {
     host.resize(720, 1280);
     host.show();
     QWidget* t = toast(&host, m, good);
-    QCOMPARE(t->findChild<Label*>(QStringLiteral("toast_text"))->text(), shown);
+    QCOMPARE(text_of(t, QStringLiteral("toast_text")), shown);
     QCOMPARE(icon_in(t)->name(), icon);
     QCOMPARE(icon_in(t)->tint(), good ? GR : Y);
     QCOMPARE(t->property("sound").toString(), sound);
@@ -964,16 +981,15 @@ void TestUiBuilders::celebration_opens_and_closes() {
     kept->hide();
     QCOMPARE(layer->geometry(), root.rect());
     QCOMPARE(layer->property("sound").toString(), QStringLiteral("ok"));
-    QCOMPARE(layer->findChild<Label*>(QStringLiteral("title"))->text(),
-             QStringLiteral("Congratulations!"));
+    QCOMPARE(text_of(layer, QStringLiteral("title")), QStringLiteral("Congratulations!"));
     auto* sheet = layer->findChild<Panel*>(QStringLiteral("sheet"));
     QVERIFY(sheet->geometry().center().y() - 640 <= 1);
     QCOMPARE(root.childAt(QPoint(10, 10)), layer.data()); // touches outside the sheet stop here
-    QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(10, 10));
+    press_at(layer->window(), layer->mapTo(layer->window(), QPoint(10, 10)));
     QVERIFY(layer);
     auto* ok = layer->findChild<Button*>(QStringLiteral("celebrate_ok"));
     QCOMPARE(accessible_name(ok), QStringLiteral("OK"));
-    ok->click();
+    QVERIFY(tap(ok));
     QTRY_VERIFY_WITH_TIMEOUT(!layer, 3000);
     celebrate_close(&root); // already gone
 }

@@ -5,7 +5,7 @@
 #include "logic/session.h"
 #include "screens/orders/buy.h"
 #include "shell/navigator.h"
-#include "support/app_run.h"
+#include "support/member.h"
 #include "support/tap.h"
 #include "ui/builders.h"
 #include "ui/style.h"
@@ -23,10 +23,6 @@ using namespace zarnel;
 using namespace zarnel::test;
 
 namespace {
-
-QString body(const QJsonObject& o) {
-    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
-}
 
 QJsonObject open_order(const QJsonValue& id, double amount, double reward = 1,
                        const QString& method = QStringLiteral("bkash")) {
@@ -54,19 +50,8 @@ QJsonObject tasks_reply(const QJsonArray& open, const QJsonArray& mine = {},
 }
 
 // A signed-in member's app resting on home.
-struct SignedIn {
-    explicit SignedIn(DevServer& server) : server(server), r(server) {
-        static int n = 0;
-        const QString email = QStringLiteral("buy%1@zarnel.test").arg(++n);
-        r.memory.value = member_token(server, email);
-        r.write_file(QStringLiteral("s.cfg"), member_cfg(QStringLiteral("en")));
-        r.start();
-    }
-    bool ready() { return r.rested() && r.page() == QLatin1String("home"); }
-    void can(const QString& action, const QJsonObject& reply) {
-        server.fault(action, QStringLiteral("canned"), {{"body", body(reply)}});
-    }
-    QWidget* page() { return r.app->root().page(); }
+struct SignedIn : MemberApp {
+    explicit SignedIn(DevServer& server) : MemberApp(server, {.name = QStringLiteral("buy")}) {}
     QWidget* content() { return page() ? page()->findChild<QWidget*>("content") : nullptr; }
     // The marketplace's answer has been laid out.
     bool filled() {
@@ -85,8 +70,6 @@ struct SignedIn {
             out.append(w->property("order_id").toString());
         return out;
     }
-    QStringList toasts() { return toast_texts(r.app->root()); }
-    int requests(const QString& action) { return int(requests_of(server.log(), action).size()); }
     // The position of a direct part of the content column, -1 when absent.
     int position(QWidget* w) {
         const QList<QWidget*> parts =
@@ -99,8 +82,6 @@ struct SignedIn {
         auto* b = page()->findChild<ui::Button*>(QStringLiteral("chip:%1").arg(i));
         return b && b->normal_style().bg == ui::Y;
     }
-    DevServer& server;
-    AppRun r;
 };
 
 } // namespace
@@ -138,9 +119,9 @@ private slots:
         const QJsonArray mine{task_record(90, 500, QStringLiteral("pending"))};
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.can(QStringLiteral("tasks"), tasks_reply(open, mine));
+        QVERIFY(s.can(QStringLiteral("tasks"), tasks_reply(open, mine)));
         QVERIFY(s.open_buy());
-        s.page()->findChild<QAbstractButton*>(QStringLiteral("chip:%1").arg(btab))->click();
+        QVERIFY(s.press(QStringLiteral("chip:%1").arg(btab)));
         QVERIFY(wait_real([&] { return s.filled(); }));
         QVERIFY(s.chip_selected(btab));
         QCOMPARE(s.r.app->nav().current(), QStringLiteral("buy"));
@@ -154,8 +135,7 @@ private slots:
         auto* empty = s.page()->findChild<QWidget*>(QStringLiteral("empty"));
         QCOMPARE(empty != nullptr, shown.isEmpty());
         if (empty)
-            QCOMPARE(empty->findChild<QLabel*>()->text(),
-                     i18n::T(QStringLiteral("এই ক্যাটাগরিতে এখন কোনো অর্ডার নেই")));
+            QCOMPARE(text_of(empty), i18n::T(QStringLiteral("এই ক্যাটাগরিতে এখন কোনো অর্ডার নেই")));
     }
 
     // A chip tapped far down the marketplace: the page is built again for
@@ -168,7 +148,7 @@ private slots:
             open.append(open_order(i + 1, QList<double>{10, 60, 300}[i % 3]));
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.can(QStringLiteral("tasks"), tasks_reply(open, mine));
+        QVERIFY(s.can(QStringLiteral("tasks"), tasks_reply(open, mine)));
         QVERIFY(s.open_buy(0));
         s.r.linger();
         auto* sc = qobject_cast<QScrollArea*>(s.page());
@@ -192,17 +172,15 @@ private slots:
     void open_card_texts() {
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.can(QStringLiteral("tasks"),
-              tasks_reply({open_order(5, 1234.5, 24.69, QStringLiteral("usdt_bep20"))}));
+        QVERIFY(s.can(QStringLiteral("tasks"),
+                      tasks_reply({open_order(5, 1234.5, 24.69, QStringLiteral("usdt_bep20"))})));
         QVERIFY(s.open_buy(2));
         QWidget* card = s.page()->findChild<QWidget*>(QStringLiteral("open_card"));
         QVERIFY(card);
-        QCOMPARE(card->findChild<QLabel*>(QStringLiteral("open_amount"))->text(),
-                 QStringLiteral("$1,234.50"));
-        QCOMPARE(
-            card->findChild<QWidget*>(QStringLiteral("open_reward"))->findChild<QLabel*>()->text(),
-            QStringLiteral("+24.69"));
-        QCOMPARE(card->findChild<QLabel*>(QStringLiteral("open_total"))->text(),
+        QCOMPARE(text_of(card, QStringLiteral("open_amount")), QStringLiteral("$1,234.50"));
+        QCOMPARE(text_of(card->findChild<QWidget*>(QStringLiteral("open_reward"))),
+                 QStringLiteral("+24.69"));
+        QCOMPARE(text_of(card, QStringLiteral("open_total")),
                  i18n::Tf(QStringLiteral("মোট পাবেন $%s"), {QStringLiteral("1,259.19")}));
         QVERIFY(card->findChild<QAbstractButton*>(QStringLiteral("take_btn")));
     }
@@ -252,19 +230,20 @@ private slots:
         QFETCH(bool, amount_red);
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.can(QStringLiteral("tasks"), tasks_reply({open_order(1, 20)}, {}, limit));
+        QVERIFY(s.can(QStringLiteral("tasks"), tasks_reply({open_order(1, 20)}, {}, limit)));
         QVERIFY(s.open_buy());
         QWidget* c = s.page()->findChild<QWidget*>(QStringLiteral("limits_card"));
         QCOMPARE(c != nullptr, card);
         // The card only informs: taking stays possible.
-        QVERIFY(s.page()->findChild<QAbstractButton*>(QStringLiteral("take_btn"))->isEnabled());
+        auto* take = must<QAbstractButton>(s.page(), QStringLiteral("take_btn"));
+        QVERIFY(take && take->isEnabled());
         if (!c) return;
         QCOMPARE(c->findChild<QWidget*>(QStringLiteral("limit_reached")) != nullptr, reached);
         const auto column = [c](const QString& name, const QString& text, bool red) {
             QWidget* col = c->findChild<QWidget*>(name);
             QCOMPARE(col != nullptr, !text.isEmpty());
             if (!col) return;
-            QCOMPARE(col->findChild<QLabel*>(name + QStringLiteral("_text"))->text(), text);
+            QCOMPARE(text_of(col, name + QStringLiteral("_text")), text);
             auto* bar = col->findChild<ui::ThinBar*>(name + QStringLiteral("_bar"));
             QCOMPARE(bar->colour(), red ? ui::RD : ui::BL);
         };
@@ -298,16 +277,16 @@ private slots:
     void failed_take_reloads_the_same_class() {
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.can(QStringLiteral("tasks"),
-              tasks_reply({open_order(1, 20), open_order(2, 75), open_order(3, 120)}));
-        s.can(QStringLiteral("task_take"),
-              {{"ok", false}, {"error", "This order is no longer available"}});
+        QVERIFY(s.can(QStringLiteral("tasks"),
+                      tasks_reply({open_order(1, 20), open_order(2, 75), open_order(3, 120)})));
+        QVERIFY(s.can(QStringLiteral("task_take"),
+                      {{"ok", false}, {"error", "This order is no longer available"}}));
         QVERIFY(s.open_buy());
-        s.page()->findChild<QAbstractButton*>(QStringLiteral("chip:1"))->click();
+        QVERIFY(s.press(QStringLiteral("chip:1")));
         QVERIFY(wait_real([&] { return s.filled(); }));
         QCOMPARE(s.ids(QStringLiteral("open_card")), (QStringList{"2", "3"}));
         server.clearLog();
-        s.page()->findChildren<QAbstractButton*>(QStringLiteral("take_btn")).at(1)->click();
+        QVERIFY(s.press(s.all<QAbstractButton>(QStringLiteral("take_btn")).value(1)));
         QVERIFY(wait_real([&] { return s.requests(QStringLiteral("tasks")) == 1; }));
         QVERIFY(wait_real([&] { return s.filled(); }));
         const QJsonArray takes = requests_of(server.log(), QStringLiteral("task_take"));
@@ -323,16 +302,15 @@ private slots:
     void take_opens_the_order() {
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.can(QStringLiteral("tasks"), tasks_reply({open_order(8, 30)}));
-        s.can(QStringLiteral("task_take"),
-              {{"ok", true}, {"task", task_record(8, 30, QStringLiteral("pending"))}});
+        QVERIFY(s.can(QStringLiteral("tasks"), tasks_reply({open_order(8, 30)})));
+        QVERIFY(s.can(QStringLiteral("task_take"),
+                      {{"ok", true}, {"task", task_record(8, 30, QStringLiteral("pending"))}}));
         QVERIFY(s.open_buy());
-        s.page()->findChild<QAbstractButton*>(QStringLiteral("take_btn"))->click();
+        QVERIFY(s.press(QStringLiteral("take_btn")));
         QVERIFY(wait_real([&] { return s.r.page() == QLatin1String("task"); }));
         QCOMPARE(s.r.app->nav().current(), QStringLiteral("task"));
         QVERIFY(s.page()->findChild<QWidget*>(QStringLiteral("pay_step")));
-        QCOMPARE(s.page()->findChild<QLabel*>(QStringLiteral("task_amount"))->text(),
-                 QStringLiteral("$30.00"));
+        QCOMPARE(text_of(s.page(), QStringLiteral("task_amount")), QStringLiteral("$30.00"));
     }
 
     void continue_opens_the_record_as_received() {
@@ -340,15 +318,14 @@ private slots:
         QVERIFY(s.ready());
         QJsonObject running = task_record(12, 80, QStringLiteral("checking"));
         running["chk_msg"] = QStringLiteral("Waiting for confirmations (1/3)");
-        s.can(QStringLiteral("tasks"), tasks_reply({}, {running}));
+        QVERIFY(s.can(QStringLiteral("tasks"), tasks_reply({}, {running})));
         QVERIFY(s.open_buy());
         QWidget* card = s.page()->findChild<QWidget*>(QStringLiteral("mine_card"));
-        QCOMPARE(card->findChild<QLabel*>(QStringLiteral("mine_amount"))->text(),
-                 QStringLiteral("$80.00"));
+        QCOMPARE(text_of(card, QStringLiteral("mine_amount")), QStringLiteral("$80.00"));
         server.clearLog();
-        card->findChild<QAbstractButton*>(QStringLiteral("continue_btn"))->click();
+        QVERIFY(s.press(card, QStringLiteral("continue_btn")));
         QCOMPARE(s.r.page(), QStringLiteral("task"));
-        QCOMPARE(s.page()->findChild<QLabel*>(QStringLiteral("chk_msg"))->text(),
+        QCOMPARE(text_of(s.page(), QStringLiteral("chk_msg")),
                  QStringLiteral("Waiting for confirmations (1/3)"));
         QCOMPARE(server.log().size(), 0); // opened from the record, without a call
     }
@@ -377,7 +354,8 @@ private slots:
     void quick_chip_taps_fill_only_the_last_page() {
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.can(QStringLiteral("tasks"), tasks_reply({open_order(1, 20), open_order(2, 300)}));
+        QVERIFY(
+            s.can(QStringLiteral("tasks"), tasks_reply({open_order(1, 20), open_order(2, 300)})));
         QVERIFY(s.open_buy());
         QPointer<QWidget> first = s.page();
         s.r.app->nav().go(nav::routes::buy, 1);

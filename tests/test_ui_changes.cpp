@@ -6,10 +6,8 @@
 #include "i18n/lang.h"
 #include "shell/navigator.h"
 #include "shell/root.h"
-#include "support/app_run.h"
-#include "support/open_page.h"
+#include "support/member.h"
 #include "support/reply_gate.h"
-#include "support/tap.h"
 #include "ui/code_entry.h"
 
 #include <QJsonArray>
@@ -27,45 +25,27 @@ namespace {
 const QString kPw = QStringLiteral("Secret123");
 
 // A member signed in on the app, whose requests go through a gate.
-struct OnGate {
+struct OnGate : MemberApp {
     explicit OnGate(DevServer& server, bool codes_on = false)
-        : server(server), gate(server, false), r(server) {
+        : MemberApp(server, {.start = false, .signed_in = false}), gate(server, false) {
         static int n = 0;
         email = QStringLiteral("changes%1@zarnel.test").arg(++n);
         server.createAccount(email, kPw, codes_on, 500);
         QJsonObject login{{"email", email}, {"password", kPw}};
         if (codes_on) login.insert(QStringLiteral("code"), server.totpCode(email));
-        r.memory.value = server.api(QStringLiteral("login"), login).value("token").toString();
-        r.write_file(QStringLiteral("s.cfg"), member_cfg(QStringLiteral("en")));
+        token = server.api(QStringLiteral("login"), login).value("token").toString();
+        r.memory.value = token;
         gate.pass_through = true;
     }
     bool start() {
-        if (r.memory.value.isEmpty() || !gate.listen()) return false;
+        if (token.isEmpty() || !gate.listen()) return false;
         r.run.base_url = gate.baseUrl();
-        r.start();
+        MemberApp::start();
         return r.rested() && r.page() == QLatin1String("home") && quiet();
-    }
-    QWidget* page() { return r.app->root().page(); }
-    template <class W = QWidget> W* find(const QString& name) {
-        return page() ? page()->findChild<W*>(name) : nullptr;
     }
     bool open(const QString& route) {
         open_page(r.app->nav(), route);
         return quiet() && r.page() == route;
-    }
-    // Scrolls `w` into the window, as a finger would first, and presses it.
-    bool press(QWidget* w) {
-        if (!w) return false;
-        if (QScrollArea* sc = r.app->pages().scroll_area(); sc && sc->isAncestorOf(w))
-            sc->ensureWidgetVisible(w);
-        QCoreApplication::processEvents();
-        return tap(w);
-    }
-    bool type(const QString& field, const QString& text) {
-        auto* e = find<QLineEdit>(field);
-        if (!e) return false;
-        e->setText(text);
-        return true;
     }
     // From now on the answers wait at the gate.
     void hold() { gate.pass_through = false; }
@@ -100,8 +80,7 @@ struct OnGate {
             if (r.app->net().in_flight() != 0 || gate.upstream() != 0 || !gate.held().isEmpty())
                 return false;
             const auto size = server.log().size();
-            QTest::qWait(20);
-            return r.app->net().in_flight() == 0 && server.log().size() == size;
+            return app_idle(r.app->net()) && gate.upstream() == 0 && server.log().size() == size;
         });
     }
     int sent(const QString& action) { return int(requests_of(server.log(), action).size()); }
@@ -117,7 +96,6 @@ struct OnGate {
         }
         return n;
     }
-    QStringList toasts() { return toast_texts(r.app->root()); }
     // The right-hand text of the profile's row `key`, as the profile shows it now.
     QString profile_row(const QString& key) {
         if (r.page() != QLatin1String("profile")) return QStringLiteral("<not on the profile>");
@@ -163,16 +141,10 @@ struct OnGate {
         return true;
     }
 
-    DevServer& server;
-    QString email;
     ReplyGate gate;
-    AppRun r;
 };
 
 // The answers the marketplace and the missions page wait for, canned.
-QString body(const QJsonObject& o) {
-    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
-}
 QJsonObject ready_mission() {
     return {{"id", 41},         {"title", "First steps"}, {"desc", ""},
             {"reward", 2.5},    {"type", "count"},        {"target", 1},
@@ -239,13 +211,13 @@ private slots:
         OnGate m(server);
         QVERIFY(m.start());
         QVERIFY(m.open(route));
-        if (route == QLatin1String("pin")) QVERIFY(m.type(QStringLiteral("new_pin"), "4321"));
+        if (route == QLatin1String("pin")) QVERIFY(m.fill(QStringLiteral("new_pin"), "4321"));
         if (route == QLatin1String("tnew")) {
-            QVERIFY(m.type(QStringLiteral("subject"), QStringLiteral("Late payout")));
+            QVERIFY(m.fill(QStringLiteral("subject"), QStringLiteral("Late payout")));
             m.find<QTextEdit>(QStringLiteral("details"))->setPlainText(QStringLiteral("Order 7"));
         }
         if (route == QLatin1String("referrer"))
-            QVERIFY(m.type(QStringLiteral("ref_code"), m.invite_code_of_another()));
+            QVERIFY(m.fill(QStringLiteral("ref_code"), m.invite_code_of_another()));
         QWidget* c = m.find(control);
         QVERIFY(c);
         if (answered_late) m.hold();
@@ -282,7 +254,7 @@ private slots:
         if (deleting) {
             // The list's button opens the page that asks for the PIN and sends.
             QVERIFY(m.press(m.nth(control, 0)));
-            QVERIFY(m.type(QStringLiteral("del_pin"), QStringLiteral("1234")));
+            QVERIFY(m.fill(QStringLiteral("del_pin"), QStringLiteral("1234")));
             m.hold();
             QVERIFY(m.press(m.find(QStringLiteral("del_btn"))));
         } else {
@@ -351,16 +323,16 @@ private slots:
                 QVERIFY(m.find(QStringLiteral("totp_key")));
             } else {
                 QVERIFY(m.press(m.find(QStringLiteral("totp_disable_toggle"))));
-                QVERIFY(m.type(QStringLiteral("totp_password"), kPw));
+                QVERIFY(m.fill(QStringLiteral("totp_password"), kPw));
             }
         } else if (change == QLatin1String("referrer")) {
             QVERIFY(m.open(QStringLiteral("referrer")));
             const QString code = m.invite_code_of_another();
-            QVERIFY(m.type(QStringLiteral("ref_code"), code));
+            QVERIFY(m.fill(QStringLiteral("ref_code"), code));
             referrer = QStringLiteral("referrer-of-") + m.email; // the server names it so
         } else {
             QVERIFY(m.open(QStringLiteral("pin")));
-            QVERIFY(m.type(QStringLiteral("new_pin"), QStringLiteral("4321")));
+            QVERIFY(m.fill(QStringLiteral("new_pin"), QStringLiteral("4321")));
         }
         m.hold();
         if (change == QLatin1String("totp on"))
@@ -414,13 +386,13 @@ private slots:
         QVERIFY(m.open(route));
         QWidget* send = nullptr;
         if (route == QLatin1String("tnew")) {
-            QVERIFY(m.type(QStringLiteral("subject"), QStringLiteral("Late payout")));
+            QVERIFY(m.fill(QStringLiteral("subject"), QStringLiteral("Late payout")));
             m.find<QTextEdit>(QStringLiteral("details"))->setPlainText(QStringLiteral("Order 7"));
             send = m.find(QStringLiteral("send_btn"));
         } else if (route == QLatin1String("totp")) {
             send = m.find(QStringLiteral("totp_generate"));
         } else {
-            QVERIFY(m.type(QStringLiteral("new_pin"), QStringLiteral("4321")));
+            QVERIFY(m.fill(QStringLiteral("new_pin"), QStringLiteral("4321")));
             send = m.find(QStringLiteral("save_btn"));
         }
         m.hold();

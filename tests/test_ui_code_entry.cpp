@@ -2,6 +2,7 @@
 // outcomes and their motions, focus and the look of every box.
 #include "logic/clock.h"
 #include "platform/keyboard.h"
+#include "support/tap.h"
 #include "ui/access.h"
 #include "ui/builders.h"
 #include "ui/code_entry.h"
@@ -19,6 +20,7 @@
 
 using namespace zarnel;
 using namespace zarnel::ui;
+using zarnel::test::press_at;
 
 namespace {
 
@@ -479,7 +481,8 @@ private slots:
         QCOMPARE(looks(f.o), "eeeeee");
         save_shot(f.page.get(), "disabled");
 
-        QTest::mouseClick(f.o.le, Qt::LeftButton, {}, f.o.boxes[2]->geometry().center());
+        press_at(f.o.le->window(),
+                 f.o.le->mapTo(f.o.le->window(), f.o.boxes[2]->geometry().center()));
         QVERIFY(!f.o.le->hasFocus());
         otp_focus(f.o);
         f.clock.advance(OTP_FRAME_MS);
@@ -487,7 +490,7 @@ private slots:
         QCOMPARE(looks(f.o), "eeeeee");
 
         otp_enable(f.o, true);
-        QTest::mouseClick(f.o.le, Qt::LeftButton, {}, QPoint(5, 5));
+        press_at(f.o.le->window(), f.o.le->mapTo(f.o.le->window(), QPoint(5, 5)));
         QVERIFY(f.o.le->hasFocus());
         QCOMPARE(looks(f.o), "ceeeee");
     }
@@ -629,7 +632,8 @@ private slots:
     void tap_focuses_and_keeps_caret_at_end() {
         Fixture f;
         type(f.o.le, "123");
-        QTest::mouseClick(f.o.le, Qt::LeftButton, {}, f.o.boxes[0]->geometry().center());
+        press_at(f.o.le->window(),
+                 f.o.le->mapTo(f.o.le->window(), f.o.boxes[0]->geometry().center()));
         QVERIFY(f.o.le->hasFocus());
         QCOMPARE(f.o.le->cursorPosition(), 3);
         QTest::mouseDClick(f.o.le, Qt::LeftButton, {}, f.o.boxes[1]->geometry().center());

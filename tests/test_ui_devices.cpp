@@ -6,9 +6,8 @@
 #include "logic/json.h"
 #include "logic/session.h"
 #include "shell/navigator.h"
-#include "support/app_run.h"
+#include "support/member.h"
 #include "support/records.h"
-#include "support/tap.h"
 #include "ui/builders.h"
 #include "ui/kit.h"
 
@@ -25,10 +24,6 @@ namespace {
 
 const QColor GREEN{0x05, 0x96, 0x69};
 const QColor RED{0xEF, 0x44, 0x44};
-
-QString body(const QJsonObject& reply) {
-    return QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact));
-}
 
 // Three accounts on two IPs: the page's own (plain, never seen), then a
 // banned and frozen one with every extra, and a frozen one.
@@ -65,21 +60,9 @@ QJsonObject two_groups() {
                      {"ip", "10.0.0.3"}, {"count", 2}, {"accounts", QJsonArray{banned, frozen}}}}}};
 }
 
-struct SignedIn {
+struct SignedIn : MemberApp {
     explicit SignedIn(DevServer& server, const QString& lang = QStringLiteral("en"))
-        : server(server), r(server) {
-        static int n = 0;
-        email = QStringLiteral("devices%1@zarnel.test").arg(++n);
-        r.memory.value = member_token(server, email);
-        token = r.memory.value;
-        r.write_file(QStringLiteral("s.cfg"), member_cfg(lang));
-        r.start();
-    }
-    bool ready() { return r.rested() && r.page() == QLatin1String("home"); }
-    Session& session() { return r.app->session(); }
-    bool can(const QString& action, const QJsonObject& reply) {
-        return server.fault(action, QStringLiteral("canned"), {{"body", body(reply)}});
-    }
+        : MemberApp(server, {.lang = lang, .name = QStringLiteral("devices")}) {}
     // The devices page, its administrators' block (if any) filled.
     void open(bool admin) {
         edit_records(session(), [&](QJsonObject& me) { me[QStringLiteral("is_admin")] = admin; });
@@ -88,10 +71,6 @@ struct SignedIn {
             [this] { return r.app->net().in_flight() == 0 && !find<QLabel>("admin_loading"); }));
         // Drawn, as the member sees it: the block's lists build what is near the view.
         r.linger();
-    }
-    QWidget* page() { return r.app->root().page(); }
-    template <class W = QWidget> W* find(const char* name) {
-        return page() ? page()->findChild<W*>(QLatin1String(name)) : nullptr;
     }
     template <class W = QWidget> QList<W*> all(QWidget* in, const char* name) {
         return in ? in->findChildren<W*>(QLatin1String(name)) : QList<W*>{};
@@ -109,18 +88,6 @@ struct SignedIn {
             if (l->isVisibleTo(page())) out << l->text();
         return out;
     }
-    bool quiet() {
-        return r.settle([this] {
-            if (r.app->net().in_flight() != 0) return false;
-            const qsizetype before = server.log().size();
-            QTest::qWait(20);
-            return r.app->net().in_flight() == 0 && server.log().size() == before;
-        });
-    }
-    DevServer& server;
-    AppRun r;
-    QString email;
-    QString token;
 };
 
 } // namespace
@@ -401,7 +368,7 @@ private slots:
         QVERIFY(s.r.app->root().bar());
         QStringList toasts;
         for (QWidget* layer : s.r.app->root().findChildren<QWidget*>(QStringLiteral("toast"))) {
-            toasts << layer->findChild<QLabel*>(QStringLiteral("toast_text"))->text();
+            toasts << text_of(layer, QStringLiteral("toast_text"));
             QCOMPARE(layer->property("sound").toString(), sound);
         }
         QCOMPARE(toasts, QStringList{toast});

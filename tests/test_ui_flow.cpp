@@ -9,7 +9,7 @@
 #include "shell/navigator.h"
 #include "shell/page_host.h"
 #include "shell/root.h"
-#include "support/app_run.h"
+#include "support/member.h"
 #include "support/tap.h"
 #include "ui/builders.h"
 #include "ui/guard.h"
@@ -55,13 +55,8 @@ QCoro::Task<> sleep_in(Flow& flow, int ms, std::optional<bool>& told) {
 }
 
 // A signed-in app resting on home, and an owner for the flows a test starts.
-struct Rig {
-    explicit Rig(DevServer& server) : r(server) {
-        r.memory.value = member_token(server, QStringLiteral("flow%1@zarnel.test").arg(++n));
-        r.write_file(QStringLiteral("s.cfg"), member_cfg(QStringLiteral("en")));
-        r.start();
-    }
-    bool ready() { return r.rested() && r.page() == QLatin1String("home"); }
+struct Rig : MemberApp {
+    explicit Rig(DevServer& server) : MemberApp(server, {.name = QStringLiteral("flow")}) {}
     Flows& flows() { return r.app->flows(); }
     Flow begin(Kind kind, QWidget* element) {
         switch (kind) {
@@ -103,8 +98,6 @@ struct Rig {
             return flows().close();
         }
     }
-    static inline int n = 0;
-    AppRun r;
     std::unique_ptr<QObject> owner = std::make_unique<QObject>();
 };
 

@@ -7,8 +7,7 @@
 #include "logic/actions_notifs.h"
 #include "logic/session.h"
 #include "shell/navigator.h"
-#include "support/app_run.h"
-#include "support/open_page.h"
+#include "support/member.h"
 #include "support/records.h"
 #include "support/tap.h"
 #include "ui/access.h"
@@ -28,48 +27,20 @@ using namespace zarnel::test;
 
 namespace {
 
-QString body(const QJsonObject& o) {
-    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
-}
-
 QJsonValue parsed(const char* json) {
     const QJsonDocument d = QJsonDocument::fromJson(QByteArray("{\"v\":") + json + "}");
     return d.object().value(QStringLiteral("v"));
 }
 
-struct SignedIn {
+struct SignedIn : MemberApp {
     explicit SignedIn(DevServer& server, const QString& lang = QStringLiteral("en"))
-        : server(server), r(server) {
-        static int n = 0;
-        email = QStringLiteral("help%1@zarnel.test").arg(++n);
-        r.memory.value = member_token(server, email);
-        r.write_file(QStringLiteral("s.cfg"), member_cfg(lang));
-        r.start();
-    }
-    bool idle() {
-        return r.settle([this] { return r.app->net().in_flight() == 0; });
-    }
-    bool ready() { return r.rested() && r.page() == QLatin1String("home") && idle(); }
-    void go(const QString& route) {
-        open_page(r.app->nav(), route);
-        QCoreApplication::processEvents();
-    }
-    QWidget* page() { return r.app->root().page(); }
-    template <class W = QWidget> QList<W*> all(const QString& name) {
-        return page() ? page()->findChildren<W*>(name) : QList<W*>();
-    }
+        : MemberApp(server, {.lang = lang, .name = QStringLiteral("help")}) {}
     // Every text shown on the page.
     QStringList texts() {
         QStringList out;
         for (QLabel* l : all<QLabel>(QString()))
             if (l->isVisibleTo(page())) out << l->text();
         return out;
-    }
-    bool press(QWidget* w) {
-        if (!w) return false;
-        if (QScrollArea* sc = r.app->pages().scroll_area()) sc->ensureWidgetVisible(w, 0, 200);
-        QCoreApplication::processEvents();
-        return tap(w);
     }
     // The right-hand text of the profile's notifications row, "" when none.
     QString notifs_row_value() {
@@ -78,18 +49,6 @@ struct SignedIn {
         auto* v = rows.first()->findChild<QLabel*>(QStringLiteral("value"));
         return v ? v->text() : QString();
     }
-    bool quiet() {
-        if (!idle()) return false;
-        QTest::qWait(100);
-        const int before = server.log().size();
-        QTest::qWait(100);
-        return r.app->net().in_flight() == 0 && server.log().size() == before;
-    }
-    QJsonArray sent(const QString& action) { return requests_of(server.log(), action); }
-
-    DevServer& server;
-    AppRun r;
-    QString email;
 };
 
 // What a card shows and says: open, arrow, and the screen reader's state.
@@ -209,10 +168,8 @@ private slots:
         const QList<QWidget*> cards = s.all(QStringLiteral("accordion_card"));
         QCOMPARE(cards.size(), 2);
         for (int i = 0; i < 2; ++i) {
-            QCOMPARE(cards[i]->findChild<QLabel*>(QStringLiteral("accordion_head"))->text(),
-                     heads[i]);
-            QCOMPARE(cards[i]->findChild<QLabel*>(QStringLiteral("accordion_body"))->text(),
-                     hidden[i]);
+            QCOMPARE(text_of(cards[i], QStringLiteral("accordion_head")), heads[i]);
+            QCOMPARE(text_of(cards[i], QStringLiteral("accordion_body")), hidden[i]);
             const CardState st = state_of(cards[i]);
             QVERIFY(!st.shown);
             QCOMPARE(st.arrow, QStringLiteral("down"));

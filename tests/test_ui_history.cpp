@@ -8,8 +8,7 @@
 #include "screens/orders/history.h"
 #include "screens/orders/home.h"
 #include "shell/navigator.h"
-#include "support/app_run.h"
-#include "support/tap.h"
+#include "support/member.h"
 #include "ui/builders.h"
 
 #include <QAbstractButton>
@@ -25,10 +24,6 @@ using namespace zarnel;
 using namespace zarnel::test;
 
 namespace {
-
-QString body_of(const QJsonObject& reply) {
-    return QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact));
-}
 
 QJsonObject order(const QJsonValue& id, const QString& status, const QJsonObject& extra = {}) {
     QJsonObject o{{"id", id},
@@ -51,17 +46,9 @@ QString label_text(QWidget* in, const QString& name) {
 }
 
 // A signed-in member's app resting on home.
-struct SignedIn {
-    explicit SignedIn(DevServer& server) : r(server) {
-        static int n = 0;
-        const QString email = QStringLiteral("history%1@zarnel.test").arg(++n);
-        r.memory.value = member_token(server, email);
-        r.write_file(QStringLiteral("s.cfg"), member_cfg());
-        r.start();
-    }
-    bool ready() { return r.rested() && r.page() == QLatin1String("home"); }
-    Navigator& nav() { return r.app->nav(); }
-    QWidget* page() { return r.app->root().page(); }
+struct SignedIn : MemberApp {
+    explicit SignedIn(DevServer& server)
+        : MemberApp(server, {.lang = {}, .name = QStringLiteral("history")}) {}
     // The page `name` is up and its reply is in.
     bool built(const QString& name) {
         return r.settle([&] {
@@ -72,7 +59,6 @@ struct SignedIn {
         nav().go(nav::routes::orders, tab);
         return built(QStringLiteral("orders"));
     }
-    QList<QWidget*> all(const QString& name) { return page()->findChildren<QWidget*>(name); }
     // The index of the underlined tab, -1 when none is.
     int selected_tab() {
         const auto bars = page()->findChildren<ui::Panel*>(QStringLiteral("tab_bar"));
@@ -92,7 +78,6 @@ struct SignedIn {
         const auto e = nav::read_nav(r.dir.filePath(QStringLiteral("nav.cfg")));
         return e ? e->name : QStringLiteral("<none>");
     }
-    AppRun r;
 };
 
 } // namespace
@@ -105,11 +90,11 @@ class TestHistory : public QObject {
         server.fault(
             QStringLiteral("orders"), QStringLiteral("canned"),
             {{"body",
-              body_of({{"ok", true}, {"buys", buys}, {"sells", sells}, {"waiting", waiting}})}});
+              body({{"ok", true}, {"buys", buys}, {"sells", sells}, {"waiting", waiting}})}});
     }
     void answer_ledger(const QJsonArray& entries) {
         server.fault(QStringLiteral("ledger"), QStringLiteral("canned"),
-                     {{"body", body_of({{"ok", true}, {"ledger", entries}})}});
+                     {{"body", body({{"ok", true}, {"ledger", entries}})}});
     }
 
 private slots:
@@ -231,7 +216,7 @@ private slots:
         QVERIFY(head);
         QCOMPARE(head->property("status_label").toString(), i18n::T(label));
         QCOMPARE(head->property("status_colour").value<QColor>(), colour);
-        s.page()->findChild<QAbstractButton*>(QStringLiteral("details_btn"))->click();
+        QVERIFY(s.press(QStringLiteral("details_btn")));
         auto* chip = s.page()->findChild<ui::Panel*>(QStringLiteral("status_chip"));
         QVERIFY(chip);
         auto* text = chip->findChild<QLabel*>();
@@ -331,19 +316,20 @@ private slots:
         QWidget* card = s.all(QStringLiteral("order_card")).first();
         QCOMPARE(label_text(card, QStringLiteral("order_id")),
                  QStringLiteral("# ") + rows.first().mid(3));
-        QCOMPARE(card->findChild<QWidget*>(QStringLiteral("order_head"))->property("amount"),
-                 QStringLiteral("$120.50"));
+        QWidget* card_head = must(card, QStringLiteral("order_head"));
+        QVERIFY(card_head);
+        QCOMPARE(card_head->property("amount"), QStringLiteral("$120.50"));
         auto* income_line = card->findChild<QWidget*>(QStringLiteral("order_income"));
-        QCOMPARE(income_line ? income_line->findChild<QLabel*>()->text() : QString(),
+        QCOMPARE(income_line ? text_of(income_line) : QString(),
                  income.isEmpty() ? QString() : i18n::Tf("আয় +%s", {income}));
         QCOMPARE(label_text(card, QStringLiteral("order_reason")),
                  reason.isEmpty() ? QStringLiteral("<none>") : reason);
 
         s.r.clipboard.texts.clear();
-        card->findChild<QAbstractButton*>(QStringLiteral("copy_id"))->click();
+        QVERIFY(s.press(card, QStringLiteral("copy_id")));
         QCOMPARE(s.r.clipboard.texts, QStringList{rows.first().mid(3)});
 
-        card->findChild<QAbstractButton*>(QStringLiteral("details_btn"))->click();
+        QVERIFY(s.press(card, QStringLiteral("details_btn")));
         QCOMPARE(s.r.page(), QStringLiteral("order_detail"));
         QCOMPARE(s.detail_rows(), rows);
         QCOMPARE(label_text(s.page(), QStringLiteral("check_message")),
@@ -366,7 +352,7 @@ private slots:
         SignedIn s(server);
         QVERIFY(s.ready());
         QVERIFY(s.open_history(1));
-        s.page()->findChild<QAbstractButton*>(QStringLiteral("details_btn"))->click();
+        QVERIFY(s.press(QStringLiteral("details_btn")));
         QCOMPARE(s.r.page(), QStringLiteral("order_detail"));
         QCOMPARE(s.nav().current(), QStringLiteral("order_detail"));
         QCOMPARE(s.nav_name(), QStringLiteral("orders"));
@@ -412,7 +398,7 @@ private slots:
         QCOMPARE(s.all(QStringLiteral("order_card")).size(), cards);
         QWidget* empty = s.page()->findChild<QWidget*>(QStringLiteral("empty"));
         QCOMPARE(empty != nullptr, cards == 0);
-        if (empty) QCOMPARE(empty->findChild<QLabel*>()->text(), i18n::T("কোনো অর্ডার নেই"));
+        if (empty) QCOMPARE(text_of(empty), i18n::T("কোনো অর্ডার নেই"));
         QCOMPARE(s.page()->findChild<QWidget*>(QStringLiteral("waiting_card")) != nullptr,
                  tab == 1);
         if (tab == 1) {
@@ -442,13 +428,13 @@ private slots:
             for (auto* b : s.page()->findChildren<QAbstractButton*>(QStringLiteral("qa")))
                 if (b->property("dest") == QStringLiteral("sell")) sell = b;
             QVERIFY(sell);
-            sell->click();
+            QVERIFY(s.press(sell));
         } else {
             QAbstractButton* sell = nullptr;
             for (auto* b : s.page()->findChildren<QAbstractButton*>(QStringLiteral("hero_act")))
                 if (b->accessibleName() == i18n::T("বিক্রি")) sell = b;
             QVERIFY(sell);
-            sell->click();
+            QVERIFY(s.press(sell));
         }
         QVERIFY(s.built(QStringLiteral("orders")));
         QCOMPARE(s.selected_tab(), 1);
@@ -457,12 +443,12 @@ private slots:
         // Back later from the navigation bar: still the sell tab.
         s.nav().go(nav::routes::home);
         QVERIFY(s.ready());
-        s.r.app->root().findChild<QAbstractButton*>(QStringLiteral("tab:orders"))->click();
+        QVERIFY(s.press(QStringLiteral("tab:orders")));
         QVERIFY(s.built(QStringLiteral("orders")));
         QCOMPARE(s.selected_tab(), 1);
 
         // A tap on the buy tab is kept the same way.
-        s.page()->findChild<QAbstractButton*>(QStringLiteral("tab:0"))->click();
+        QVERIFY(s.press(QStringLiteral("tab:0")));
         QVERIFY(s.built(QStringLiteral("orders")));
         QCOMPARE(s.selected_tab(), 0);
         QCOMPARE(s.nav().current(), QStringLiteral("orders"));
@@ -543,9 +529,8 @@ private slots:
             QCOMPARE(s.all(QStringLiteral("order_head")).size(),
                      tab == 0 ? buys.size() : sells.size());
             pause();
-            s.all(QStringLiteral("order_card"))[tab == 0 ? 3 : 0]
-                ->findChild<QAbstractButton*>(QStringLiteral("details_btn"))
-                ->click();
+            QVERIFY(s.press(s.all(QStringLiteral("order_card")).value(tab == 0 ? 3 : 0),
+                            QStringLiteral("details_btn")));
             QCOMPARE(s.r.page(), QStringLiteral("order_detail"));
             s.r.linger();
             if (shots) {
@@ -584,7 +569,7 @@ private slots:
         QCOMPARE(s.all(QStringLiteral("ledger_sep")).size(), std::max(0, rows - 1));
         QWidget* empty = s.page()->findChild<QWidget*>(QStringLiteral("empty"));
         QCOMPARE(empty != nullptr, rows == 0);
-        if (empty) QCOMPARE(empty->findChild<QLabel*>()->text(), i18n::T("এখনো কোনো লেনদেন নেই"));
+        if (empty) QCOMPARE(text_of(empty), i18n::T("এখনো কোনো লেনদেন নেই"));
         if (rows > 0) {
             const auto amounts = s.all(QStringLiteral("ledger_row"));
             QCOMPARE(amounts.first()->property("amount").toString(), QStringLiteral("+2.50"));

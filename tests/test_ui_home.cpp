@@ -5,10 +5,8 @@
 #include "logic/session.h"
 #include "screens/orders/home.h"
 #include "shell/navigator.h"
-#include "support/app_run.h"
-#include "support/open_page.h"
+#include "support/member.h"
 #include "support/records.h"
-#include "support/tap.h"
 #include "ui/icons.h"
 
 #include <QAbstractButton>
@@ -41,26 +39,16 @@ QJsonObject banner_item(const QString& title, const QString& link = {}) {
 }
 
 // A signed-in member's app, resting on the home page with its ledger answered.
-struct SignedIn {
-    SignedIn(DevServer& server, const QString& email) : r(server) {
-        r.memory.value = member_token(server, email, 42.5);
-        r.write_file(QStringLiteral("s.cfg"), member_cfg());
-        r.start();
-    }
+struct SignedIn : MemberApp {
+    SignedIn(DevServer& server, const QString& email)
+        : MemberApp(server, {.lang = {}, .email = email, .balance = 42.5}) {}
     bool ready() {
         return r.settle([this] { return r.page() == QLatin1String("home") && recent_done(); });
     }
-    QWidget* page() { return r.app->root().page(); }
-    template <class W = QWidget> W* part(const QString& name) {
-        return page() ? page()->findChild<W*>(name) : nullptr;
-    }
+    template <class W = QWidget> W* part(const QString& name) { return find<W>(name); }
     bool recent_done() {
         auto* list = part(QStringLiteral("recent_list"));
         return list && !list->findChild<QWidget*>(QStringLiteral("skeleton"));
-    }
-    QString text(const QString& name) {
-        auto* l = part<QLabel>(name);
-        return l ? l->text() : QStringLiteral("<none>");
     }
     // The banner's covering button, scrolled into view and shown.
     QWidget* banner_tap() {
@@ -75,7 +63,6 @@ struct SignedIn {
         r.app->nav().go(nav::routes::home);
         return ready();
     }
-    AppRun r;
 };
 
 } // namespace
@@ -111,10 +98,10 @@ private slots:
             QVERIFY2(order.indexOf(name) > last, qPrintable(name));
             last = order.indexOf(name);
         }
+        QVERIFY(must(s.page(), QStringLiteral("mission_slot")));
         QVERIFY(!s.part(QStringLiteral("mission_slot"))->isVisible());
         QVERIFY(s.text(QStringLiteral("balance")).startsWith(QStringLiteral("42.50 ZRC")));
-        QVERIFY(s.part(QStringLiteral("rate"))->findChild<QLabel*>()->text() ==
-                QStringLiteral("1 ZRC = $1"));
+        QCOMPARE(text_of(s.part(QStringLiteral("rate"))), QStringLiteral("1 ZRC = $1"));
         QCOMPARE(s.page()->findChildren<QWidget*>(QStringLiteral("hero_act")).size(), 3);
         QCOMPARE(s.page()->findChildren<QWidget*>(QStringLiteral("stat_card")).size(), 2);
         QStringList dests;
@@ -174,18 +161,20 @@ private slots:
         {
             SignedIn s(server, fresh_email());
             QVERIFY(s.ready());
-            s.part<QAbstractButton>(QStringLiteral("eye"))->click();
+            QVERIFY(s.press(QStringLiteral("eye")));
             QCOMPARE(s.text(QStringLiteral("balance")), QString(6, QChar(0x2022)));
-            auto* eye = s.part(QStringLiteral("eye"))->findChild<ui::Icon*>();
+            auto* eye = must<ui::Icon>(s.part(QStringLiteral("eye")));
+            QVERIFY(eye);
             QCOMPARE(eye->name(), QStringLiteral("eye_off"));
             s.r.app->nav().go(nav::routes::orders);
             QVERIFY(s.rebuild());
             QCOMPARE(s.text(QStringLiteral("balance")), QString(6, QChar(0x2022)));
-            QCOMPARE(s.part(QStringLiteral("eye"))->findChild<ui::Icon*>()->name(),
-                     QStringLiteral("eye_off"));
-            s.part<QAbstractButton>(QStringLiteral("eye"))->click();
+            eye = must<ui::Icon>(s.part(QStringLiteral("eye")));
+            QVERIFY(eye);
+            QCOMPARE(eye->name(), QStringLiteral("eye_off"));
+            QVERIFY(s.press(QStringLiteral("eye")));
             QVERIFY(s.text(QStringLiteral("balance")).startsWith(QStringLiteral("42.50")));
-            s.part<QAbstractButton>(QStringLiteral("eye"))->click();
+            QVERIFY(s.press(QStringLiteral("eye")));
         }
         SignedIn again(server, fresh_email());
         QVERIFY(again.ready());
@@ -346,8 +335,9 @@ private slots:
         QCOMPARE(first->property("amount").toString(), first_amount);
         const bool credit = !first_amount.startsWith(QLatin1Char('-'));
         QCOMPARE(first->property("credit").toBool(), credit);
-        QCOMPARE(first->findChild<ui::Icon*>()->name(),
-                 credit ? QStringLiteral("down") : QStringLiteral("up"));
+        auto* arrow = must<ui::Icon>(first);
+        QVERIFY(arrow);
+        QCOMPARE(arrow->name(), credit ? QStringLiteral("down") : QStringLiteral("up"));
         QCOMPARE(first->property("time").toString(), QStringLiteral("2023-11-14 22:13:20"));
         QVERIFY(first->accessibleName().contains(first_amount));
     }
@@ -384,15 +374,16 @@ private slots:
         QFETCH(QString, lang);
         DevServer demo;
         QVERIFY(demo.start(true, true));
-        AppRun r(demo);
-        r.memory.value = demo.api(QStringLiteral("login"),
-                                  {{QStringLiteral("email"), QStringLiteral("demo@zarnel.test")},
-                                   {QStringLiteral("password"), QStringLiteral("Demo1234")}})
-                             .value(QStringLiteral("token"))
-                             .toString();
-        r.write_file(QStringLiteral("s.cfg"),
-                     QStringLiteral("[a]\nref_done=true\nlang=\"%1\"\n").arg(lang).toUtf8());
-        r.start();
+        const QString token =
+            demo.api(QStringLiteral("login"),
+                     {{QStringLiteral("email"), QStringLiteral("demo@zarnel.test")},
+                      {QStringLiteral("password"), QStringLiteral("Demo1234")}})
+                .value(QStringLiteral("token"))
+                .toString();
+        MemberApp demo_member(demo, {.token = token, .start = false});
+        demo_member.write_file(QStringLiteral("s.cfg"), member_cfg(lang));
+        demo_member.start();
+        AppRun& r = demo_member.r;
         auto rows = [&] {
             QWidget* page = r.app->root().page();
             return page ? page->findChildren<QWidget*>(QStringLiteral("ledger_row")).size() : 0;
@@ -404,8 +395,8 @@ private slots:
         if (shots.isEmpty()) return;
         QTest::qWait(500); // the banner pictures
         r.linger();        // the page's own shot
-        page->findChild<QAbstractButton*>(QStringLiteral("eye"))->click();
-        QTest::qWait(100);
+        QVERIFY(demo_member.press(QStringLiteral("eye")));
+        QTest::qWait(100); // painted hidden, for the picture
         r.app->root().grab().save(shots + QStringLiteral("/home_hidden_%1.png").arg(lang));
     }
 

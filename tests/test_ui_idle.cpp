@@ -7,8 +7,7 @@
 // clock.
 #include "shell/navigator.h"
 #include "shell/root.h"
-#include "support/app_run.h"
-#include "support/open_page.h"
+#include "support/member.h"
 #include "ui/builders.h"
 #include "ui/spinner.h"
 #include "ui/style.h"
@@ -74,25 +73,12 @@ struct LoneColumn {
     }
 };
 
-struct SignedIn {
+struct SignedIn : MemberApp {
     explicit SignedIn(DevServer& server)
-        : r(server, nullptr, double(QDateTime::currentSecsSinceEpoch())) {
-        static int n = 0;
-        r.memory.value = member_token(server, QStringLiteral("idle%1@zarnel.test").arg(++n));
-        r.write_file(QStringLiteral("s.cfg"), member_cfg(QStringLiteral("en")));
-        r.start();
-    }
-    bool ready() {
-        return r.rested() && wait_real([this] { return r.app->net().in_flight() == 0; });
-    }
-    template <class W = QWidget> W* part(const QString& name) {
-        QWidget* page = r.app->root().page();
-        return page ? page->findChild<W*>(name) : nullptr;
-    }
-    QString text(const QString& name) {
-        auto* l = part<QLabel>(name);
-        return l ? l->text() : QStringLiteral("<none>");
-    }
+        : MemberApp(server, {.name = QStringLiteral("idle"),
+                             .unix_start = double(QDateTime::currentSecsSinceEpoch())}) {}
+    bool ready() { return MemberApp::ready({}); }
+    template <class W = QWidget> W* part(const QString& name) { return find<W>(name); }
     // As the window system minimizes and restores the window; the events run.
     void minimize() {
         r.app->root().showMinimized();
@@ -102,7 +88,6 @@ struct SignedIn {
         r.app->root().showNormal();
         QCoreApplication::processEvents();
     }
-    AppRun r;
 };
 
 } // namespace

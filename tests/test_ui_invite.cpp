@@ -6,8 +6,8 @@
 #include "screens/account/invite_fill.h"
 #include "shell/flow.h"
 #include "shell/root.h"
-#include "support/app_run.h"
 #include "support/await.h"
+#include "support/member.h"
 #include "support/server_client.h"
 
 #include <QClipboard>
@@ -263,9 +263,9 @@ private slots:
         const auto done = started(a.invite.ref_first_run());
         QVERIFY(a.stored().ref_done);
         QVERIFY(a.client.session.st.ref_done);
-        QTest::qWait(50);
+        QVERIFY(zarnel::test::app_idle(a.client.net));
         a.clock.advance(799);
-        QTest::qWait(50);
+        QVERIFY(zarnel::test::app_idle(a.client.net));
         QVERIFY(!*done);
         QCOMPARE(claims().size(), 0);
         a.clock.advance(1);
@@ -340,7 +340,7 @@ private slots:
         auto* by = new QLabel(form);
         const auto done = started(ref_fill(a.flows, a.invite, a.client.session, field, by));
         a.clock.advance(250);
-        QTest::qWait(20);
+        zarnel::test::run_turns();
         delete form;
         QVERIFY(a.settle([&] { return *done && *detection; }));
         QCOMPARE(claims().size(), 1);
@@ -397,9 +397,9 @@ private slots:
         r.start();
         QVERIFY(r.rested());
         QCOMPARE(r.result(), Launch::Result::Login);
-        QTest::qWait(50);
+        QVERIFY(zarnel::test::app_idle(r.app->net()));
         r.clock.advance(2000);
-        QTest::qWait(100);
+        QVERIFY(zarnel::test::app_idle(r.app->net()));
         QCOMPARE(claims().size(), 0);
     }
 };

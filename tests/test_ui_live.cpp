@@ -12,9 +12,8 @@
 #include "shell/announce.h"
 #include "shell/live_notices.h"
 #include "shell/navigator.h"
-#include "support/app_run.h"
 #include "support/await.h"
-#include "support/tap.h"
+#include "support/member.h"
 #include "ui/kit.h"
 
 #include <QDateTime>
@@ -28,10 +27,6 @@ using namespace zarnel::test;
 Q_DECLARE_METATYPE(zarnel::DeviceFacts)
 
 namespace {
-
-QString body(const QJsonObject& o) {
-    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
-}
 
 QJsonObject parsed(const char* json) {
     return QJsonDocument::fromJson(json).object();
@@ -48,24 +43,18 @@ DeviceFacts android(const QString& version) {
     return {QStringLiteral("Pixel 7"), QStringLiteral("Android"), version, true};
 }
 
-struct SignedIn {
-    explicit SignedIn(DevServer& server) : server(server), r(server) {
-        static int n = 0;
-        email = QStringLiteral("live%1@zarnel.test").arg(++n);
-        r.memory.value = member_token(server, email);
-        r.write_file(QStringLiteral("s.cfg"), member_cfg(QStringLiteral("en")));
-    }
+struct SignedIn : MemberApp {
+    explicit SignedIn(DevServer& server)
+        : MemberApp(server, {.name = QStringLiteral("live"), .start = false}) {}
     // Signed in and resting, the first poll answered.
     bool start() {
-        r.start();
+        MemberApp::start();
         r.app->kit().set_sound(&sound);
         return r.rested() && idle();
     }
-    bool idle() { return r.idle(); }
     bool pass(qint64 ms) { return r.pass(ms); }
     LiveNotices& live() { return r.app->launch().notices(); }
     RunState& run() { return r.app->launch().run; }
-    QJsonArray sent(const QString& action) { return requests_of(server.log(), action); }
     qint64 notify(const QString& title, const QString& text = {}) {
         return server
             .control(QStringLiteral("/control/notify"),
@@ -80,9 +69,6 @@ struct SignedIn {
     }
     bool refresh() { return await_sync(r.app->net().refresh()); }
 
-    DevServer& server;
-    AppRun r;
-    QString email;
     RecordingSound sound;
 };
 

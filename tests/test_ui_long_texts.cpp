@@ -7,9 +7,7 @@
 #include "shell/announce.h"
 #include "shell/launch.h"
 #include "shell/navigator.h"
-#include "support/app_run.h"
-#include "support/open_page.h"
-#include "support/tap.h"
+#include "support/member.h"
 #include "ui/access.h"
 #include "ui/builders.h"
 
@@ -38,22 +36,8 @@ QString long_text() {
     return t + kLastWords;
 }
 
-QString body(const QJsonObject& o) {
-    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
-}
-
-struct SignedIn {
-    explicit SignedIn(DevServer& server) : r(server) {
-        static int n = 0;
-        r.memory.value = member_token(server, QStringLiteral("texts%1@zarnel.test").arg(++n));
-        r.write_file(QStringLiteral("s.cfg"), member_cfg(QStringLiteral("en")));
-        r.start();
-    }
-    bool idle() {
-        return r.settle([this] { return r.app->net().in_flight() == 0; });
-    }
-    bool ready() { return r.rested() && r.page() == QLatin1String("home") && idle(); }
-    QWidget* page() { return r.app->root().page(); }
+struct SignedIn : MemberApp {
+    explicit SignedIn(DevServer& server) : MemberApp(server, {.name = QStringLiteral("texts")}) {}
     bool open(const QString& route, const QJsonValue& arg = {}) {
         open_page(r.app->nav(), route, arg);
         const bool done = r.settle([&] {
@@ -66,7 +50,7 @@ struct SignedIn {
     // Opens the one card of an accordion page, as a finger does.
     bool open_card() {
         auto* head = page()->findChild<QAbstractButton*>(QStringLiteral("accordion_tap"));
-        if (!tap(head)) return false;
+        if (!press(head)) return false;
         r.linger();
         return true;
     }
@@ -82,8 +66,6 @@ struct SignedIn {
             r.linger();
         }
     }
-
-    AppRun r;
 };
 
 // The texts on screen in `view`, as far as their labels show them.

@@ -7,8 +7,7 @@
 #include "logic/json.h"
 #include "logic/session.h"
 #include "shell/navigator.h"
-#include "support/app_run.h"
-#include "support/tap.h"
+#include "support/member.h"
 #include "ui/builders.h"
 
 #include <QAbstractButton>
@@ -45,41 +44,18 @@ QList<proto::Mission> read(const QJsonArray& list) {
     return proto::read_missions(QJsonObject{{"ok", true}, {"missions", list}}).missions;
 }
 
-QString body(const QJsonObject& reply) {
-    return QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact));
-}
-
 QString list_body(const QJsonArray& missions) {
     return body({{"ok", true}, {"missions", missions}});
 }
 
 // A signed-in app resting on home with both of its requests answered.
-struct SignedIn {
+struct SignedIn : MemberApp {
     explicit SignedIn(DevServer& server, const QString& lang = QStringLiteral("en"),
                       double balance = 0)
-        : server(server), r(server, nullptr, NOW) {
-        static int n = 0;
-        email = QStringLiteral("missions%1@zarnel.test").arg(++n);
-        r.memory.value = member_token(server, email, balance);
-        r.write_file(QStringLiteral("s.cfg"), member_cfg(lang));
-        r.start();
-    }
-    bool ready() {
-        return r.rested() && r.page() == QLatin1String("home") &&
-               r.settle([this] { return r.app->net().in_flight() == 0; });
-    }
-    bool can(const QString& action, const QJsonObject& reply) {
-        return server.fault(action, QStringLiteral("canned"), {{"body", body(reply)}});
-    }
-    QWidget* page() { return r.app->root().page(); }
-    template <class W = QWidget> W* find(const QString& name, QWidget* in = nullptr) {
-        QWidget* w = in ? in : page();
-        return w ? w->findChild<W*>(name) : nullptr;
-    }
-    QString text(const QString& name, QWidget* in = nullptr) {
-        auto* l = find<QLabel>(name, in);
-        return l ? l->text() : QStringLiteral("<none>");
-    }
+        : MemberApp(server, {.lang = lang,
+                             .name = QStringLiteral("missions"),
+                             .balance = balance,
+                             .unix_start = NOW}) {}
     QList<QWidget*> cards() {
         return page()->findChildren<QWidget*>(QStringLiteral("mission_card"));
     }
@@ -94,21 +70,9 @@ struct SignedIn {
         r.linger();
         return shown;
     }
-    bool reach(QWidget* w) {
-        if (!w) return false;
-        if (QScrollArea* sc = r.app->pages().scroll_area()) sc->ensureWidgetVisible(w);
-        QCoreApplication::processEvents();
-        return tap(w);
-    }
     QWidget* celebration() {
         return r.app->root().findChild<QWidget*>(QStringLiteral("celebrate"));
     }
-    QStringList toasts() { return toast_texts(r.app->root()); }
-    QJsonArray sent(const QString& action) { return requests_of(server.log(), action); }
-
-    DevServer& server;
-    AppRun r;
-    QString email;
 };
 
 } // namespace
@@ -309,7 +273,7 @@ private slots:
         QWidget* card = s.find(QStringLiteral("mission_card"));
         QVERIFY(card && card->isVisible());
         QCOMPARE(s.text(QStringLiteral("mission_title"), card), title);
-        QCOMPARE(s.find(QStringLiteral("mission_chip"), card)->findChild<QLabel*>()->text(), chip);
+        QCOMPARE(text_of(s.find(QStringLiteral("mission_chip"), card)), chip);
         auto* bar = s.find<ui::ThinBar>(QStringLiteral("mission_bar"), card);
         QVERIFY(bar);
         QCOMPARE(bar->fraction(), fraction);
@@ -321,7 +285,7 @@ private slots:
         QVERIFY(QAccessible::queryAccessibleInterface(tap_area)
                     ->text(QAccessible::Name)
                     .contains(title));
-        QVERIFY(s.reach(tap_area));
+        QVERIFY(s.press(tap_area));
         QVERIFY(s.r.settle([&] {
             return s.r.page() == QLatin1String("missions") && !s.find(QStringLiteral("skeleton"));
         }));
@@ -381,7 +345,7 @@ private slots:
         QWidget* r = cards[2];
         QCOMPARE(s.text("mission_progress", r), QStringLiteral("250 / 200"));
         QCOMPARE(s.text("mission_days", r), i18n::Tf(QStringLiteral("বাকি %s দিন"), {"2"}));
-        QCOMPARE(s.find("mission_reward", r)->findChild<QLabel*>()->text(), "+$12.50");
+        QCOMPARE(text_of(s.find("mission_reward", r)), "+$12.50");
         QCOMPARE(s.find<ui::ThinBar>("mission_bar", r)->fraction(), 1.0);
         QVERIFY(!s.find("mission_footer", r));
         QAbstractButton* claim = s.find<QAbstractButton>("claim_btn", r);
@@ -464,7 +428,7 @@ private slots:
         QVERIFY(s.r.settle([&] { return s.r.app->net().in_flight() == 0; }));
         server.clearLog();
         QWidget* old_page = s.page();
-        QVERIFY(s.reach(s.find("claim_btn")));
+        QVERIFY(s.press(s.find("claim_btn")));
         QVERIFY(s.r.settle([&] {
             return s.celebration() && s.r.app->net().in_flight() == 0 && s.page() != old_page &&
                    !s.find(QStringLiteral("skeleton"));
@@ -507,7 +471,7 @@ private slots:
         QCOMPARE(s.cards().size(), 1);
         QCOMPARE(s.cards().at(0)->property("state").toString(), QStringLiteral("ready"));
         server.clearLog();
-        QVERIFY(s.reach(s.find("claim_btn")));
+        QVERIFY(s.press(s.find("claim_btn")));
         QVERIFY(s.r.settle([&] {
             return s.celebration() && s.r.app->net().in_flight() == 0 && !s.find("skeleton");
         }));
@@ -547,7 +511,7 @@ private slots:
         QVERIFY(server.fault("mission_claim", kind, {{"body", reply}}));
         server.clearLog();
         QWidget* old_page = s.page();
-        QVERIFY(s.reach(s.find("claim_btn")));
+        QVERIFY(s.press(s.find("claim_btn")));
         QVERIFY(s.r.settle([&] { return !s.toasts().isEmpty(); }));
         QVERIFY(s.r.settle([&] { return s.r.app->net().in_flight() == 0; }));
         QCOMPARE(s.toasts(), QStringList{i18n::T(toast)});

@@ -6,8 +6,8 @@
 #include "logic/format.h"
 #include "logic/session.h"
 #include "shell/navigator.h"
-#include "support/app_run.h"
 #include "support/await.h"
+#include "support/member.h"
 
 #include <QAbstractButton>
 #include <QJsonArray>
@@ -30,15 +30,9 @@ bool shows_text(QWidget* root, const QString& text) {
 }
 
 // A member with a starting balance, signed in and resting on home.
-struct RoadMember {
+struct RoadMember : MemberApp {
     RoadMember(DevServer& server, const QString& email, double balance)
-        : server(server), r(server) {
-        token = member_token(server, email, balance);
-        r.memory.value = token;
-        r.write_file(QStringLiteral("s.cfg"), member_cfg());
-        r.start();
-    }
-    QWidget* page() { return r.app->root().page(); }
+        : MemberApp(server, {.lang = {}, .email = email, .balance = balance}) {}
     double balance() { return r.app->session().me().value(QStringLiteral("balance")).toDouble(); }
     // The member's own view of the order pool, from the server.
     QJsonObject tasks() {
@@ -50,7 +44,7 @@ struct RoadMember {
         r.app->nav().go(nav::routes::buy);
         if (!r.settle([this] { return button_for(page(), QStringLiteral("অর্ডার নিন")); }))
             return {};
-        button_for(page(), QStringLiteral("অর্ডার নিন"))->click();
+        if (!press(button_for(page(), QStringLiteral("অর্ডার নিন")))) return {};
         // Widgets added to a page on screen show once the event loop gets to them.
         if (!r.settle([this] {
                 return r.page() == QLatin1String("task") &&
@@ -66,8 +60,7 @@ struct RoadMember {
         QAbstractButton* b = button_for(page(), QStringLiteral("পাঠিয়েছি, কনফার্ম করুন"));
         if (!field || !b) return false;
         field->setText(hash);
-        b->click();
-        return true;
+        return press(b);
     }
     // The first order card of the history tab now shown.
     QJsonObject first_buy() {
@@ -96,10 +89,6 @@ struct RoadMember {
             return false;
         });
     }
-
-    DevServer& server;
-    AppRun r;
-    QString token;
 };
 
 double money(const QJsonObject& o, const char* key) {
@@ -156,7 +145,7 @@ private slots:
         QCOMPARE(m.r.page(), QStringLiteral("task"));
         server.clearLog();
         m.r.clock.advance(60000);
-        QTest::qWait(50);
+        QVERIFY(m.idle());
         QVERIFY(requests_of(server.log(), QStringLiteral("task_status")).isEmpty());
         QVERIFY(server.resolveReview(id.toLongLong(), QStringLiteral("approve")));
         QVERIFY(m.history_shows(QStringLiteral("done"), id));
@@ -173,7 +162,7 @@ private slots:
         QVERIFY(!task.isEmpty());
         QAbstractButton* cancel = button_for(m.page(), QStringLiteral("অর্ডার বাতিল করুন"));
         QVERIFY(cancel);
-        cancel->click();
+        QVERIFY(m.press(cancel));
         QVERIFY(m.r.settle([&] { return m.r.page() == QLatin1String("buy"); }));
         QVERIFY(m.tasks().value(QStringLiteral("mine")).toArray().isEmpty());
         QVERIFY(m.history_shows(QStringLiteral("cancelled"), json_id(task)));

@@ -13,11 +13,9 @@
 #include "shell/navigator.h"
 #include "shell/page_host.h"
 #include "support/access_check.h"
-#include "support/app_run.h"
 #include "support/await.h"
-#include "support/open_page.h"
+#include "support/member.h"
 #include "support/records.h"
-#include "support/tap.h"
 #include "ui/builders.h"
 #include "ui/guard.h"
 #include "ui/kit.h"
@@ -42,10 +40,6 @@ using namespace zarnel::test;
 
 namespace {
 
-QString body(const QJsonObject& o) {
-    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
-}
-
 QJsonObject parsed(const char* json) {
     return QJsonDocument::fromJson(QByteArray(json)).object();
 }
@@ -58,33 +52,14 @@ public:
 };
 
 // A signed-in member's app resting on home; `lang` "en" unless told.
-struct SignedIn {
+struct SignedIn : MemberApp {
     SignedIn(DevServer& server, const QString& lang = QStringLiteral("en"),
              const QString& local = {})
-        : server(server), r(server) {
-        static int n = 0;
-        email = (local.isEmpty() ? QStringLiteral("profile%1").arg(++n) : local) +
-                QStringLiteral("@zarnel.test");
-        r.memory.value = member_token(server, email);
-        token = r.memory.value;
-        r.write_file(QStringLiteral("s.cfg"), member_cfg(lang));
-        r.start();
-    }
-    bool ready() { return r.rested() && r.page() == QLatin1String("home") && idle(); }
-    bool idle() {
-        return r.settle([this] { return r.app->net().in_flight() == 0; });
-    }
-    Session& session() { return r.app->session(); }
-    void go(const QString& route) {
-        open_page(r.app->nav(), route);
-        QCoreApplication::processEvents();
-    }
-    QWidget* page() { return r.app->root().page(); }
-    template <class W = QWidget> W* part(const QString& name) {
-        return page() ? page()->findChild<W*>(name) : nullptr;
-    }
+        : MemberApp(server, {.lang = lang,
+                             .name = QStringLiteral("profile"),
+                             .email = local.isEmpty() ? QString() : local + "@zarnel.test"}) {}
     QAbstractButton* row(const QString& key) {
-        return part<QAbstractButton>(QStringLiteral("row_") + key);
+        return find<QAbstractButton>(QStringLiteral("row_") + key);
     }
     // The right-hand text of a row, "" when it has none.
     QString value(const QString& key) {
@@ -99,6 +74,7 @@ struct SignedIn {
     }
     bool chevron(const QString& key) {
         QAbstractButton* b = row(key);
+        if (!b) return false;
         for (QWidget* w : b->findChildren<QWidget*>())
             if (w->property("icon").toString() == QLatin1String("right")) return true;
         return false;
@@ -106,10 +82,12 @@ struct SignedIn {
     // A menu card's column as its rows and hairlines, in order: "wallets",
     // "-", "addw", ... A card whose last row has no hairline ends in a row.
     QStringList card(const QString& name) {
-        auto* group = part(QStringLiteral("menu_") + name);
+        auto* group = find(QStringLiteral("menu_") + name);
         if (!group) return {QStringLiteral("<no card>")};
         auto* panel = group->findChild<ui::Panel*>(QStringLiteral("card"));
-        auto* col = panel->findChild<ui::Box*>(QString(), Qt::FindDirectChildrenOnly);
+        auto* col =
+            panel ? panel->findChild<ui::Box*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+        if (!col) return {QStringLiteral("<no column>")};
         QStringList out;
         for (int i = 0; i < col->lay()->count(); ++i) {
             QWidget* w = col->lay()->itemAt(i)->widget();
@@ -119,14 +97,6 @@ struct SignedIn {
         }
         return out;
     }
-    // Scrolls `w` into view and presses it as a finger would.
-    bool press(QWidget* w) {
-        if (!w) return false;
-        if (QScrollArea* sc = r.app->pages().scroll_area()) sc->ensureWidgetVisible(w, 0, 200);
-        QCoreApplication::processEvents();
-        return tap(w);
-    }
-    QStringList toasts() { return toast_texts(r.app->root()); }
     QList<QAbstractButton*> cells() {
         return page()->findChildren<QAbstractButton*>(QStringLiteral("avatar_cell"));
     }
@@ -135,23 +105,9 @@ struct SignedIn {
             if (c->property("avatar_id").toString() == id) return c;
         return nullptr;
     }
-    // No request in flight and the server's log unchanged across two reads.
-    bool quiet() {
-        if (!idle()) return false;
-        QTest::qWait(100);
-        const int before = server.log().size();
-        QTest::qWait(100);
-        return r.app->net().in_flight() == 0 && server.log().size() == before;
-    }
-    QJsonArray sent(const QString& action) { return requests_of(server.log(), action); }
     QJsonObject fields_of(const QString& action, int nth = 0) {
         return sent(action).at(nth).toObject().value(QStringLiteral("fields")).toObject();
     }
-
-    DevServer& server;
-    AppRun r;
-    QString email;
-    QString token;
 };
 
 // Every row key of the profile's cards, in order.
@@ -367,7 +323,8 @@ private slots:
         QVERIFY(s.ready());
         s.go(QStringLiteral("profile"));
         QStringList order;
-        for (QObject* o : s.part(QStringLiteral("content"))->children())
+        QVERIFY(must(s.page(), QStringLiteral("content")));
+        for (QObject* o : s.find(QStringLiteral("content"))->children())
             if (auto* w = qobject_cast<QWidget*>(o); w && !w->objectName().isEmpty())
                 order << w->objectName();
         QCOMPARE(order, (QStringList{"identity", "balance_card", "menu_more", "menu_security",
@@ -382,20 +339,23 @@ private slots:
                 found = found || l->text() == QLatin1String(caption);
             QVERIFY2(found, caption);
         }
-        QCOMPARE(s.part<QLabel>("footer")->text(), QStringLiteral("Zarnel · v1.0.27"));
-        QCOMPARE(s.part<QLabel>("uname")->text(), s.email.section('@', 0, 0));
-        QCOMPARE(s.part<QLabel>("email")->text(),
+        QCOMPARE(s.find<QLabel>("footer")->text(), QStringLiteral("Zarnel · v1.0.27"));
+        QCOMPARE(s.find<QLabel>("uname")->text(), s.email.section('@', 0, 0));
+        QCOMPARE(s.find<QLabel>("email")->text(),
                  s.email.left(2) + QStringLiteral("****@zarnel.test"));
-        QCOMPARE(s.part<QLabel>("balance")->text(), QStringLiteral("0.00"));
+        QCOMPARE(s.find<QLabel>("balance")->text(), QStringLiteral("0.00"));
         QCOMPARE(button_for(s.page(), QStringLiteral("বিবরণ")),
-                 s.part<QAbstractButton>("ledger_btn"));
+                 s.find<QAbstractButton>("ledger_btn"));
         bool assets = false;
         for (QLabel* l : s.page()->findChildren<QLabel*>())
             assets = assets || l->text() == QLatin1String("Assets (ZRC)");
         QVERIFY(assets);
         // The alert row's tile is red; the others are slate.
-        QCOMPARE(s.row("freeze")->findChild<ui::Panel*>("tile")->box().bg.rgb(), ui::RD.rgb());
-        QCOMPARE(s.row("lang")->findChild<ui::Panel*>("tile")->box().bg.rgb(), ui::SL.rgb());
+        auto* freeze_tile = must<ui::Panel>(s.row("freeze"), QStringLiteral("tile"));
+        auto* lang_tile = must<ui::Panel>(s.row("lang"), QStringLiteral("tile"));
+        QVERIFY(freeze_tile && lang_tile);
+        QCOMPARE(freeze_tile->box().bg.rgb(), ui::RD.rgb());
+        QCOMPARE(lang_tile->box().bg.rgb(), ui::SL.rgb());
     }
 
     // The right-hand text of every row, its colour and weight, for a new
@@ -492,18 +452,18 @@ private slots:
         SignedIn s(server, QStringLiteral("en"), QStringLiteral("maria.k"));
         QVERIFY(s.ready());
         s.go(QStringLiteral("profile"));
-        auto* avatar = s.part<QAbstractButton>("avatar_btn");
+        auto* avatar = s.find<QAbstractButton>("avatar_btn");
         QVERIFY(avatar);
-        QCOMPARE(avatar->findChild<QLabel*>("avatar_letter")->text(), QStringLiteral("M"));
+        QCOMPARE(text_of(avatar, "avatar_letter"), QStringLiteral("M"));
         QVERIFY(!avatar->findChild<QWidget*>("avatar_pic"));
         s.go(QStringLiteral("avatar"));
         // No avatars offered: the empty state, and no preview.
-        QVERIFY(!s.part("avatar_letter"));
+        QVERIFY(!s.find("avatar_letter"));
 
         // With a picture the letter gives way to it.
         edit_records(s.session(), [&](QJsonObject& me) { me["avatar"] = "/img/none.png"; });
         s.go(QStringLiteral("profile"));
-        avatar = s.part<QAbstractButton>("avatar_btn");
+        avatar = s.find<QAbstractButton>("avatar_btn");
         QVERIFY(avatar->findChild<QWidget*>("avatar_pic"));
         QVERIFY(!avatar->findChild<QLabel*>("avatar_letter"));
     }
@@ -514,12 +474,12 @@ private slots:
         s.go(QStringLiteral("profile"));
         const QString uid = s.session().me().value("id").toVariant().toString();
         QVERIFY(!uid.isEmpty());
-        auto* uid_btn = s.part<QAbstractButton>("uid_btn");
+        auto* uid_btn = s.find<QAbstractButton>("uid_btn");
         QCOMPARE(uid_btn->accessibleName(), QStringLiteral("UID ") + uid);
         QVERIFY(s.press(uid_btn));
         QCOMPARE(s.r.clipboard.texts, QStringList{uid});
         QCOMPARE(s.toasts(), QStringList{QStringLiteral("Copied")});
-        QVERIFY(s.press(s.part("avatar_btn")));
+        QVERIFY(s.press(s.find("avatar_btn")));
         QCOMPARE(s.r.page(), QStringLiteral("avatar"));
         QCOMPARE(s.r.app->nav().current(), QStringLiteral("avatar"));
         // Its back button leads to the profile.
@@ -549,7 +509,7 @@ private slots:
             s.go(QStringLiteral("home"));
             QVERIFY(s.idle());
             s.go(QStringLiteral("profile"));
-            QVERIFY2(s.press(s.part(name)), qPrintable(name));
+            QVERIFY2(s.press(s.find(name)), qPrintable(name));
             QVERIFY(s.idle());
             QCOMPARE(s.r.app->nav().current(), route);
             const auto saved = read_ini_section(s.r.dir.filePath("nav.cfg"), "n");
@@ -635,7 +595,7 @@ private slots:
         QVERIFY(s.ready());
         s.go(QStringLiteral("profile"));
         server.clearLog();
-        QVERIFY(s.press(s.part("logout_btn")));
+        QVERIFY(s.press(s.find("logout_btn")));
         // At once, with no question asked.
         QCOMPARE(s.r.page(), QStringLiteral("login"));
         QVERIFY(s.r.memory.value.isEmpty());
@@ -703,13 +663,13 @@ private slots:
         QVERIFY(s.ready());
         s.go(QStringLiteral("avatar"));
         QCOMPARE(s.r.page(), QStringLiteral("avatar"));
-        QVERIFY(s.part("no_avatars"));
+        QVERIFY(s.find("no_avatars"));
         bool said = false;
         for (QLabel* l : s.page()->findChildren<QLabel*>())
             said = said || l->text() == QLatin1String("No profile pictures yet");
         QVERIFY(said);
         QVERIFY(s.cells().isEmpty());
-        QVERIFY(!s.part("avatar_preview"));
+        QVERIFY(!s.find("avatar_preview"));
     }
 
     void chooser_marks_the_current_avatar_data() {
@@ -731,7 +691,7 @@ private slots:
         edit_records(s.session(), [&](QJsonObject& me) { me["avatar_id"] = avatar_id; });
         s.go(QStringLiteral("avatar"));
         QCOMPARE(s.cells().size(), 3);
-        QVERIFY(s.part("avatar_preview"));
+        QVERIFY(s.find("avatar_preview"));
         QStringList order;
         for (QAbstractButton* c : s.cells())
             order << c->property("avatar_id").toString();
@@ -896,11 +856,11 @@ private slots:
         s.go(route);
         QCOMPARE(s.r.page(), route);
         QCOMPARE(s.r.app->pages().back_route(), QStringLiteral("profile"));
-        auto* field = s.part<QLineEdit>("detail");
+        auto* field = s.find<QLineEdit>("detail");
         QVERIFY(field);
         field->setText(typed);
         server.clearLog();
-        QVERIFY(s.press(s.part("save_btn")));
+        QVERIFY(s.press(s.find("save_btn")));
         QVERIFY(s.r.settle([&] { return s.r.page() == QLatin1String("profile"); }));
         QCOMPARE(s.sent("profile_update").size(), 1);
         QCOMPARE(s.fields_of("profile_update"), fields);
@@ -914,12 +874,12 @@ private slots:
         edit_records(s.session(), [&](QJsonObject& me) { me["phone"] = "01811111111"; });
         edit_records(s.session(), [&](QJsonObject& me) { me["telegram"] = "anna"; });
         s.go(QStringLiteral("phone"));
-        auto* phone = s.part<QLineEdit>("detail");
+        auto* phone = s.find<QLineEdit>("detail");
         QCOMPARE(phone->text(), QStringLiteral("01811111111"));
         QCOMPARE(phone->placeholderText(), QStringLiteral("01XXXXXXXXX"));
         QVERIFY(phone->inputMethodHints() & Qt::ImhDialableCharactersOnly);
         s.go(QStringLiteral("tg"));
-        auto* tg = s.part<QLineEdit>("detail");
+        auto* tg = s.find<QLineEdit>("detail");
         QCOMPARE(tg->text(), QStringLiteral("anna"));
         QCOMPARE(tg->placeholderText(), QStringLiteral("@username"));
         QVERIFY(!(tg->inputMethodHints() & Qt::ImhDialableCharactersOnly));
@@ -941,13 +901,13 @@ private slots:
         QVERIFY(s.ready());
         s.go(QStringLiteral("phone"));
         QWidget* page = s.page();
-        s.part<QLineEdit>("detail")->setText(QStringLiteral("12"));
+        s.find<QLineEdit>("detail")->setText(QStringLiteral("12"));
         server.clearLog();
-        QVERIFY(s.press(s.part("save_btn")));
+        QVERIFY(s.press(s.find("save_btn")));
         QVERIFY(s.r.settle([&] { return s.toasts().contains(toast); }));
         QVERIFY(s.quiet());
         QCOMPARE(s.page(), page);
-        QCOMPARE(s.part<QLineEdit>("detail")->text(), QStringLiteral("12"));
+        QCOMPARE(s.find<QLineEdit>("detail")->text(), QStringLiteral("12"));
         QVERIFY(s.sent("me").isEmpty());
     }
 

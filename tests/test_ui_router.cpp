@@ -3,10 +3,8 @@
 #include "logic/nav.h"
 #include "shell/navigator.h"
 #include "shell/update.h"
-#include "support/app_run.h"
 #include "support/await.h"
-#include "support/open_page.h"
-#include "support/tap.h"
+#include "support/member.h"
 #include "ui/box.h"
 #include "ui/style.h"
 
@@ -24,6 +22,12 @@ using namespace zarnel;
 using namespace zarnel::test;
 
 namespace {
+
+// The text of the field `name` on `page`, or "<no NAME>" when there is none.
+QString text_in(const QWidget* page, const QString& name) {
+    const auto* field = page ? page->findChild<QLineEdit*>(name) : nullptr;
+    return field ? field->text() : QStringLiteral("<no %1>").arg(name);
+}
 
 const QByteArray kCachedConfig = R"({"coin":"ZRC"})";
 
@@ -185,7 +189,9 @@ private slots:
             QTest::keyClicks(field, text);
         }
         const double old_scale = ui::canvas_scale();
-        const int old_height = before->findChild<QWidget*>(QStringLiteral("save_btn"))->height();
+        QWidget* old_save = must(before, QStringLiteral("save_btn"));
+        QVERIFY(old_save);
+        const int old_height = old_save->height();
         const auto offset = [&] {
             return qobject_cast<QScrollArea*>(r.app->root().page())->verticalScrollBar()->value();
         };
@@ -209,9 +215,10 @@ private slots:
             std::abs(offset() - std::min<double>(old_offset * ratio, scroll_max)) <= 1,
             qPrintable(
                 QStringLiteral("%1 %2 %3").arg(offset()).arg(old_offset * ratio).arg(scroll_max)));
-        QVERIFY(page->findChild<QWidget*>(picked)->property("selected").toBool());
+        QWidget* chosen = must(page, picked);
+        QVERIFY(chosen && chosen->property("selected").toBool());
         for (const auto& [name, text] : typed)
-            QCOMPARE(page->findChild<QLineEdit*>(name)->text(), text);
+            QCOMPARE(text_in(page, name), text);
         QCOMPARE(QApplication::focusWidget(),
                  page->findChild<QLineEdit*>(QStringLiteral("address")));
 
@@ -295,8 +302,7 @@ private slots:
                 QApplication::sendEvent(field, &repeat);
             }
         }
-        QVERIFY(r.settle([&] { return r.app->net().in_flight() == 0; }));
-        QTest::qWait(50);
+        QVERIFY(app_idle(r.app->net()));
         QCOMPARE(requests_of(server.log(), action).size(), 1);
     }
 
@@ -392,7 +398,7 @@ private slots:
         AppRun r(server);
         signed_in(r, QStringLiteral("margin%1@zarnel.test").arg(window.width()));
         r.app->root().resize(window);
-        QTest::qWait(20);
+        run_turns();
         QCOMPARE(r.app->pages().side_margin(), margin);
     }
 

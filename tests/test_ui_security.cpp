@@ -5,10 +5,8 @@
 #include "logic/actions_security.h"
 #include "logic/session.h"
 #include "shell/navigator.h"
-#include "support/app_run.h"
-#include "support/open_page.h"
+#include "support/member.h"
 #include "support/records.h"
-#include "support/tap.h"
 
 #include <QAbstractButton>
 #include <QJsonDocument>
@@ -22,51 +20,21 @@ namespace {
 
 const QString PASSWORD = QStringLiteral("Secret123");
 
-QString body(const QJsonObject& reply) {
-    return QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact));
-}
-
 // A signed-in app resting on home, for a member of its own.
-struct SignedIn {
-    explicit SignedIn(DevServer& server, const QString& lang = {}) : server(server), r(server) {
-        static int n = 0;
-        email = QStringLiteral("security%1@zarnel.test").arg(++n);
-        r.memory.value = member_token(server, email);
-        token = r.memory.value;
-        r.write_file(QStringLiteral("s.cfg"), member_cfg(lang));
-        r.start();
-    }
-    bool ready() { return r.rested() && r.page() == QLatin1String("home"); }
-    Session& session() { return r.app->session(); }
-    void go(const QString& route) {
-        open_page(r.app->nav(), route);
-        QCoreApplication::processEvents();
-    }
-    bool can(const QString& action, const QJsonObject& reply) {
-        return server.fault(action, QStringLiteral("canned"), {{"body", body(reply)}});
-    }
-    QWidget* page() { return r.app->root().page(); }
-    QLineEdit* entry(const QString& name) {
-        return page() ? page()->findChild<QLineEdit*>(name) : nullptr;
-    }
+struct SignedIn : MemberApp {
+    explicit SignedIn(DevServer& server, const QString& lang = {})
+        : MemberApp(server, {.lang = lang, .name = QStringLiteral("security")}) {}
+    QLineEdit* entry(const QString& name) { return find<QLineEdit>(name); }
     bool press(const QString& name) {
         r.linger(); // laid out and faded in, as a finger meets it
-        return page() && tap(page()->findChild<QAbstractButton*>(name));
+        return MemberApp::press(name);
     }
+    using MemberApp::press;
     // The fields of the one request of `action` the server has logged.
     QJsonObject sent(const QString& action) {
         const QJsonArray found = requests_of(server.log(), action);
         return found.size() == 1 ? found.at(0).toObject().value("fields").toObject()
                                  : QJsonObject{{"requests", int(found.size())}};
-    }
-    // No request in flight and nothing new in the server's log.
-    bool quiet() {
-        return r.settle([this] {
-            if (r.app->net().in_flight() != 0) return false;
-            const qsizetype before = server.log().size();
-            QTest::qWait(20);
-            return r.app->net().in_flight() == 0 && server.log().size() == before;
-        });
     }
     QList<QPair<QString, QString>> toasts() {
         QList<QPair<QString, QString>> out;
@@ -77,10 +45,6 @@ struct SignedIn {
         }
         return out;
     }
-    DevServer& server;
-    AppRun r;
-    QString email;
-    QString token;
 };
 
 } // namespace
@@ -133,8 +97,8 @@ private slots:
         QVERIFY(s.entry("new_pin")->isVisible());
         QCOMPARE(s.entry("new_pin")->placeholderText(), QStringLiteral("4–6 digits"));
         QCOMPARE(s.entry("new_pin")->echoMode(), QLineEdit::Password);
-        if (pin_set) s.entry("old_pin")->setText(old_pin);
-        s.entry("new_pin")->setText(new_pin);
+        if (pin_set) QVERIFY(s.fill(QStringLiteral("old_pin"), old_pin));
+        QVERIFY(s.fill(QStringLiteral("new_pin"), new_pin));
         QVERIFY(s.can(QStringLiteral("set_pin"), {{"ok", true}}));
         server.clearLog();
         QVERIFY(s.press(QStringLiteral("save_btn")));
@@ -159,7 +123,7 @@ private slots:
         QVERIFY(s.ready());
         QVERIFY(!s.session().member().pin_set);
         s.go(QStringLiteral("pin"));
-        s.entry("new_pin")->setText(QStringLiteral("2468"));
+        QVERIFY(s.fill(QStringLiteral("new_pin"), QStringLiteral("2468")));
         QVERIFY(s.press(QStringLiteral("save_btn")));
         QVERIFY(s.r.settle([&] { return s.r.page() == QLatin1String("profile"); }));
         QVERIFY(s.session().member().pin_set);
@@ -215,7 +179,7 @@ private slots:
         s.go(route);
         QWidget* page = s.page();
         for (const QString& e : entries)
-            s.entry(e)->setText(e + QStringLiteral(" typed"));
+            QVERIFY(s.fill(e, e + QStringLiteral(" typed")));
         QVERIFY(s.can(action, reply));
         server.clearLog();
         QVERIFY(s.press(button));
@@ -224,7 +188,7 @@ private slots:
         QCOMPARE(s.toasts(), (QList<QPair<QString, QString>>{{toast, "err"}}));
         QCOMPARE(s.page(), page);
         for (const QString& e : entries)
-            QCOMPARE(s.entry(e)->text(), e + QStringLiteral(" typed"));
+            QCOMPARE(s.typed(e), e + QStringLiteral(" typed"));
         QCOMPARE(s.session().envelope_token(), s.token);
         QCOMPARE(requests_of(server.log(), action).size(), 1);
     }
@@ -235,8 +199,8 @@ private slots:
         s.go(QStringLiteral("pass"));
         QCOMPARE(s.entry("old_password")->placeholderText(), QStringLiteral("Current password"));
         QCOMPARE(s.entry("new_password")->placeholderText(), QStringLiteral("New password"));
-        s.entry("old_password")->setText(QStringLiteral(" Old pass1 "));
-        s.entry("new_password")->setText(QStringLiteral("New pass2"));
+        QVERIFY(s.fill(QStringLiteral("old_password"), QStringLiteral(" Old pass1 ")));
+        QVERIFY(s.fill(QStringLiteral("new_password"), QStringLiteral("New pass2")));
         QVERIFY(s.can(QStringLiteral("change_password"), {{"ok", true}}));
         server.clearLog();
         QVERIFY(s.press(QStringLiteral("save_btn")));
@@ -256,8 +220,8 @@ private slots:
         SignedIn s(server);
         QVERIFY(s.ready());
         s.go(QStringLiteral("pass"));
-        s.entry("old_password")->setText(PASSWORD);
-        s.entry("new_password")->setText(QStringLiteral("Changed456"));
+        QVERIFY(s.fill(QStringLiteral("old_password"), PASSWORD));
+        QVERIFY(s.fill(QStringLiteral("new_password"), QStringLiteral("Changed456")));
         QVERIFY(s.press(QStringLiteral("save_btn")));
         QVERIFY(s.r.settle([&] { return s.r.page() == QLatin1String("profile"); }));
         QVERIFY(server.api(QStringLiteral("me"), {{"_t", s.token}}).value("ok").toBool());
@@ -275,7 +239,7 @@ private slots:
         SignedIn s(server, QStringLiteral("en"));
         QVERIFY(s.ready());
         s.go(QStringLiteral("freeze"));
-        s.entry("freeze_password")->setText(QStringLiteral("my password"));
+        QVERIFY(s.fill(QStringLiteral("freeze_password"), QStringLiteral("my password")));
         QVERIFY(s.can(QStringLiteral("account_freeze"), {{"ok", true}}));
         // What the pages before asked for is answered before the log starts afresh.
         QVERIFY(s.r.settle([&] { return s.r.app->net().in_flight() == 0; }));
@@ -306,7 +270,7 @@ private slots:
         SignedIn s(server);
         QVERIFY(s.ready());
         s.go(QStringLiteral("freeze"));
-        s.entry("freeze_password")->setText(PASSWORD);
+        QVERIFY(s.fill(QStringLiteral("freeze_password"), PASSWORD));
         QVERIFY(s.press(QStringLiteral("freeze_btn")));
         QVERIFY(s.r.settle([&] { return s.r.page() == QLatin1String("login"); }));
         QVERIFY(!server.api(QStringLiteral("me"), {{"_t", s.token}}).value("ok").toBool());

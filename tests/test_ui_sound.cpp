@@ -11,8 +11,7 @@
 #include "shell/live_notices.h"
 #include "shell/navigator.h"
 #include "shell/page_host.h"
-#include "support/app_run.h"
-#include "support/tap.h"
+#include "support/member.h"
 #include "ui/builders.h"
 #include "ui/sound.h"
 
@@ -28,18 +27,60 @@ using namespace zarnel::test;
 
 namespace {
 
-const QStringList kNames{"tap", "nav", "ok", "err", "pop"};
-
 qint16 sample(const QByteArray& pcm, int i) {
     const auto lo = static_cast<unsigned char>(pcm[2 * i]);
     const auto hi = static_cast<unsigned char>(pcm[2 * i + 1]);
     return static_cast<qint16>(static_cast<quint16>(lo | hi << 8));
 }
 
+// Each sound of the table as its formula makes it, worked out apart from the
+// app: the samples of its notes, their volume, the sum of the samples, the
+// loudest, samples 1, 100 and the last, and the sum of i × sample modulo
+// 1000000007, which moves when any one sample does.
+struct Defined {
+    const char* name;
+    QList<int> notes;
+    double volume;
+    qint64 sum;
+    int peak;
+    QList<int> probes;
+    qint64 weighted;
+};
+const QList<Defined> kDefined{
+    {"tap", {771}, 0.17, 110, 2040, {11, -1385, -69}, 85432},
+    {"nav", {992}, 0.16, 366, 2354, {7, -120, -23}, 314156},
+    {"ok", {1543, 3528}, 0.2, -24, 4891, {8, -762, -41}, 998166990},
+    {"err", {3087}, 0.22, -981, 5159, {2, -2371, 43}, 4496117},
+    {"pop", {1323}, 0.17, -698, 2977, {6, 2040, -21}, 999305062},
+};
+
+qint64 sum_of(const QByteArray& pcm) {
+    qint64 s = 0;
+    for (int i = 0; i < pcm.size() / 2; ++i)
+        s += sample(pcm, i);
+    return s;
+}
+
+qint64 weighted_sum_of(const QByteArray& pcm) {
+    qint64 w = 0;
+    for (int i = 0; i < pcm.size() / 2; ++i)
+        w = ((w + qint64(i) * sample(pcm, i)) % 1000000007 + 1000000007) % 1000000007;
+    return w;
+}
+
+int samples_of(const Defined& d) {
+    int n = 0;
+    for (const int notes : d.notes)
+        n += notes;
+    return n;
+}
+
 // The table's name of a sound's samples, "?" for none of them.
 QString name_of(const QByteArray& pcm) {
-    for (const QString& n : kNames)
-        if (snd_make(n) == pcm) return n;
+    for (const Defined& d : kDefined)
+        if (pcm.size() == 2 * samples_of(d) && sum_of(pcm) == d.sum &&
+            weighted_sum_of(pcm) == d.weighted)
+            return QLatin1String(d.name);
     return QStringLiteral("?");
 }
 
@@ -100,42 +141,29 @@ struct Switches {
 };
 
 // The real app against the local server, its sounds recorded.
-struct Heard {
-    explicit Heard(DevServer& server) : server(server), r(server) {}
-    void start() {
-        AppOptions o{r.run, &r.clock, &r.platform, r.tokens, nullptr, &r.clipboard};
-        o.audio = &audio;
-        r.app = std::make_unique<App>(o);
-        r.task.emplace(r.app->startup());
-        r.listen();
-        r.app->root().resize(450, 800);
-        r.app->root().show();
+// The recording output outlives the app, whose voices it made: a base made
+// before the app's and ended after it.
+struct HeardOutput {
+    RecordingAudio audio;
+};
+
+struct Heard : HeardOutput, MemberApp {
+    // The member is made when the test says, with the settings it says.
+    explicit Heard(DevServer& server)
+        : MemberApp(server, {.name = QStringLiteral("sound"), .start = false}) {
+        r.audio = &audio;
     }
     // Signed in and resting on home; `cfg` what the s.cfg holds.
     bool signed_in(const QByteArray& cfg = member_cfg(QStringLiteral("en"))) {
-        static int n = 0;
-        email = QStringLiteral("sound%1@zarnel.test").arg(++n);
-        r.memory.value = member_token(server, email);
-        r.write_file(QStringLiteral("s.cfg"), cfg);
+        write_file(QStringLiteral("s.cfg"), cfg);
         start();
-        return r.rested() && r.page() == QLatin1String("home") && idle();
+        return ready();
     }
-    bool idle() {
-        return r.settle([this] { return r.app->net().in_flight() == 0; });
-    }
-    QWidget* page() { return r.app->root().page(); }
     QAbstractButton* tab(const QString& route) {
         return r.app->root().findChild<QAbstractButton*>(QStringLiteral("tab:") + route);
     }
     QAbstractButton* row(const QString& key) {
         return page() ? page()->findChild<QAbstractButton*>(QStringLiteral("row_") + key) : nullptr;
-    }
-    bool press(QWidget* w) {
-        if (!w) return false;
-        QCoreApplication::processEvents(); // a page just built is laid out on the next turn
-        if (QScrollArea* sc = r.app->pages().scroll_area()) sc->ensureWidgetVisible(w, 0, 200);
-        QCoreApplication::processEvents();
-        return tap(w);
     }
     // A button on the page that a finger can reach, for presses of no meaning.
     QAbstractButton* some_button() {
@@ -143,11 +171,6 @@ struct Heard {
             if (b->isVisible() && unreachable(b).isEmpty()) return b;
         return nullptr;
     }
-
-    RecordingAudio audio; // outlives the app, whose voices it made
-    DevServer& server;
-    AppRun r;
-    QString email;
 };
 
 } // namespace
@@ -161,9 +184,7 @@ private slots:
     void initTestCase() { QVERIFY(server.start()); }
     void init() { server.resetBetweenTests(); }
 
-    // Values computed from the formula outside the app: sample count, sum,
-    // loudest sample, samples 1, 100 and the last, and the sum of i × sample
-    // modulo 1000000007, which moves when any one sample does.
+    // Against the values of the formula worked out apart from the app (kDefined).
     void synthesis_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QList<int>>("notes");
@@ -172,16 +193,9 @@ private slots:
         QTest::addColumn<int>("peak");
         QTest::addColumn<QList<int>>("probes"); // samples 1, 100 and the last
         QTest::addColumn<qint64>("weighted");
-        QTest::newRow("tap") << "tap" << QList<int>{771} << 0.17 << qint64(110) << 2040
-                             << QList<int>{11, -1385, -69} << qint64(85432);
-        QTest::newRow("nav") << "nav" << QList<int>{992} << 0.16 << qint64(366) << 2354
-                             << QList<int>{7, -120, -23} << qint64(314156);
-        QTest::newRow("ok") << "ok" << QList<int>{1543, 3528} << 0.2 << qint64(-24) << 4891
-                            << QList<int>{8, -762, -41} << qint64(998166990);
-        QTest::newRow("err") << "err" << QList<int>{3087} << 0.22 << qint64(-981) << 5159
-                             << QList<int>{2, -2371, 43} << qint64(4496117);
-        QTest::newRow("pop") << "pop" << QList<int>{1323} << 0.17 << qint64(-698) << 2977
-                             << QList<int>{6, 2040, -21} << qint64(999305062);
+        for (const Defined& d : kDefined)
+            QTest::newRow(d.name) << QString::fromLatin1(d.name) << d.notes << d.volume << d.sum
+                                  << d.peak << d.probes << d.weighted;
     }
     void synthesis() {
         QFETCH(QString, name);
@@ -198,26 +212,21 @@ private slots:
             total += n;
         }
         QCOMPARE(pcm.size(), 2 * total);
-        qint64 s = 0, w = 0;
         int loudest = 0;
-        for (int i = 0; i < total; ++i) {
-            const int v = sample(pcm, i);
-            s += v;
-            w = ((w + qint64(i) * v) % 1000000007 + 1000000007) % 1000000007;
-            loudest = std::max(loudest, std::abs(v));
-        }
-        QCOMPARE(s, sum);
+        for (int i = 0; i < total; ++i)
+            loudest = std::max(loudest, std::abs(int(sample(pcm, i))));
+        QCOMPARE(sum_of(pcm), sum);
         QCOMPARE(loudest, peak);
         QVERIFY(loudest < 30000 * volume * 1.08);
-        QCOMPARE(w, weighted);
+        QCOMPARE(weighted_sum_of(pcm), weighted);
         QCOMPARE(int(sample(pcm, 1)), probes[0]);
         QCOMPARE(int(sample(pcm, 100)), probes[1]);
         QCOMPARE(int(sample(pcm, total - 1)), probes[2]);
     }
 
     void unknown_names_sound_like_the_click() {
-        QCOMPARE(snd_make(QStringLiteral("beep")), snd_make(QStringLiteral("tap")));
-        QCOMPARE(snd_make(QString()), snd_make(QStringLiteral("tap")));
+        QCOMPARE(name_of(snd_make(QStringLiteral("beep"))), QStringLiteral("tap"));
+        QCOMPARE(name_of(snd_make(QString())), QStringLiteral("tap"));
     }
 
     void voice_rule_data() {

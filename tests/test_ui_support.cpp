@@ -7,9 +7,7 @@
 #include "logic/nav.h"
 #include "logic/session.h"
 #include "shell/navigator.h"
-#include "support/app_run.h"
-#include "support/open_page.h"
-#include "support/tap.h"
+#include "support/member.h"
 #include "ui/builders.h"
 #include "ui/lazy_list.h"
 
@@ -32,10 +30,6 @@ constexpr double NOW = 1700000000.0;
 const QString kClosedLine =
     QStringLiteral("এই অভিযোগটি বন্ধ হয়ে গেছে। নতুন সমস্যা হলে নতুন অভিযোগ করুন।");
 
-QString body(const QJsonObject& reply) {
-    return QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact));
-}
-
 QJsonObject summary(const QJsonValue& id, const QString& status, bool from_admin) {
     return {{"id", id},
             {"subject", "Late payout"},
@@ -55,32 +49,14 @@ QJsonObject msg(const QString& from, const QString& text) {
     return {{"from", from}, {"text", text}, {"t", NOW - 30}};
 }
 
-struct SignedIn {
+struct SignedIn : MemberApp {
     explicit SignedIn(DevServer& server, const QString& lang = QStringLiteral("en"),
                       const std::optional<nav::Entry>& saved = std::nullopt)
-        : server(server), r(server, nullptr, NOW) {
-        static int n = 0;
-        email = QStringLiteral("support%1@zarnel.test").arg(++n);
-        r.memory.value = member_token(server, email);
-        r.write_file(QStringLiteral("s.cfg"), member_cfg(lang));
-        if (saved) nav::write_nav(r.dir.filePath(QStringLiteral("nav.cfg")), *saved);
-        r.start();
-    }
-    bool idle() {
-        return r.settle([this] { return r.app->net().in_flight() == 0; });
-    }
-    bool ready() { return r.rested() && idle(); }
-    bool can(const QString& action, const QJsonObject& reply) {
-        return server.fault(action, QStringLiteral("canned"), {{"body", body(reply)}});
-    }
-    QWidget* page() { return r.app->root().page(); }
-    template <class W = QWidget> W* find(const QString& name) {
-        return page() ? page()->findChild<W*>(name) : nullptr;
-    }
-    QString text(const QString& name) {
-        auto* l = find<QLabel>(name);
-        return l ? l->text() : QStringLiteral("<none>");
-    }
+        : MemberApp(server, {.lang = lang,
+                             .name = QStringLiteral("support"),
+                             .unix_start = NOW,
+                             .saved = saved}) {}
+    bool ready() { return MemberApp::ready({}); }
     // Goes to `route` and waits for its page to have nothing loading.
     bool open(const QString& route) {
         open_page(r.app->nav(), route);
@@ -91,12 +67,6 @@ struct SignedIn {
             return r.app->net().in_flight() == 0 && r.page() == page_name &&
                    !find(QStringLiteral("skeleton"));
         });
-    }
-    bool reach(QWidget* w) {
-        if (!w) return false;
-        if (QScrollArea* sc = r.app->pages().scroll_area()) sc->ensureWidgetVisible(w);
-        QCoreApplication::processEvents();
-        return tap(w);
     }
     // The texts of every label named `name`; a long text (a list of labels,
     // one per piece) reads as its pieces in order.
@@ -123,9 +93,8 @@ struct SignedIn {
         const QJsonObject list{{"ok", true}, {"tickets", QJsonArray{summary(id, "open", false)}}};
         if (!can(QStringLiteral("tickets"), list) || !open(QStringLiteral("tickets"))) return false;
         r.linger();
-        return reach(find(QStringLiteral("ticket_card"))) && loaded(QStringLiteral("tv"));
+        return press(find(QStringLiteral("ticket_card"))) && loaded(QStringLiteral("tv"));
     }
-    QStringList toasts() { return toast_texts(r.app->root()); }
     // Types into the new-complaint form and sends it as a member does, with
     // the server's log emptied first; true once the answer's toast shows.
     bool send_complaint(const QString& subject, const QString& details) {
@@ -137,16 +106,9 @@ struct SignedIn {
         r.linger();
         if (!idle()) return false;
         server.clearLog();
-        return reach(button_for(page(), QStringLiteral("পাঠান"))) &&
+        return press(button_for(page(), QStringLiteral("পাঠান"))) &&
                r.settle([&] { return !toasts().isEmpty(); }) && idle();
     }
-    QJsonArray sent(const QString& action) { return requests_of(server.log(), action); }
-    bool has_text(const QString& shown) {
-        for (QLabel* l : page()->findChildren<QLabel*>())
-            if (l->isVisible() && l->text() == shown) return true;
-        return false;
-    }
-
     // The card of the listed complaint with this subject; null when none is shown.
     QWidget* card_of(const QString& subject) {
         for (QWidget* card : page()->findChildren<QWidget*>(QStringLiteral("ticket_card"))) {
@@ -155,10 +117,6 @@ struct SignedIn {
         }
         return nullptr;
     }
-
-    DevServer& server;
-    AppRun r;
-    QString email;
 };
 
 } // namespace
@@ -222,9 +180,9 @@ private slots:
         QCOMPARE(s.chip_text(card, QStringLiteral("status_chip")),
                  open ? QStringLiteral("Open") : QStringLiteral("Off"));
         QCOMPARE(s.chip_text(card, QStringLiteral("reply_chip")), QStringLiteral("<none>"));
-        QVERIFY(!s.has_text(QStringLiteral("New reply")));
+        QVERIFY(!s.shows(QStringLiteral("New reply")));
         s.r.linger();
-        QVERIFY(s.reach(card));
+        QVERIFY(s.press(card));
         QVERIFY(s.loaded(QStringLiteral("tv")));
         const QJsonArray views = s.sent("ticket_view");
         QCOMPARE(views.size(), 1);
@@ -236,8 +194,8 @@ private slots:
         QVERIFY(s.find(QStringLiteral("bubble_support")));
         QCOMPARE(s.find(QStringLiteral("reply_box")) != nullptr, open);
         QCOMPARE(button_for(s.page(), QStringLiteral("পাঠান")) != nullptr, open);
-        QCOMPARE(s.has_text(QStringLiteral("This complaint has been closed. If you have a new "
-                                           "problem, submit a new complaint.")),
+        QCOMPARE(s.shows(QStringLiteral("This complaint has been closed. If you have a new "
+                                        "problem, submit a new complaint.")),
                  !open);
         s.r.linger();
     }
@@ -257,7 +215,7 @@ private slots:
             server.fault("tickets", "canned", {{"body", body({{"ok", false}, {"error", "x"}})}}));
         QVERIFY(s.open(QStringLiteral("tickets")));
         QVERIFY(!s.find(QStringLiteral("ticket_card")));
-        QVERIFY(s.has_text(QStringLiteral("暂无投诉")));
+        QVERIFY(s.shows(QStringLiteral("暂无投诉")));
         QVERIFY(s.toasts().isEmpty());
     }
 
@@ -283,17 +241,17 @@ private slots:
         SignedIn s(server);
         QVERIFY(s.ready());
         QVERIFY(s.open(QStringLiteral("tickets")));
-        QVERIFY(s.reach(s.find(QStringLiteral("ticket_card"))));
+        QVERIFY(s.press(s.find(QStringLiteral("ticket_card"))));
         QVERIFY(s.loaded(QStringLiteral("tv")));
         QCOMPARE(s.toasts(), QStringList{QStringLiteral("No such ticket")});
         QVERIFY(!s.find(QStringLiteral("thread_subject")));
         QVERIFY(!s.find(QStringLiteral("reply_box")));
-        QVERIFY(!s.has_text(QStringLiteral("Late payout")));
-        QVERIFY(s.has_text(QStringLiteral("Complaint")));
+        QVERIFY(!s.shows(QStringLiteral("Late payout")));
+        QVERIFY(s.shows(QStringLiteral("Complaint")));
         QAbstractButton* back = button_for(s.page(), QStringLiteral("Back"));
         QVERIFY(back);
         s.r.linger();
-        QVERIFY(s.reach(back));
+        QVERIFY(s.press(back));
         QVERIFY(s.loaded(QStringLiteral("tickets")));
     }
 
@@ -367,7 +325,7 @@ private slots:
         SignedIn s(server);
         QVERIFY(s.ready());
         QVERIFY(s.open(QStringLiteral("support")));
-        QVERIFY(s.reach(s.find(QStringLiteral("live_btn"))));
+        QVERIFY(s.press(s.find(QStringLiteral("live_btn"))));
         QCOMPARE(s.r.platform.opened, opens ? QStringList{QUrl(link).toString()} : QStringList{});
         QCOMPARE(s.toasts(), opens ? QStringList{} : QStringList{QStringLiteral("Error")});
     }
@@ -386,7 +344,7 @@ private slots:
             "ticket_view", "canned",
             {{"body", body(thread_reply("open", {msg("user", "First"), msg("user", "Thanks")}))}}));
         server.clearLog();
-        QVERIFY(s.reach(button_for(s.page(), QStringLiteral("পাঠান"))));
+        QVERIFY(s.press(button_for(s.page(), QStringLiteral("পাঠান"))));
         QVERIFY(s.r.settle([&] { return s.sent("ticket_view").size() == 1; }));
         QVERIFY(s.loaded(QStringLiteral("tv")));
         const QJsonArray replies = s.sent("ticket_reply");
@@ -445,10 +403,10 @@ private slots:
                     .toBool());
 
         QVERIFY(s.open(QStringLiteral("tickets")));
-        QVERIFY(!s.has_text(QStringLiteral("No complaints")));
+        QVERIFY(!s.shows(QStringLiteral("No complaints")));
         QWidget* newest = s.card_of(QStringLiteral("Newest one"));
         QVERIFY(newest);
-        QVERIFY(s.reach(newest));
+        QVERIFY(s.press(newest));
         QVERIFY(s.loaded(QStringLiteral("tv")));
         QCOMPARE(s.text(QStringLiteral("thread_subject")), QStringLiteral("Newest one"));
         QCOMPARE(s.labels(QStringLiteral("bubble_text")), QStringList{"Still waiting"});
@@ -457,7 +415,7 @@ private slots:
         QVERIFY(s.open(QStringLiteral("tickets")));
         QWidget* older = s.card_of(QString(120, QChar(0x09AC)));
         QVERIFY(older);
-        QVERIFY(s.reach(older));
+        QVERIFY(s.press(older));
         QVERIFY(s.loaded(QStringLiteral("tv")));
         QCOMPARE(s.labels(QStringLiteral("bubble_text")),
                  QStringList{QString(4000, QChar(0x09AC))});
@@ -472,7 +430,7 @@ private slots:
         s.find<QLineEdit>(QStringLiteral("subject"))->setText(QStringLiteral(" Payout "));
         s.find<QTextEdit>(QStringLiteral("details"))->setPlainText(QStringLiteral("Order 9"));
         s.r.linger();
-        QVERIFY(s.reach(button_for(s.page(), QStringLiteral("পাঠান"))));
+        QVERIFY(s.press(button_for(s.page(), QStringLiteral("পাঠান"))));
         QVERIFY(s.loaded(QStringLiteral("tv")));
         QVERIFY(s.toasts().contains(QStringLiteral("Complaint submitted")));
         QCOMPARE(s.text(QStringLiteral("thread_subject")), QStringLiteral("Payout"));
@@ -483,26 +441,26 @@ private slots:
             server.control("/control/ticket", {{"id", sent_id}, {"answer", "On it"}});
         QVERIFY2(done.value("ok").toBool(), qPrintable(done.value("error").toString()));
         QVERIFY(s.open(QStringLiteral("tickets")));
-        QVERIFY(s.has_text(QStringLiteral("New reply")));
-        QVERIFY(s.reach(s.find(QStringLiteral("ticket_card"))));
+        QVERIFY(s.shows(QStringLiteral("New reply")));
+        QVERIFY(s.press(s.find(QStringLiteral("ticket_card"))));
         QVERIFY(s.loaded(QStringLiteral("tv")));
         QCOMPARE(s.labels(QStringLiteral("bubble_caption")),
                  (QStringList{QStringLiteral("You"), QStringLiteral("Support")}));
         s.find<QTextEdit>(QStringLiteral("reply_box"))->setPlainText(QStringLiteral("Thanks"));
         s.r.linger();
-        QVERIFY(s.reach(button_for(s.page(), QStringLiteral("পাঠান"))));
+        QVERIFY(s.press(button_for(s.page(), QStringLiteral("পাঠান"))));
         QVERIFY(s.r.settle([&] { return s.labels(QStringLiteral("bubble_text")).size() == 3; }));
         QVERIFY(s.idle());
 
         done = server.control("/control/ticket", {{"id", sent_id}, {"close", true}});
         QVERIFY2(done.value("ok").toBool(), qPrintable(done.value("error").toString()));
         QVERIFY(s.open(QStringLiteral("tickets")));
-        QVERIFY(s.has_text(QStringLiteral("Off")));
-        QVERIFY(s.reach(s.find(QStringLiteral("ticket_card"))));
+        QVERIFY(s.shows(QStringLiteral("Off")));
+        QVERIFY(s.press(s.find(QStringLiteral("ticket_card"))));
         QVERIFY(s.loaded(QStringLiteral("tv")));
         QVERIFY(!s.find(QStringLiteral("reply_box")));
-        QVERIFY(s.has_text(QStringLiteral("This complaint has been closed. If you have a new "
-                                          "problem, submit a new complaint.")));
+        QVERIFY(s.shows(QStringLiteral("This complaint has been closed. If you have a new "
+                                       "problem, submit a new complaint.")));
     }
 };
 

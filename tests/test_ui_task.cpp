@@ -7,8 +7,7 @@
 #include "logic/session.h"
 #include "screens/orders/task.h"
 #include "shell/navigator.h"
-#include "support/app_run.h"
-#include "support/open_page.h"
+#include "support/member.h"
 #include "ui/builders.h"
 #include "ui/style.h"
 
@@ -29,10 +28,6 @@ const QString kReviewText =
 const QString kCheckingText =
     QStringLiteral("ট্রানজেকশন ব্লকচেইনে যাচাই হচ্ছে। এই পেজে থাকুন, স্বয়ংক্রিয়ভাবে সম্পন্ন হবে।");
 
-QString body(const QJsonObject& o) {
-    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
-}
-
 // A task record; taken_at left out when `taken_at` is negative.
 QJsonObject task_record(const QString& status, double taken_at = 0, double minutes = 30,
                         const QString& note = {}) {
@@ -44,55 +39,15 @@ QJsonObject task_record(const QString& status, double taken_at = 0, double minut
 }
 
 // A signed-in member's app resting on home. Time moves only when a test says.
-struct SignedIn {
+struct SignedIn : MemberApp {
     explicit SignedIn(DevServer& server, const QString& data_dir = {}, const QString& token = {})
-        : server(server), r(server) {
-        if (!data_dir.isEmpty()) r.run.data_dir = data_dir;
-        if (token.isEmpty()) {
-            QFile cfg(r.run.data_dir + QStringLiteral("/s.cfg"));
-            if (cfg.open(QIODevice::WriteOnly)) cfg.write(member_cfg(QStringLiteral("en")));
-            static int n = 0;
-            const QString email = QStringLiteral("task%1@zarnel.test").arg(++n);
-            r.memory.value = member_token(server, email);
-        } else {
-            r.memory.value = token;
-        }
-        r.start();
-    }
-    bool ready() { return r.rested() && r.page() == QLatin1String("home") && idle(); }
-    void can(const QString& action, const QJsonObject& reply) {
-        server.fault(action, QStringLiteral("canned"), {{"body", body(reply)}});
-    }
+        : MemberApp(server,
+                    {.name = QStringLiteral("task"), .data_dir = data_dir, .token = token}) {}
     // Builds the order page; the new widgets show once events run.
-    void open(const QJsonObject& t) {
-        open_page(r.app->nav(), QStringLiteral("task"), t);
-        QCoreApplication::processEvents();
-    }
-    QWidget* page() { return r.app->root().page(); }
-    template <class W = QWidget> W* part(const QString& name) {
-        return page() ? page()->findChild<W*>(name) : nullptr;
-    }
-    QString text(const QString& name) {
-        auto* l = part<QLabel>(name);
-        return l ? l->text() : QStringLiteral("<none>");
-    }
+    void open(const QJsonObject& t) { go(QStringLiteral("task"), t); }
     QColor colour(const QString& name) {
-        auto* l = part<QLabel>(name);
+        auto* l = find<QLabel>(name);
         return l ? l->palette().color(QPalette::WindowText) : QColor();
-    }
-    void click(const QString& name) {
-        auto* b = part<QAbstractButton>(name);
-        QVERIFY2(b, qPrintable(name));
-        b->click();
-    }
-    // Waits (without moving the clock) until every request has its answer.
-    bool idle() {
-        return wait_real([this] { return r.app->net().in_flight() == 0; });
-    }
-    // Moves the clock and lets the requests it started come back.
-    bool advance(qint64 ms) {
-        r.clock.advance(ms);
-        return idle();
     }
     // (text, good) of every toast on screen.
     QList<QPair<QString, bool>> toasts() {
@@ -103,9 +58,6 @@ struct SignedIn {
         }
         return out;
     }
-    int requests(const QString& action) { return int(requests_of(server.log(), action).size()); }
-    DevServer& server;
-    AppRun r;
 };
 
 } // namespace
@@ -193,7 +145,7 @@ private slots:
         const QString minutes = i18n::Tf(QStringLiteral("%s মিনিট"), {QStringLiteral("30")});
         QCOMPARE(s.text(QStringLiteral("countdown")), minutes);
         QCOMPARE(s.colour(QStringLiteral("countdown")), ui::RD);
-        QVERIFY(!s.part<QObject>(QStringLiteral("count_timer")));
+        QVERIFY(!s.find<QObject>(QStringLiteral("count_timer")));
         s.r.clock.advance(60000);
         QCOMPARE(s.text(QStringLiteral("countdown")), minutes);
     }
@@ -216,19 +168,19 @@ private slots:
         QCOMPARE(saved->name, QStringLiteral("task"));
         QCOMPARE(saved->arg, QStringLiteral("7"));
         QCOMPARE(s.text(QStringLiteral("task_amount")), QStringLiteral("$120.00"));
-        QCOMPARE(s.part(QStringLiteral("reward_chip"))->findChild<QLabel*>()->text(),
+        QCOMPARE(text_of(s.find(QStringLiteral("reward_chip"))),
                  i18n::Tf(QStringLiteral("পুরস্কার +%s"), {QStringLiteral("2.40")}));
         QCOMPARE(s.text(QStringLiteral("task_total")),
                  i18n::Tf(QStringLiteral("মোট পাবেন  $%s"), {QStringLiteral("122.40")}));
         QCOMPARE(s.text(QStringLiteral("task_address")), QStringLiteral("01712345678"));
-        auto* note_row = s.part(QStringLiteral("task_note"));
+        auto* note_row = s.find(QStringLiteral("task_note"));
         QCOMPARE(note_row != nullptr, !note.isEmpty());
-        if (note_row) QCOMPARE(note_row->findChild<QLabel*>()->text(), note);
-        QCOMPARE(s.part<QLineEdit>(QStringLiteral("hash"))->placeholderText(),
+        if (note_row) QCOMPARE(text_of(note_row), note);
+        QCOMPARE(s.find<QLineEdit>(QStringLiteral("hash"))->placeholderText(),
                  i18n::T(QStringLiteral("Transaction Hash বা এক্সপ্লোরার লিংক")));
-        QVERIFY(s.part(QStringLiteral("cancel_btn")));
-        QVERIFY(!s.part(QStringLiteral("waiting_card")));
-        s.click(QStringLiteral("copy_address"));
+        QVERIFY(s.find(QStringLiteral("cancel_btn")));
+        QVERIFY(!s.find(QStringLiteral("waiting_card")));
+        QVERIFY(s.press(QStringLiteral("copy_address")));
         QCOMPARE(s.r.clipboard.texts.value(0), QStringLiteral("01712345678"));
         QCOMPARE(s.toasts().value(0).first, i18n::T(QStringLiteral("কপি হয়েছে")));
     }
@@ -255,15 +207,17 @@ private slots:
         t["chk_msg"] = chk_msg;
         s.open(t);
         QCOMPARE(s.text(QStringLiteral("wait_msg")), i18n::T(message));
-        auto* chk = s.part<QLabel>(QStringLiteral("chk_msg"));
+        auto* chk = s.find<QLabel>(QStringLiteral("chk_msg"));
         QCOMPARE(chk->isVisibleTo(s.page()), !chk_msg.isEmpty());
         QCOMPARE(chk->text(), chk_msg);
         for (const char* pay_part : {"pay_step", "hash_step", "cancel_btn", "countdown"})
-            QVERIFY2(!s.part(QString::fromLatin1(pay_part)), pay_part);
+            QVERIFY2(!s.find(QString::fromLatin1(pay_part)), pay_part);
         for (int tick = 0; tick < 10; ++tick)
             QVERIFY(s.advance(6000));
         QCOMPARE(s.requests(QStringLiteral("task_status")), polls ? 10 : 0);
-        if (!polls) QCOMPARE(server.log().size(), 0); // a review page asks nothing at all
+        // A review page asks nothing of its own; the live notices' poll goes
+        // on under every page.
+        if (!polls) QCOMPARE(server.log().size(), s.requests(QStringLiteral("notif_new")));
     }
 
     void poll_answer_data() {
@@ -304,7 +258,7 @@ private slots:
         QCOMPARE(polls.size(), 1);
         QCOMPARE(polls[0]["fields"]["id"].toString(), QStringLiteral("7"));
         QCOMPARE(s.text(QStringLiteral("wait_msg")), i18n::T(message));
-        auto* chk = s.part<QLabel>(QStringLiteral("chk_msg"));
+        auto* chk = s.find<QLabel>(QStringLiteral("chk_msg"));
         QCOMPARE(chk->isVisibleTo(s.page()), !chk_msg.isEmpty());
         if (!chk_msg.isEmpty()) QCOMPARE(chk->text(), chk_msg);
         for (int tick = 2; tick <= 3; ++tick) {
@@ -318,7 +272,8 @@ private slots:
     void poll_done_goes_home() {
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.can(QStringLiteral("task_status"), {{"ok", true}, {"status", "done"}, {"msg", "Done"}});
+        QVERIFY(s.can(QStringLiteral("task_status"),
+                      {{"ok", true}, {"status", "done"}, {"msg", "Done"}}));
         s.open(task_record(QStringLiteral("checking"), s.r.clock.unix_now()));
         server.clearLog();
         s.r.clock.advance(6000);
@@ -351,14 +306,13 @@ private slots:
     void page_replaced_during_a_poll() {
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.can(QStringLiteral("task_status"), {{"ok", true}, {"status", "done"}});
+        QVERIFY(s.can(QStringLiteral("task_status"), {{"ok", true}, {"status", "done"}}));
         s.open(task_record(QStringLiteral("checking"), s.r.clock.unix_now()));
         server.clearLog();
         s.r.clock.advance(6000);
         QCOMPARE(s.r.app->net().in_flight(), 1);
         s.r.app->nav().go(nav::routes::orders);
         QVERIFY(s.idle());
-        QTest::qWait(50);
         QCOMPARE(s.r.page(), QStringLiteral("orders"));
         QVERIFY(s.toasts().isEmpty());
         QCOMPARE(s.requests(QStringLiteral("me")), 0);
@@ -418,12 +372,12 @@ private slots:
         s.open(task_record(QStringLiteral("pending"), s.r.clock.unix_now()));
         QPointer<QWidget> first_page = s.page();
         const QString typed = QStringLiteral("  0xabc123 \t");
-        s.part<QLineEdit>(QStringLiteral("hash"))->setText(typed);
+        auto* hash = must<QLineEdit>(s.page(), QStringLiteral("hash"));
+        QVERIFY(hash);
+        hash->setText(typed);
         server.clearLog();
-        s.click(QStringLiteral("confirm_btn"));
+        QVERIFY(s.press(QStringLiteral("confirm_btn")));
         QVERIFY(wait_real([&] { return s.requests(QStringLiteral("task_confirm")) == 1; }));
-        QVERIFY(s.idle());
-        QTest::qWait(20);
         QVERIFY(s.idle());
         const QJsonObject sent = requests_of(server.log(), QStringLiteral("task_confirm"))[0]
                                      .toObject()[QStringLiteral("fields")]
@@ -437,7 +391,7 @@ private slots:
         if (!shown.isEmpty()) QCOMPARE(s.text(QStringLiteral("wait_msg")), i18n::T(shown));
         if (page == QLatin1String("task") && shown.isEmpty()) {
             QCOMPARE(s.page(), first_page.data()); // the same page, the field as typed
-            QCOMPARE(s.part<QLineEdit>(QStringLiteral("hash"))->text(), typed);
+            QCOMPARE(s.find<QLineEdit>(QStringLiteral("hash"))->text(), typed);
         }
     }
 
@@ -457,11 +411,11 @@ private slots:
         SignedIn s(server);
         QVERIFY(s.ready());
         server.fault(QStringLiteral("task_cancel"), kind, {{"body", reply}});
-        s.can(QStringLiteral("tasks"),
-              {{"ok", true}, {"mine", QJsonArray{}}, {"open", QJsonArray{}}});
+        QVERIFY(s.can(QStringLiteral("tasks"),
+                      {{"ok", true}, {"mine", QJsonArray{}}, {"open", QJsonArray{}}}));
         s.open(task_record(QStringLiteral("pending"), s.r.clock.unix_now()));
         server.clearLog();
-        s.click(QStringLiteral("cancel_btn"));
+        QVERIFY(s.press(QStringLiteral("cancel_btn")));
         QVERIFY(wait_real([&] { return s.r.page() == QLatin1String("buy"); }));
         QVERIFY(s.idle());
         const QJsonArray sent = requests_of(server.log(), QStringLiteral("task_cancel"));

@@ -6,10 +6,8 @@
 #include "logic/actions_team.h"
 #include "logic/session.h"
 #include "shell/navigator.h"
-#include "support/app_run.h"
-#include "support/open_page.h"
+#include "support/member.h"
 #include "support/records.h"
-#include "support/tap.h"
 #include "ui/builders.h"
 #include "ui/style.h"
 
@@ -43,22 +41,10 @@ QJsonObject team_reply() {
             {"rates", QJsonObject{{"l1", 10}, {"l2", 5}}}};
 }
 
-QString body(const QJsonObject& o) {
-    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
-}
-
 // A signed-in app in English resting on home, for a member of its own.
-struct SignedIn {
+struct SignedIn : MemberApp {
     explicit SignedIn(DevServer& server, const QString& lang = QStringLiteral("en"))
-        : server(server), r(server) {
-        static int n = 0;
-        email = QStringLiteral("team%1@zarnel.test").arg(++n);
-        r.memory.value = member_token(server, email);
-        r.write_file(QStringLiteral("s.cfg"), member_cfg(lang));
-        r.start();
-    }
-    bool ready() { return r.rested() && r.page() == QLatin1String("home"); }
-    QWidget* page() { return r.app->root().page(); }
+        : MemberApp(server, {.lang = lang, .name = QStringLiteral("team")}) {}
     // Opens `route` and waits until nothing is on the wire and its page is whole.
     bool open(const QString& route) {
         open_page(r.app->nav(), route);
@@ -75,11 +61,6 @@ struct SignedIn {
         auto* l = in->findChild<QLabel*>(name);
         return l ? l->palette().color(QPalette::WindowText) : QColor();
     }
-    bool shows(const QString& shown) {
-        for (QLabel* l : page()->findChildren<QLabel*>())
-            if (l->isVisible() && l->text() == shown) return true;
-        return false;
-    }
     QWidget* child(const QString& name) { return page()->findChild<QWidget*>(name); }
     // Brings `w` into the page's view, as a finger scrolling there would.
     bool scroll_to(QWidget* w) {
@@ -91,13 +72,6 @@ struct SignedIn {
         r.linger();
         return true;
     }
-    QStringList toasts() { return toast_texts(r.app->root()); }
-    bool canned(const QString& action, const QJsonObject& reply) {
-        return server.fault(action, QStringLiteral("canned"), {{"body", body(reply)}});
-    }
-    DevServer& server;
-    AppRun r;
-    QString email;
 };
 
 // The RFC 3986 examples of percent-encoding a character: input and encoding.
@@ -210,7 +184,7 @@ private slots:
         QVERIFY(s.ready());
         QJsonObject reply = team_reply();
         if (!with_link) reply.remove(QStringLiteral("link"));
-        QVERIFY(s.canned(QStringLiteral("team"), reply));
+        QVERIFY(s.can(QStringLiteral("team"), reply));
         QVERIFY(s.open(QStringLiteral("team")));
         QWidget* panel = s.child(QStringLiteral("team_panel"));
         QVERIFY(panel);
@@ -259,7 +233,7 @@ private slots:
         QVERIFY(s.ready());
         QJsonObject reply = team_reply();
         reply[QStringLiteral("rates")] = QJsonObject{{"l1", rate}, {"l2", rate}};
-        QVERIFY(s.canned(QStringLiteral("team"), reply));
+        QVERIFY(s.can(QStringLiteral("team"), reply));
         QVERIFY(s.open(QStringLiteral("team")));
         for (const char* level : {"rate_l1", "rate_l2"})
             QCOMPARE(s.text(s.child(QStringLiteral("rates_card")), QLatin1String(level)), shown);
@@ -287,7 +261,7 @@ private slots:
         QJsonObject reply = team_reply();
         reply.remove(QStringLiteral("active"));
         if (!active.isUndefined()) reply[QStringLiteral("active")] = active;
-        QVERIFY(s.canned(QStringLiteral("team"), reply));
+        QVERIFY(s.can(QStringLiteral("team"), reply));
         QVERIFY(s.open(QStringLiteral("team")));
         QVERIFY(s.child(QStringLiteral("team_panel")));
         QWidget* card = s.child(QStringLiteral("active_card"));
@@ -302,7 +276,7 @@ private slots:
     void figures_gain_is_green() {
         SignedIn s(server);
         QVERIFY(s.ready());
-        QVERIFY(s.canned(QStringLiteral("team"), team_reply()));
+        QVERIFY(s.can(QStringLiteral("team"), team_reply()));
         QVERIFY(s.open(QStringLiteral("team")));
         const QString v = QStringLiteral("figure_value");
         QWidget* today = s.child(QStringLiteral("figure_today"));
@@ -323,14 +297,14 @@ private slots:
         QVERIFY(s.ready());
         QJsonObject team = team_reply();
         team.insert("today", -123456.789);
-        QVERIFY(s.canned(QStringLiteral("team"), team));
+        QVERIFY(s.can(QStringLiteral("team"), team));
         QVERIFY(s.open(QStringLiteral("team")));
         QCOMPARE(s.text(s.child(QStringLiteral("figure_today")), QStringLiteral("figure_value")),
                  QStringLiteral("-123,456.79"));
         const QJsonArray members{
             QJsonObject{{"name", "A"}, {"level", 1}, {"joined", 0}, {"commission", -0.5}}};
         QVERIFY(
-            s.canned(QStringLiteral("team_list"), QJsonObject{{"ok", true}, {"members", members}}));
+            s.can(QStringLiteral("team_list"), QJsonObject{{"ok", true}, {"members", members}}));
         QVERIFY(s.open(QStringLiteral("members")));
         const QList<QWidget*> cards = s.page()->findChildren<QWidget*>("member_card");
         QCOMPARE(cards.size(), 1);
@@ -426,14 +400,16 @@ private slots:
         QJsonObject reply = list;
         reply[QStringLiteral("ok")] = true;
         reply[QStringLiteral("members")] = QJsonArray{member};
-        QVERIFY(s.canned(QStringLiteral("team_list"), reply));
+        QVERIFY(s.can(QStringLiteral("team_list"), reply));
         QVERIFY(s.open(QStringLiteral("members")));
         const QList<QWidget*> cards = s.page()->findChildren<QWidget*>("member_card");
         QCOMPARE(cards.size(), 1);
         QWidget* c = cards[0];
         QCOMPARE(c->findChild<QLabel*>("member_name") != nullptr, !name.isEmpty());
         if (!name.isEmpty()) QCOMPARE(s.text(c, "member_name"), name);
-        QCOMPARE(c->findChild<QWidget*>("member_initial")->property("initial").toString(), initial);
+        QWidget* shown_initial = must(c, QStringLiteral("member_initial"));
+        QVERIFY(shown_initial);
+        QCOMPARE(shown_initial->property("initial").toString(), initial);
         QCOMPARE(s.text(c, "member_joined"), QStringLiteral("Joined 2023-11-14"));
         QCOMPARE(c->findChild<QLabel*>("bought") != nullptr, !bought.isEmpty());
         if (!bought.isEmpty()) QCOMPARE(s.text(c, "bought"), bought);
@@ -460,7 +436,7 @@ private slots:
                                              {"joined", 1700000000},
                                              {"commission", QJsonValue::Null}}};
         QVERIFY(
-            s.canned(QStringLiteral("team_list"), QJsonObject{{"ok", true}, {"members", members}}));
+            s.can(QStringLiteral("team_list"), QJsonObject{{"ok", true}, {"members", members}}));
         QVERIFY(s.open(QStringLiteral("members")));
         const QList<QWidget*> cards = s.page()->findChildren<QWidget*>("member_card");
         QCOMPARE(cards.size(), 2);
@@ -526,8 +502,8 @@ private slots:
     void referrer_refused_keeps_the_form() {
         SignedIn s(server);
         QVERIFY(s.ready());
-        QVERIFY(s.canned(QStringLiteral("set_referrer"),
-                         QJsonObject{{"ok", false}, {"error", "Invalid invite code"}}));
+        QVERIFY(s.can(QStringLiteral("set_referrer"),
+                      QJsonObject{{"ok", false}, {"error", "Invalid invite code"}}));
         QVERIFY(s.open(QStringLiteral("referrer")));
         QVERIFY(!s.child(QStringLiteral("referrer_card")));
         auto* code = s.page()->findChild<QLineEdit*>(QStringLiteral("ref_code"));
@@ -544,8 +520,7 @@ private slots:
         QCOMPARE(sent[0].toObject().value("fields").toObject(), (QJsonObject{{"code", "zz9"}}));
         QVERIFY(requests_of(server.log(), QStringLiteral("me")).isEmpty());
         QCOMPARE(s.r.page(), QStringLiteral("referrer"));
-        QCOMPARE(s.page()->findChild<QLineEdit*>(QStringLiteral("ref_code"))->text(),
-                 QStringLiteral("  zz9 "));
+        QCOMPARE(s.typed(QStringLiteral("ref_code")), QStringLiteral("  zz9 "));
     }
 
     // Against the server's own rules: B names A, then sees A as referrer, and
@@ -560,7 +535,7 @@ private slots:
         SignedIn b(server);
         QVERIFY(b.ready());
         QVERIFY(b.open(QStringLiteral("referrer")));
-        b.page()->findChild<QLineEdit*>(QStringLiteral("ref_code"))->setText(a_code + " ");
+        QVERIFY(b.fill(QStringLiteral("ref_code"), a_code + " "));
         QVERIFY(server.clearLog());
         QVERIFY(tap(b.child(QStringLiteral("set_btn"))));
         QVERIFY(b.r.settle([&] { return b.child(QStringLiteral("referrer_card")) != nullptr; }));
@@ -581,13 +556,13 @@ private slots:
         QVERIFY(a.settle(
             [&] { return a.app->root().page()->findChild<QWidget*>("team_panel") != nullptr; }));
         QWidget* figs = a.app->root().page()->findChild<QWidget*>("figure_members");
-        QCOMPARE(figs->findChild<QLabel*>("figure_value")->text(), QStringLiteral("1 / 0"));
+        QCOMPARE(text_of(figs, "figure_value"), QStringLiteral("1 / 0"));
         a.app->nav().go(nav::routes::members);
         QVERIFY(a.settle([&] {
             return !a.app->root().page()->findChildren<QWidget*>("member_card").isEmpty();
         }));
         QWidget* card = a.app->root().page()->findChildren<QWidget*>("member_card").at(0);
-        QCOMPARE(card->findChild<QLabel*>("member_name")->text().isEmpty(), false);
+        QCOMPARE(text_of(card, "member_name").isEmpty(), false);
     }
 
     // ------------------------------------------------------------ pictures
@@ -602,7 +577,7 @@ private slots:
         QFETCH(QString, lang);
         SignedIn s(server, lang);
         QVERIFY(s.ready());
-        QVERIFY(s.canned(QStringLiteral("team"), team_reply()));
+        QVERIFY(s.can(QStringLiteral("team"), team_reply()));
         const QJsonArray members{
             QJsonObject{{"name", "Rahim"},
                         {"uid", 1001},
@@ -614,10 +589,10 @@ private slots:
                         {"active", true}},
             QJsonObject{
                 {"email", "karim@x.test"}, {"level", 2}, {"joined", 1700500000}, {"bought", 12.5}}};
-        QVERIFY(s.canned(QStringLiteral("team_list"), QJsonObject{{"ok", true},
-                                                                  {"members", members},
-                                                                  {"show_active", true},
-                                                                  {"min_active", 100}}));
+        QVERIFY(s.can(QStringLiteral("team_list"), QJsonObject{{"ok", true},
+                                                               {"members", members},
+                                                               {"show_active", true},
+                                                               {"min_active", 100}}));
         for (const QString route : {"team", "members", "bizcard", "referrer"})
             QVERIFY2(s.open(route), qPrintable(route));
     }

@@ -5,8 +5,7 @@
 #include "i18n/lang.h"
 #include "logic/session.h"
 #include "shell/navigator.h"
-#include "support/app_run.h"
-#include "support/tap.h"
+#include "support/member.h"
 #include "ui/code_entry.h"
 #include "ui/style.h"
 
@@ -70,17 +69,18 @@ QByteArray compact(const QJsonObject& o) {
 }
 
 // A signed-in app on the authenticator page, for a member of its own.
-struct OnTotp {
+struct OnTotp : MemberApp {
     // `codes_on`: the member has authenticator codes switched on already.
-    OnTotp(DevServer& server, const QString& lang = {}, bool codes_on = false) : r(server) {
+    OnTotp(DevServer& server, const QString& lang = {}, bool codes_on = false)
+        : MemberApp(server, {.lang = lang, .start = false, .signed_in = false}) {
         static int n = 0;
         email = QStringLiteral("totp%1@zarnel.test").arg(++n);
         server.createAccount(email, kPw, codes_on);
         QJsonObject login{{"email", email}, {"password", kPw}};
         if (codes_on) login.insert(QStringLiteral("code"), server.totpCode(email));
-        r.memory.value = server.api(QStringLiteral("login"), login).value("token").toString();
-        r.write_file(QStringLiteral("s.cfg"), member_cfg(lang));
-        r.start();
+        token = server.api(QStringLiteral("login"), login).value("token").toString();
+        r.memory.value = token;
+        start();
     }
     bool ready() {
         if (r.memory.value.isEmpty() || !r.rested() || r.page() != QLatin1String("home"))
@@ -90,11 +90,6 @@ struct OnTotp {
         QCoreApplication::processEvents();
         r.linger();
         return r.page() == QLatin1String("totp");
-    }
-    QWidget* page() { return r.app->root().page(); }
-    template <class W = QWidget> W* find(const QString& name) {
-        QWidget* p = page();
-        return p ? p->findChild<W*>(name) : nullptr;
     }
     QWidget* step(int n) {
         for (QWidget* w : page()->findChildren<QWidget*>(QStringLiteral("step_card")))
@@ -106,40 +101,24 @@ struct OnTotp {
         auto* l = find<QLabel>(QStringLiteral("totp_status"));
         return l ? l->text() : QStringLiteral("no status");
     }
-    QStringList toasts() { return toast_texts(r.app->root()); }
     QWidget* celebration() {
         return r.app->root().findChild<QWidget*>(QStringLiteral("celebrate"));
     }
     // Presses "Generate secret key" and waits for the key or a toast.
     bool generate() {
-        if (!reach(find(QStringLiteral("totp_generate")))) return false;
+        if (!press(find(QStringLiteral("totp_generate")))) return false;
         return wait_real([&] { return find(QStringLiteral("totp_key")) || !toasts().isEmpty(); });
     }
     QString shown_key() {
         auto* l = find<QLabel>(QStringLiteral("totp_key"));
         return l ? l->text() : QString();
     }
-    // Scrolls `w` into the window, as a finger would first, and presses it.
-    bool reach(QWidget* w) {
-        if (!w) return false;
-        if (QScrollArea* sc = r.app->pages().scroll_area()) sc->ensureWidgetVisible(w);
-        QCoreApplication::processEvents();
-        return tap(w);
-    }
     // Types `code` into `le` as the keyboard would, once it has the focus.
     bool type_code(ui::OtpEdit* le, const QString& code) {
-        if (!le || (!le->hasFocus() && !reach(le)) || !le->hasFocus()) return false;
+        if (!le || (!le->hasFocus() && !press(le)) || !le->hasFocus()) return false;
         QTest::keyClicks(le, code);
         return true;
     }
-    // Nothing more is on its way: no request in flight and the log unchanged.
-    bool quiet(const DevServer& server) {
-        const auto size = server.log().size();
-        QTest::qWait(20);
-        return r.app->net().in_flight() == 0 && server.log().size() == size;
-    }
-    AppRun r;
-    QString email;
 };
 
 QJsonObject fields_of(const QJsonArray& requests, int i) {
@@ -260,7 +239,7 @@ private slots:
         QVERIFY(!button_for(s.page(), QStringLiteral("গোপন কী তৈরি করুন")));
         QVERIFY(s.find(QStringLiteral("totp_hint")));
 
-        QVERIFY(s.reach(s.find(QStringLiteral("totp_copy"))));
+        QVERIFY(s.press(s.find(QStringLiteral("totp_copy"))));
         QCOMPARE(s.r.clipboard.texts, QStringList{secret});
         QVERIFY(s.toasts().contains(QStringLiteral("Copied")));
     }
@@ -275,7 +254,7 @@ private slots:
         QCOMPARE(veil->property("opacity").toDouble(), 0.45);
         ui::OtpEdit* le = s.entry_in(step3);
         QVERIFY(le);
-        QVERIFY(s.reach(le));
+        QVERIFY(s.press(le));
         QVERIFY(!le->hasFocus());
         QCOMPARE(le->focusPolicy(), Qt::NoFocus);
 
@@ -294,7 +273,7 @@ private slots:
         // The step keeps its number and its state.
         auto* badge = step3->findChild<QWidget*>(QStringLiteral("step_badge"));
         QVERIFY(badge);
-        QCOMPARE(badge->findChild<QLabel*>()->text(), QStringLiteral("3"));
+        QCOMPARE(text_of(badge), QStringLiteral("3"));
         s.r.linger();
     }
 
@@ -328,7 +307,7 @@ private slots:
         QVERIFY(can(QStringLiteral("totp_setup"), reply));
         QVERIFY(s.generate());
         QVERIFY(s.r.platform.opened.isEmpty());
-        QVERIFY(s.reach(s.find(QStringLiteral("totp_open"))));
+        QVERIFY(s.press(s.find(QStringLiteral("totp_open"))));
         QCOMPARE(s.r.platform.opened, QStringList{QUrl(reply.value("uri").toString()).toString()});
     }
 
@@ -351,7 +330,7 @@ private slots:
         reply.insert("uri", uri);
         QVERIFY(can(QStringLiteral("totp_setup"), reply));
         QVERIFY(s.generate());
-        QVERIFY(s.reach(s.find(QStringLiteral("totp_open"))));
+        QVERIFY(s.press(s.find(QStringLiteral("totp_open"))));
         QCOMPARE(s.r.platform.opened, QStringList{});
         QCOMPARE(s.toasts(), QStringList{QStringLiteral("Error")});
     }
@@ -380,9 +359,9 @@ private slots:
         QCOMPARE(s.r.page(), QStringLiteral("totp"));
         QCOMPARE(s.status(), QStringLiteral("● On"));
         QVERIFY(s.find(QStringLiteral("totp_secure")));
-        QCOMPARE(s.celebration()->findChild<QLabel*>(QStringLiteral("title"))->text(),
+        QCOMPARE(text_of(s.celebration(), QStringLiteral("title")),
                  QStringLiteral("Protection enabled"));
-        QCOMPARE(s.celebration()->findChild<QLabel*>(QStringLiteral("sub"))->text(),
+        QCOMPARE(text_of(s.celebration(), QStringLiteral("sub")),
                  QStringLiteral("From now on a code from the authenticator is required at login."));
         s.r.linger();
     }
@@ -414,14 +393,14 @@ private slots:
         QVERIFY(box);
         QVERIFY(!box->isVisible());
         QVERIFY(!button_for(s.page(), QStringLiteral("লগইন পাসওয়ার্ড")));
-        QVERIFY(s.reach(s.find(QStringLiteral("totp_disable_toggle"))));
+        QVERIFY(s.press(s.find(QStringLiteral("totp_disable_toggle"))));
         QVERIFY(box->isVisible());
 
         server.clearLog();
         ui::OtpEdit* le = s.entry_in(box);
         QVERIFY(s.type_code(le, QStringLiteral("111111")));
         QTRY_VERIFY(s.toasts().contains(QStringLiteral("Enter your password first")));
-        QVERIFY(s.quiet(server));
+        QVERIFY(s.quiet());
         QVERIFY(requests_of(server.log(), QStringLiteral("totp_disable")).isEmpty());
         s.r.clock.advance(600);
         QTRY_COMPARE(le->text(), QString());
@@ -429,12 +408,12 @@ private slots:
         // Hiding the box keeps what was typed.
         auto* pw = s.find<QLineEdit>(QStringLiteral("totp_password"));
         pw->setText(QStringLiteral("typed"));
-        QVERIFY(s.reach(s.find(QStringLiteral("totp_disable_toggle"))));
+        QVERIFY(s.press(s.find(QStringLiteral("totp_disable_toggle"))));
         QVERIFY(!box->isVisible());
         // A second tap on the same spot within the double-click time is not a
         // new press for Qt; a member's next tap comes later than that.
         QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
-        QVERIFY(s.reach(s.find(QStringLiteral("totp_disable_toggle"))));
+        QVERIFY(s.press(s.find(QStringLiteral("totp_disable_toggle"))));
         QVERIFY(box->isVisible());
         QCOMPARE(pw->text(), QStringLiteral("typed"));
 
@@ -462,11 +441,11 @@ private slots:
         QVERIFY(s.r.settle([&] { return s.celebration() != nullptr; }));
         QVERIFY(s.r.app->session().member().totp);
         QCOMPARE(s.status(), i18n::T(QStringLiteral("● চালু আছে")));
-        QVERIFY(s.reach(s.celebration()->findChild<QWidget*>(QStringLiteral("celebrate_ok"))));
+        QVERIFY(s.press(s.celebration()->findChild<QWidget*>(QStringLiteral("celebrate_ok"))));
         QTRY_VERIFY(!s.celebration() &&
                     !s.r.app->root().findChild<QWidget*>(QStringLiteral("celebrate_closing")));
 
-        QVERIFY(s.reach(s.find(QStringLiteral("totp_disable_toggle"))));
+        QVERIFY(s.press(s.find(QStringLiteral("totp_disable_toggle"))));
         s.find<QLineEdit>(QStringLiteral("totp_password"))->setText(kPw);
         // The next step's code: the one just used may not be taken twice.
         QVERIFY(s.type_code(s.entry_in(s.find(QStringLiteral("totp_disable_box"))),

@@ -29,6 +29,20 @@ using namespace zarnel::ui;
 namespace {
 
 constexpr double FRAME = 1.0 / 60;
+// The figures of the behaviour, as it is defined.
+constexpr double FLING_TOP = 7000; // px/s, the fastest fling
+constexpr int KEYBOARD_WAIT = 350; // ms after focus or a keyboard change, the field's scroll
+constexpr int ABOVE_KEYBOARD = 36; // px between a focused field and the keyboard
+constexpr int ONE_FRAME = 16;      // ms, a frame at 60 a second
+
+// How far one frame of `dt` seconds moves the page: a fling's speed in px/s
+// is the distance a step of a whole second moves it (the fractions carried
+// are under a pixel).
+int moved_by_step(Touch& touch, QScrollBar* bar, double dt) {
+    const int before = bar->value();
+    touch.step(dt);
+    return bar->value() - before;
+}
 
 QWidget* gap(QVBoxLayout* col, int h) {
     auto* g = new QWidget;
@@ -348,14 +362,14 @@ private slots:
         QTest::addColumn<double>("last_dy");
         QTest::addColumn<int>("lift_after_ms");
         QTest::addColumn<bool>("announcement");
-        QTest::addColumn<double>("fling");
-        QTest::newRow("9000 px/s up: clamped") << -90.0 << 10 << false << FLING_MAX;
-        QTest::newRow("9000 px/s down: clamped") << 90.0 << 10 << false << -FLING_MAX;
-        QTest::newRow("400 px/s") << -4.0 << 10 << false << 400.0;
-        QTest::newRow("300 px/s: none") << -3.0 << 10 << false << 0.0;
-        QTest::newRow("lifted after 89 ms") << -20.0 << 89 << false << 2000.0;
-        QTest::newRow("lifted after 90 ms: none") << -20.0 << 90 << false << 0.0;
-        QTest::newRow("announcement open: none") << -90.0 << 10 << true << 0.0;
+        QTest::addColumn<int>("fling"); // px/s, as the page moves in the first second
+        QTest::newRow("9000 px/s up: clamped") << -90.0 << 10 << false << int(FLING_TOP);
+        QTest::newRow("9000 px/s down: clamped") << 90.0 << 10 << false << -int(FLING_TOP);
+        QTest::newRow("400 px/s") << -4.0 << 10 << false << 400;
+        QTest::newRow("300 px/s: none") << -3.0 << 10 << false << 0;
+        QTest::newRow("lifted after 89 ms") << -20.0 << 89 << false << 2000;
+        QTest::newRow("lifted after 90 ms: none") << -20.0 << 90 << false << 0;
+        QTest::newRow("announcement open: none") << -90.0 << 10 << true << 0;
     }
     void fling_start() {
         QFETCH(double, last_dy);
@@ -363,15 +377,15 @@ private slots:
         QFETCH(bool, announcement);
         build(Layout::Tall);
         touch->announce_open = [announcement] { return announcement; };
-        page.bar()->setValue(5000);
+        page.bar()->setValue(10000);
         Finger f(page.win.get(), touch_screen());
         const QPointF start(600, 700);
         const QPointF cross(0, last_dy < 0 ? -13 : 13);
         drag(f, start, {cross, QPointF(0, last_dy)});
         clock.advance(lift_after_ms);
         f.up(start + cross + QPointF(0, last_dy));
-        QTEST(touch->state().fling, "fling");
-        if (announcement) QCOMPARE(page.pos(), 5000); // drags leave the page alone
+        if (announcement) QCOMPARE(page.pos(), 10000); // drags leave the page alone
+        QTEST(moved_by_step(*touch, page.bar(), 1.0), "fling");
     }
 
     // A fling through a long list: the page moves on as ever, the rows that
@@ -382,8 +396,10 @@ private slots:
         Finger f(page.win.get(), touch_screen());
         start_fling(f, 9000);
         const int before = page.pos();
-        while (touch->state().fling != 0)
+        // From 7000 px/s, e^(-3t) falls under 30 px/s within two seconds.
+        for (int i = 0; i < 120; ++i)
             touch->step(FRAME);
+        QCOMPARE(moved_by_step(*touch, page.bar(), 1.0), 0); // it has stopped
         settle();
         QVERIFY2(page.pos() - before > 2000, qPrintable(QString::number(page.pos() - before)));
         QVERIFY(page.list->built_rows().size() < 60);
@@ -401,21 +417,43 @@ private slots:
         page.bar()->setValue(5000);
         Finger f(page.win.get(), touch_screen());
         start_fling(f, 9000);
-        QCOMPARE(touch->state().fling, FLING_MAX);
         const int before = page.pos();
-        for (int i = 0; i < 60; ++i)
+        // Clamped to 7000 px/s: a 60th of a second moves the page 116.7 px.
+        QCOMPARE(moved_by_step(*touch, page.bar(), FRAME), 116);
+        for (int i = 1; i < 60; ++i)
             touch->step(FRAME);
-        // After one second: e^-3, about 5 % of the start speed.
-        QVERIFY(std::abs(touch->state().fling / FLING_MAX - std::exp(-3.0)) < 1e-9);
         const int moved = page.pos() - before;
         QVERIFY2(moved > 2200 && moved < 2300, qPrintable(QString::number(moved)));
-        double last = touch->state().fling;
-        while (touch->state().fling != 0) {
-            last = touch->state().fling;
-            touch->step(FRAME);
-        }
-        QVERIFY(last >= FLING_STOP);
-        QVERIFY(last * std::exp(-3.0 * FRAME) < FLING_STOP);
+        // After one second: e^-3 of the start speed, about 5 % (348.5 px/s).
+        const int next = moved_by_step(*touch, page.bar(), 1.0);
+        QVERIFY2(std::abs(next - FLING_TOP * std::exp(-3.0)) <= 1,
+                 qPrintable(QString::number(next)));
+        // That second took it to 17 px/s, under 30: it has ended.
+        QCOMPARE(moved_by_step(*touch, page.bar(), 1.0), 0);
+    }
+
+    // A fling ends once it drops below 30 px/s: 700 px/s is at 34.9 after a
+    // second and goes on, 600 px/s is at 29.9 and stops.
+    void fling_ends_below_thirty_px_per_second_data() {
+        QTest::addColumn<double>("speed");
+        QTest::addColumn<bool>("goes_on");
+        QTest::newRow("700 px/s") << 700.0 << true;
+        QTest::newRow("600 px/s") << 600.0 << false;
+    }
+    void fling_ends_below_thirty_px_per_second() {
+        QFETCH(double, speed);
+        QFETCH(bool, goes_on);
+        build(Layout::Tall);
+        page.bar()->setValue(5000);
+        Finger f(page.win.get(), touch_screen());
+        start_fling(f, speed);
+        QCOMPARE(moved_by_step(*touch, page.bar(), 1.0), int(speed));
+        const int second = moved_by_step(*touch, page.bar(), 1.0);
+        if (goes_on)
+            QVERIFY2(std::abs(second - speed * std::exp(-3.0)) <= 1,
+                     qPrintable(QString::number(second)));
+        else
+            QCOMPARE(second, 0);
     }
 
     void fling_stops_at_page_end_data() {
@@ -430,12 +468,13 @@ private slots:
         Finger f(page.win.get(), touch_screen());
         start_fling(f, to_end ? 9000 : -9000);
         page.bar()->setValue(to_end ? end - 100 : 100);
-        QVERIFY(touch->state().fling != 0);
         touch->step(FRAME); // reaches the end on the way
-        QVERIFY(touch->state().fling != 0);
-        touch->step(FRAME); // asks for a step and gets none
-        QCOMPARE(touch->state().fling, 0.0);
         QCOMPARE(page.pos(), end);
+        touch->step(FRAME); // asks for a step and gets none: the fling ends
+        QCOMPARE(page.pos(), end);
+        // Away from the end again, nothing moves it any more.
+        page.bar()->setValue(to_end ? end - 1000 : 1000);
+        QCOMPARE(moved_by_step(*touch, page.bar(), FRAME), 0);
     }
 
     void new_touch_stops_fling() {
@@ -443,9 +482,8 @@ private slots:
         page.bar()->setValue(5000);
         Finger f(page.win.get(), touch_screen());
         start_fling(f, 5000);
-        touch->step(FRAME);
+        QVERIFY(moved_by_step(*touch, page.bar(), FRAME) > 0);
         f.down(QPointF(600, 900));
-        QCOMPARE(touch->state().fling, 0.0);
         const int held = page.pos();
         touch->step(FRAME);
         QCOMPARE(page.pos(), held);
@@ -458,7 +496,8 @@ private slots:
         Finger f(page.win.get(), touch_screen());
         start_fling(f, 5000);
         touch->set_page(nullptr, nullptr);
-        QCOMPARE(touch->state().fling, 0.0);
+        touch->set_page(page.sc, page.spacer); // and back: the old fling does not carry over
+        QCOMPARE(moved_by_step(*touch, page.bar(), FRAME), 0);
     }
 
     // A press that slid off the button and came back after the page scrolled
@@ -664,17 +703,16 @@ private slots:
     void spacer_follows_keyboard_but_not_flicker() {
         build(Layout::Form);
         page.low->setFocus();
-        tick(KB_WAIT_MS); // the scroll for the focus itself
+        tick(KEYBOARD_WAIT); // the scroll for the focus itself
         const QList<QPair<double, int>> heights{{400, 400}, {401, 400}, {402, 400},
                                                 {398, 400}, {403, 403}, {0, 0}};
         for (const auto& [kb_px, spacer_h] : heights) {
             kb.set_height(kb_px);
             touch->step(FRAME);
             QCOMPARE(page.spacer->maximumHeight(), spacer_h);
-            QCOMPARE(touch->kb_h(), double(spacer_h));
             if (kb_px == 401 || kb_px == 402 || kb_px == 398)
                 QCOMPARE(clock.next_due_in(), -1); // no scroll queued for flicker
-            clock.advance(KB_WAIT_MS);
+            clock.advance(KEYBOARD_WAIT);
         }
     }
 
@@ -685,11 +723,11 @@ private slots:
         kb.set_height(500);
         touch->step(FRAME);
         settle(); // the spacer makes room
-        clock.advance(KB_WAIT_MS - 1);
+        clock.advance(KEYBOARD_WAIT - 1);
         QCOMPARE(page.pos(), 0);
         clock.advance(1);
         settle();
-        QCOMPARE(page.bottom_of(page.low), 1280.0 - 500 - KB_GAP);
+        QCOMPARE(page.bottom_of(page.low), 1280.0 - 500 - ABOVE_KEYBOARD);
     }
 
     void field_high_enough_stays() {
@@ -697,7 +735,7 @@ private slots:
         page.field->setFocus();
         kb.set_height(500);
         touch->step(FRAME);
-        clock.advance(KB_WAIT_MS);
+        clock.advance(KEYBOARD_WAIT);
         QCOMPARE(page.pos(), 0);
     }
 
@@ -708,11 +746,11 @@ private slots:
         QCOMPARE(touch->resume_fo.data(), page.low);
         touch->kb_restore();
         QVERIFY(!touch->resume_fo);
-        tick(KB_WAIT_MS - 1);
+        tick(KEYBOARD_WAIT - 1);
         QVERIFY(page.low->hasFocus());
         tick(1);
         QVERIFY(!page.low->hasFocus()); // released for one frame
-        tick(FRAME_MS);
+        tick(ONE_FRAME);
         QVERIFY(page.low->hasFocus());
         QCOMPARE(kb.opened, 1);
     }
@@ -723,7 +761,7 @@ private slots:
         kb.set_height(500);
         touch->resume_fo = page.low;
         touch->kb_restore();
-        tick(KB_WAIT_MS + FRAME_MS);
+        tick(KEYBOARD_WAIT + ONE_FRAME);
         QVERIFY(page.low->hasFocus());
         QCOMPARE(kb.opened, 0);
     }
@@ -748,7 +786,7 @@ private slots:
         }
         if (change == "nofocus") page.low->setFocusPolicy(Qt::NoFocus);
         if (change == "disabled") page.low->setEnabled(false);
-        tick(KB_WAIT_MS + FRAME_MS);
+        tick(KEYBOARD_WAIT + ONE_FRAME);
         QCOMPARE(kb.opened, 0);
         if (change != "replaced") QVERIFY(!page.low->hasFocus());
     }
@@ -764,16 +802,15 @@ private slots:
         start_fling(f, 5000);
         QVERIFY(touch->frame_running());
         for (int i = 0; i < 400 && touch->frame_running(); ++i) {
-            clock.advance(FRAME_MS);
-            QTest::qWait(FRAME_MS + 4);
+            clock.advance(ONE_FRAME);
+            QTest::qWait(ONE_FRAME + 4);
         }
-        QCOMPARE(touch->state().fling, 0.0);
         QVERIFY(page.pos() > 5000);
         QVERIFY(!touch->frame_running());
         kb.set_height(300); // followed for a moment, then the frames stop again
         QVERIFY(touch->frame_running());
         QTRY_VERIFY_WITH_TIMEOUT(!touch->frame_running(), 3000);
-        QCOMPARE(touch->kb_h(), 300.0);
+        QCOMPARE(page.spacer->height(), 300);
     }
 };
 

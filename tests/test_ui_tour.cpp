@@ -13,7 +13,7 @@
 #include "shell/update.h"
 #include "support/access_check.h"
 #include "support/app_run.h"
-#include "support/open_page.h"
+#include "support/member.h"
 #include "support/tap.h"
 
 #include <QAbstractButton>
@@ -102,9 +102,12 @@ private slots:
         QCOMPARE(r.page(), QStringLiteral("login"));
         r.linger();
         // A wrong password: its toast is read out.
-        page(r)->findChild<QLineEdit*>(QStringLiteral("email"))->setText(kDemo);
-        page(r)->findChild<QLineEdit*>(QStringLiteral("password"))->setText("Wrong1234");
-        QVERIFY(tap(page(r)->findChild<QAbstractButton*>(QStringLiteral("login_btn"))));
+        auto* email = must<QLineEdit>(page(r), QStringLiteral("email"));
+        auto* password = must<QLineEdit>(page(r), QStringLiteral("password"));
+        QVERIFY(email && password);
+        email->setText(kDemo);
+        password->setText("Wrong1234");
+        QVERIFY(tap(must(page(r), QStringLiteral("login_btn"))));
         QVERIFY(r.settle([&] { return !toast_texts(r.app->root()).isEmpty(); }));
         r.app->nav().go(nav::routes::sign_up);
         QCOMPARE(r.page(), QStringLiteral("register"));
@@ -112,12 +115,15 @@ private slots:
         // The two-factor step, reached by signing in as the member who has codes on.
         r.app->nav().go(nav::routes::login);
         r.linger();
-        page(r)->findChild<QLineEdit*>(QStringLiteral("email"))->setText("secure@zarnel.test");
-        page(r)->findChild<QLineEdit*>(QStringLiteral("password"))->setText("Secure1234");
-        page(r)->findChild<QAbstractButton*>(QStringLiteral("login_btn"))->click();
+        email = must<QLineEdit>(page(r), QStringLiteral("email")); // a new page
+        password = must<QLineEdit>(page(r), QStringLiteral("password"));
+        QVERIFY(email && password);
+        email->setText("secure@zarnel.test");
+        password->setText("Secure1234");
+        QVERIFY(tap(must(page(r), QStringLiteral("login_btn"))));
         QVERIFY(r.settle([&] { return r.page() == QLatin1String("login_2fa"); }));
         r.linger();
-        page(r)->findChild<QAbstractButton*>(QStringLiteral("lang_btn"))->click();
+        QVERIFY(tap(must(page(r), QStringLiteral("lang_btn"))));
         QVERIFY(r.app->root().findChild<QWidget*>(QStringLiteral("lang_sheet")));
         r.linger();
         watch.verify();
@@ -144,7 +150,7 @@ private slots:
             return pic && pic->isVisible();
         }));
         r.linger();
-        r.app->root().findChild<QAbstractButton*>(QStringLiteral("ann_btn"))->click();
+        QVERIFY(tap(must(&r.app->root(), QStringLiteral("ann_btn"))));
         server.control("/control/announce", {{"clear", true}});
         server.control("/control/notify", {{"email", kDemo},
                                            {"title", "Order credited"},
@@ -171,13 +177,13 @@ private slots:
         r.app->nav().go(nav::routes::buy);
         QVERIFY(r.settle([&] { return button_for(page(r), QStringLiteral("চালিয়ে যান")); }));
         r.linger();
-        button_for(page(r), QStringLiteral("চালিয়ে যান"))->click();
+        QVERIFY(tap(button_for(page(r), QStringLiteral("চালিয়ে যান"))));
         QCOMPARE(r.page(), QStringLiteral("task"));
         r.linger();
         // The third order in progress waits for an administrator.
         r.app->nav().go(nav::routes::buy);
         QVERIFY(r.settle([&] { return button_for(page(r), QStringLiteral("চালিয়ে যান"), 2); }));
-        button_for(page(r), QStringLiteral("চালিয়ে যান"), 2)->click();
+        QVERIFY(tap(button_for(page(r), QStringLiteral("চালিয়ে যান"), 2)));
         QVERIFY(page(r)->findChild<QWidget*>(QStringLiteral("waiting_card")));
         r.linger();
         for (int tab : {1, 0}) {
@@ -188,7 +194,7 @@ private slots:
         // The failed order of the demo history: its reason and last error.
         for (QWidget* card : page(r)->findChildren<QWidget*>(QStringLiteral("order_card"))) {
             if (!card->findChild<QWidget*>(QStringLiteral("order_reason"))) continue;
-            card->findChild<QAbstractButton*>(QStringLiteral("details_btn"))->click();
+            QVERIFY(tap(must(card, QStringLiteral("details_btn"))));
             break;
         }
         QCOMPARE(r.page(), QStringLiteral("order_detail"));
@@ -214,7 +220,7 @@ private slots:
         r.linger();
         r.app->nav().go(nav::routes::wallets);
         r.linger();
-        page(r)->findChild<QAbstractButton*>(QStringLiteral("delete_btn"))->click();
+        QVERIFY(tap(must(page(r), QStringLiteral("delete_btn"))));
         r.linger();
         watch->verify();
     }
@@ -281,7 +287,7 @@ private slots:
                 QVERIFY(i >= 3);
                 break;
             }
-            cards[i]->click();
+            QVERIFY(tap(cards[i]));
             QVERIFY(r.settle([&] { return r.app->net().in_flight() == 0; }));
             r.linger();
             QCOMPARE(r.page(), QStringLiteral("tv"));
@@ -301,7 +307,7 @@ private slots:
             r.linger();
             QVERIFY(server.fault(QStringLiteral("wallet_default"), QStringLiteral("delay"),
                                  {{"ms", 1500}, {"count", 1}}));
-            page(r)->findChild<QAbstractButton*>(QStringLiteral("default_btn"))->click();
+            QVERIFY(tap(must(page(r), QStringLiteral("default_btn"))));
             QTest::qWait(50);
             r.clock.advance(300); // the overlay shows once the change takes longer than that
             QVERIFY(r.app->root().findChild<QWidget*>(QStringLiteral("busy")));
@@ -445,7 +451,7 @@ private slots:
         if (!qEnvironmentVariableIsEmpty("ZARNEL_SHOTS")) QTest::qWait(150);
         r.linger();
         QVERIFY(r.app->intro().playing()); // pictured while it still played
-        skip->click();
+        QVERIFY(tap(skip));
         QVERIFY(wait_real([&] { return !r.app->intro().playing(); }));
         QVERIFY(r.rested());
         QVERIFY(server.control("/control/intro", {{"off", true}}).value("ok").toBool());

@@ -8,7 +8,7 @@
 #include "shell/page_host.h"
 #include "shell/update.h"
 #include "support/access_check.h"
-#include "support/app_run.h"
+#include "support/member.h"
 #include "support/peak_memory.h"
 #include "support/stream_server.h"
 #include "ui/builders.h"
@@ -172,7 +172,7 @@ private slots:
         QVERIFY(!s.install_button());
         QVERIFY(s.page_button());
         QCOMPARE(downloads(), 0);
-        button_for(s.layer, kPageButton)->click();
+        QVERIFY(tap(button_for(s.layer, kPageButton)));
         QCOMPARE(r.platform.opened, QStringList{update.value("url").toString()});
         QVERIFY(r.platform.installs.isEmpty());
     }
@@ -192,7 +192,7 @@ private slots:
         announce({{"url", url}, {"version", "2.0.0"}});
         AppRun r(server);
         launch(r, false);
-        button_for(shown(r).layer, kPageButton)->click();
+        QVERIFY(tap(button_for(shown(r).layer, kPageButton)));
         QCOMPARE(r.platform.opened, opens ? QStringList{url} : QStringList{});
     }
 
@@ -207,7 +207,7 @@ private slots:
         QVERIFY(r.settle([&] { return r.app->net().in_flight() == 0; }));
         QCOMPARE(shown(r).layer, first.data());
         QCOMPARE(r.app->root().findChildren<QWidget*>(QStringLiteral("update")).size(), 1);
-        button_for(first, kPageButton)->click();
+        QVERIFY(tap(button_for(first, kPageButton)));
         QCOMPARE(r.platform.opened, QStringList{"https://x.test/second"});
     }
 
@@ -430,7 +430,7 @@ private slots:
         QVERIFY(rests_in(r, kInstallHint));
         if (meanwhile == "damage") r.write_file(QStringLiteral("zarnel_update.apk"), "PK");
         if (meanwhile == "remove") QFile::remove(package_path(r));
-        button_for(shown(r).layer, kInstallButton)->click();
+        QVERIFY(tap(button_for(shown(r).layer, kInstallButton)));
         QVERIFY(r.settle([&] { return r.platform.installs.size() == 2; }));
         QVERIFY(rests_in(r, kInstallHint));
         QCOMPARE(r.platform.installs[1], r.platform.installs[0]);

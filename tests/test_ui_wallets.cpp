@@ -5,10 +5,8 @@
 #include "logic/methods.h"
 #include "logic/session.h"
 #include "shell/navigator.h"
-#include "support/app_run.h"
-#include "support/open_page.h"
+#include "support/member.h"
 #include "support/records.h"
-#include "support/tap.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -33,33 +31,21 @@ QJsonObject wallet(const QJsonValue& id, const QString& type) {
 }
 
 // A signed-in app resting on home, for a member of its own.
-struct SignedIn {
+struct SignedIn : MemberApp {
     // `before` gets the member's token before the app starts.
     explicit SignedIn(DevServer& server, const QString& lang = {},
                       const std::function<void(const QString&)>& before = {})
-        : r(server) {
-        static int n = 0;
-        email = QStringLiteral("wallets%1@zarnel.test").arg(++n);
-        r.memory.value = member_token(server, email);
-        if (before) before(r.memory.value);
-        r.write_file(QStringLiteral("s.cfg"), member_cfg(lang));
-        r.start();
+        : MemberApp(server, {.lang = lang, .name = QStringLiteral("wallets"), .start = false}) {
+        if (before) before(token);
+        start();
     }
-    bool ready() { return r.rested() && r.page() == QLatin1String("home"); }
-    Session& session() { return r.app->session(); }
-    void go(const QString& route) {
-        open_page(r.app->nav(), route);
-        QCoreApplication::processEvents();
+    QLineEdit* entry(const QString& name) { return find<QLineEdit>(name); }
+    QString placeholder(const QString& name) {
+        QLineEdit* e = entry(name);
+        return e ? e->placeholderText() : QStringLiteral("<no %1>").arg(name);
     }
-    QWidget* page() { return r.app->root().page(); }
-    QLineEdit* entry(const QString& name) { return page()->findChild<QLineEdit*>(name); }
     QAbstractButton* button(QWidget* in, const QString& name) {
-        return in->findChild<QAbstractButton*>(name);
-    }
-    void click(QWidget* in, const QString& name) {
-        QAbstractButton* b = button(in, name);
-        QVERIFY2(b, qPrintable(name));
-        b->click();
+        return in ? in->findChild<QAbstractButton*>(name) : nullptr;
     }
     QStringList grid_keys() {
         QStringList keys;
@@ -70,7 +56,8 @@ struct SignedIn {
             int row = 0, col = 0, rs = 0, cs = 0;
             gl->getItemPosition(i, &row, &col, &rs, &cs);
             auto* b = gl->itemAt(i)->widget()->findChild<QAbstractButton*>();
-            keys.append(QStringLiteral("%1,%2:").arg(row).arg(col) + b->objectName().mid(5));
+            keys.append(QStringLiteral("%1,%2:").arg(row).arg(col) +
+                        (b ? b->objectName().mid(5) : QStringLiteral("<no button>")));
         }
         keys.sort();
         return keys;
@@ -83,9 +70,6 @@ struct SignedIn {
             if (c->property("wallet_id").toString() == id) return c;
         return nullptr;
     }
-    QStringList toasts() { return toast_texts(r.app->root()); }
-    AppRun r;
-    QString email;
 };
 
 } // namespace
@@ -147,7 +131,7 @@ private slots:
         s.go(QStringLiteral("addw"));
         QCOMPARE(s.r.page(), QStringLiteral("addw"));
         QCOMPARE(s.grid_keys(), grid);
-        QCOMPARE(s.entry(QStringLiteral("address"))->placeholderText(), i18n::T(placeholder));
+        QCOMPARE(s.placeholder(QStringLiteral("address")), i18n::T(placeholder));
         if (!grid.isEmpty()) {
             QAbstractButton* first = s.button(s.page(), "type_" + grid.first().section(':', 1));
             QVERIFY(first && first->property("selected").toBool());
@@ -161,11 +145,11 @@ private slots:
             cfg[QStringLiteral("wallet_types")] = QJsonObject{{"bkash", false}};
         });
         s.go(QStringLiteral("addw"));
-        s.entry(QStringLiteral("name"))->setText(QStringLiteral("Mine"));
-        s.entry(QStringLiteral("pin"))->setText(QStringLiteral("1234"));
+        QVERIFY(s.fill(QStringLiteral("name"), QStringLiteral("Mine")));
+        QVERIFY(s.fill(QStringLiteral("pin"), QStringLiteral("1234")));
         server.clearLog();
-        s.click(s.page(), QStringLiteral("save_btn"));
-        QTest::qWait(50);
+        QVERIFY(s.press(s.page(), QStringLiteral("save_btn")));
+        QVERIFY(s.sent_nothing_since(0));
         QCOMPARE(s.toasts(), QStringList{i18n::T(QStringLiteral("ওয়ালেট টাইপ নির্বাচন করুন"))});
         QVERIFY(requests_of(server.log(), QStringLiteral("wallet_add")).isEmpty());
         QCOMPARE(s.r.page(), QStringLiteral("addw"));
@@ -185,15 +169,15 @@ private slots:
         SignedIn s(server);
         QVERIFY(s.ready());
         s.go(QStringLiteral("addw"));
-        s.entry(QStringLiteral("name"))->setText(QStringLiteral("My wallet"));
-        s.entry(QStringLiteral("address"))->setText(QStringLiteral("typed address"));
-        s.entry(QStringLiteral("pin"))->setText(QStringLiteral("4321"));
-        s.click(s.page(), QStringLiteral("type_") + key);
+        QVERIFY(s.fill(QStringLiteral("name"), QStringLiteral("My wallet")));
+        QVERIFY(s.fill(QStringLiteral("address"), QStringLiteral("typed address")));
+        QVERIFY(s.fill(QStringLiteral("pin"), QStringLiteral("4321")));
+        QVERIFY(s.press(s.page(), QStringLiteral("type_") + key));
         QCoreApplication::processEvents();
-        QCOMPARE(s.entry(QStringLiteral("address"))->placeholderText(), i18n::T(placeholder));
-        QCOMPARE(s.entry(QStringLiteral("name"))->text(), QStringLiteral("My wallet"));
-        QCOMPARE(s.entry(QStringLiteral("address"))->text(), QStringLiteral("typed address"));
-        QCOMPARE(s.entry(QStringLiteral("pin"))->text(), QStringLiteral("4321"));
+        QCOMPARE(s.placeholder(QStringLiteral("address")), i18n::T(placeholder));
+        QCOMPARE(s.typed(QStringLiteral("name")), QStringLiteral("My wallet"));
+        QCOMPARE(s.typed(QStringLiteral("address")), QStringLiteral("typed address"));
+        QCOMPARE(s.typed(QStringLiteral("pin")), QStringLiteral("4321"));
         QCOMPARE(s.grid_keys().size(), WT().size());
         for (const auto& entry : WT()) {
             QAbstractButton* b = s.button(s.page(), QStringLiteral("type_") + entry.first);
@@ -292,8 +276,7 @@ private slots:
             QVERIFY(s.button(c, QStringLiteral("delete_btn")));
         }
         // A type missing from the table shows its key.
-        QCOMPARE(s.card("8")->findChild<QLabel*>(QStringLiteral("wallet_type"))->text(),
-                 QStringLiteral("paypal"));
+        QCOMPARE(text_of(s.card("8"), QStringLiteral("wallet_type")), QStringLiteral("paypal"));
     }
 
     void no_wallets_shows_the_empty_state() {
@@ -309,11 +292,11 @@ private slots:
         SignedIn s(server);
         QVERIFY(s.ready());
         s.go(QStringLiteral("addw"));
-        s.entry(QStringLiteral("name"))->setText(QStringLiteral(" Cash "));
-        s.entry(QStringLiteral("address"))->setText(QStringLiteral("01812345678"));
-        s.entry(QStringLiteral("pin"))->setText(QStringLiteral("4321"));
+        QVERIFY(s.fill(QStringLiteral("name"), QStringLiteral(" Cash ")));
+        QVERIFY(s.fill(QStringLiteral("address"), QStringLiteral("01812345678")));
+        QVERIFY(s.fill(QStringLiteral("pin"), QStringLiteral("4321")));
         server.clearLog();
-        s.click(s.page(), QStringLiteral("save_btn"));
+        QVERIFY(s.press(s.page(), QStringLiteral("save_btn")));
         QVERIFY(s.r.settle([&] { return s.r.page() == QLatin1String("wallets"); }));
         QCOMPARE(s.toasts(), QStringList{i18n::T(QStringLiteral("ওয়ালেট যোগ হয়েছে"))});
         QJsonArray log = server.log();
@@ -330,24 +313,23 @@ private slots:
         QVERIFY(json_flag(s.session().me(), "pin_set"));
         QCOMPARE(s.cards().size(), 1);
         QWidget* first = s.cards().at(0);
-        QCOMPARE(first->findChild<QLabel*>(QStringLiteral("wallet_name"))->text(),
-                 QStringLiteral("Cash"));
+        QCOMPARE(text_of(first, QStringLiteral("wallet_name")), QStringLiteral("Cash"));
         QVERIFY(first->findChild<QWidget*>(QStringLiteral("default_chip")));
 
         // A second wallet, then made the default from the list.
-        s.click(s.page(), QStringLiteral("add_btn"));
+        QVERIFY(s.press(s.page(), QStringLiteral("add_btn")));
         QCOMPARE(s.r.page(), QStringLiteral("addw"));
         QVERIFY(!s.page()->findChild<QWidget*>(QStringLiteral("first_wallet_notice")));
-        s.click(s.page(), QStringLiteral("type_usdt_pol"));
-        s.entry(QStringLiteral("name"))->setText(QStringLiteral("Chain"));
-        s.entry(QStringLiteral("address"))->setText("0x" + QString(40, 'a'));
-        s.entry(QStringLiteral("pin"))->setText(QStringLiteral("4321"));
-        s.click(s.page(), QStringLiteral("save_btn"));
+        QVERIFY(s.press(s.page(), QStringLiteral("type_usdt_pol")));
+        QVERIFY(s.fill(QStringLiteral("name"), QStringLiteral("Chain")));
+        QVERIFY(s.fill(QStringLiteral("address"), "0x" + QString(40, 'a')));
+        QVERIFY(s.fill(QStringLiteral("pin"), QStringLiteral("4321")));
+        QVERIFY(s.press(s.page(), QStringLiteral("save_btn")));
         QVERIFY(s.r.settle([&] { return s.r.page() == QLatin1String("wallets"); }));
         QCOMPARE(s.cards().size(), 2);
         QWidget* second = s.cards().at(1);
         const QString second_id = second->property("wallet_id").toString();
-        s.click(second, QStringLiteral("default_btn"));
+        QVERIFY(s.press(second, QStringLiteral("default_btn")));
         QVERIFY(s.r.settle([&] {
             QWidget* c = s.card(second_id);
             return c && c->findChild<QWidget*>(QStringLiteral("default_chip"));
@@ -356,12 +338,12 @@ private slots:
 
         // Deleting asks for the PIN on a page of its own.
         const QString first_id = s.cards().at(0)->property("wallet_id").toString();
-        s.click(s.card(first_id), QStringLiteral("delete_btn"));
+        QVERIFY(s.press(s.card(first_id), QStringLiteral("delete_btn")));
         QCoreApplication::processEvents();
         QVERIFY(s.entry(QStringLiteral("del_pin")));
         QCOMPARE(s.r.app->nav().current(), QStringLiteral("wallet_del"));
-        s.entry(QStringLiteral("del_pin"))->setText(QStringLiteral("4321"));
-        s.click(s.page(), QStringLiteral("del_btn"));
+        QVERIFY(s.fill(QStringLiteral("del_pin"), QStringLiteral("4321")));
+        QVERIFY(s.press(s.page(), QStringLiteral("del_btn")));
         QVERIFY(s.r.settle([&] { return s.r.page() == QLatin1String("wallets"); }));
         QCOMPARE(s.cards().size(), 1);
         QVERIFY(!s.card(first_id));
@@ -378,19 +360,19 @@ private slots:
         SignedIn s(server);
         QVERIFY(s.ready());
         s.go(QStringLiteral("addw"));
-        s.entry(QStringLiteral("name"))->setText(QStringLiteral("Cash"));
-        s.entry(QStringLiteral("address"))->setText(QStringLiteral("01812345678"));
-        s.entry(QStringLiteral("pin"))->setText(QStringLiteral("4321"));
-        s.click(s.page(), QStringLiteral("save_btn"));
+        QVERIFY(s.fill(QStringLiteral("name"), QStringLiteral("Cash")));
+        QVERIFY(s.fill(QStringLiteral("address"), QStringLiteral("01812345678")));
+        QVERIFY(s.fill(QStringLiteral("pin"), QStringLiteral("4321")));
+        QVERIFY(s.press(s.page(), QStringLiteral("save_btn")));
         QVERIFY(s.r.settle([&] { return s.r.page() == QLatin1String("wallets"); }));
-        s.click(s.cards().at(0), QStringLiteral("delete_btn"));
+        QVERIFY(s.press(s.cards().at(0), QStringLiteral("delete_btn")));
         QCoreApplication::processEvents();
         QWidget* pin_page = s.page();
-        s.entry(QStringLiteral("del_pin"))->setText(QStringLiteral("9999"));
-        s.click(pin_page, QStringLiteral("del_btn"));
+        QVERIFY(s.fill(QStringLiteral("del_pin"), QStringLiteral("9999")));
+        QVERIFY(s.press(pin_page, QStringLiteral("del_btn")));
         QVERIFY(s.r.settle([&] { return s.toasts().contains(QStringLiteral("Wrong PIN")); }));
         QCOMPARE(s.page(), pin_page);
-        QCOMPARE(s.entry(QStringLiteral("del_pin"))->text(), QStringLiteral("9999"));
+        QCOMPARE(s.typed(QStringLiteral("del_pin")), QStringLiteral("9999"));
         QCOMPARE(json_list_size(s.session().me()), 1);
     }
 
@@ -448,7 +430,7 @@ private slots:
         s.go(QStringLiteral("addw"));
         s.r.linger();
         s.go(QStringLiteral("wallets"));
-        s.click(s.cards().at(1), QStringLiteral("delete_btn"));
+        QVERIFY(s.press(s.cards().at(1), QStringLiteral("delete_btn")));
         QVERIFY(s.entry(QStringLiteral("del_pin")));
         s.r.linger();
     }

@@ -4,7 +4,7 @@
 // in the app's failure state, and the server's request log shows that no
 // request (so no token and no password) ever reached it.
 #include "logic/net.h"
-#include "support/app_run.h"
+#include "support/member.h"
 #include "support/tap.h"
 
 #include <QJsonDocument>
@@ -84,7 +84,7 @@ private:
 };
 
 bool idle(AppRun& r) {
-    return wait_real([&] { return r.app->net().in_flight() == 0; });
+    return app_idle(r.app->net());
 }
 
 } // namespace
@@ -185,10 +185,13 @@ private slots:
         QVERIFY(out.rested());
         QCOMPARE(out.page(), QStringLiteral("login"));
         QWidget* page = out.app->root().page();
-        page->findChild<QLineEdit*>(QStringLiteral("email"))->setText(email);
-        page->findChild<QLineEdit*>(QStringLiteral("password"))->setText(kPassword);
+        auto* email_field = must<QLineEdit>(page, QStringLiteral("email"));
+        auto* password_field = must<QLineEdit>(page, QStringLiteral("password"));
+        QVERIFY(email_field && password_field);
+        email_field->setText(email);
+        password_field->setText(kPassword);
         QCoreApplication::processEvents();
-        QVERIFY(tap(out.app->root().findChild<QAbstractButton*>(QStringLiteral("login_btn"))));
+        QVERIFY(tap(must(page, QStringLiteral("login_btn"))));
         if (refused) {
             QVERIFY(out.settle([&] { return !toast_texts(out.app->root()).isEmpty(); }));
             QCOMPARE(out.page(), QStringLiteral("login"));

@@ -15,6 +15,7 @@
 #include "shell/root.h"
 #include "support/complete_pages.h"
 #include "support/devserver_process.h"
+#include "support/idle.h"
 #include "ui/kit.h"
 
 #include <QAbstractButton>
@@ -74,8 +75,9 @@ struct AppRun {
           tokens(tokens ? tokens : &memory) {}
 
     void start() {
-        app = std::make_unique<App>(
-            AppOptions{run, &clock, phone ? phone : &platform, tokens, nullptr, &clipboard});
+        AppOptions options{run, &clock, phone ? phone : &platform, tokens, nullptr, &clipboard};
+        options.audio = audio;
+        app = std::make_unique<App>(options);
         task.emplace(app->startup()); // makes the root and the launch, and starts it
         listen();
         app->root().resize(450, 800);
@@ -108,7 +110,8 @@ struct AppRun {
     bool rested() {
         return settle([this] { return last_result.has_value(); });
     }
-    // Nothing is on the wire (false after 15 s of real time).
+    // No request on the wire and none about to start, the queued events run
+    // (app_idle: false after 30 s of real time); the clock does not move.
     bool idle();
     // Moves the clock by `ms` and lets what that started finish.
     bool pass(qint64 ms);
@@ -136,6 +139,7 @@ struct AppRun {
     RecordingPlatform platform;
     Platform* phone = nullptr; // the phone's side in its place, when set
     RecordingClipboard clipboard;
+    ui::AudioOut* audio = nullptr; // null: the system's
     std::unique_ptr<App> app;
     std::optional<CompletePages> pages; // goes before the app it listens to
     // The resting state the launch last reached (Launch::resting), none before.
@@ -172,7 +176,7 @@ template <typename Pred> bool wait_real(Pred done, int ms = 15000) {
 }
 
 inline bool AppRun::idle() {
-    return wait_real([this] { return app->net().in_flight() == 0; });
+    return app_idle(app->net());
 }
 
 inline bool AppRun::pass(qint64 ms) {

@@ -5,9 +5,7 @@
 // break and "t=" in it, 1e300, -1e300 and 5e-324, against a plain member.
 // Shared by the test that checks each page fits its window and the benchmark
 // that times it.
-#include "support/app_run.h"
-#include "support/open_page.h"
-#include "support/tap.h"
+#include "support/member.h"
 
 #include <QAbstractButton>
 #include <QJsonArray>
@@ -320,7 +318,8 @@ private:
         auto* b = r.app->root().page()->findChild<QAbstractButton*>(QLatin1String(button));
         if (!b) return QStringLiteral("%1 has no %2").arg(r.page(), QLatin1String(button));
         acting();
-        b->click();
+        if (!tap(b))
+            return QStringLiteral("%1: a finger cannot press %2").arg(r.page(), name_of(b));
         return shown(r, page);
     }
 
