@@ -21,6 +21,7 @@
 #include "shell/navigator.h"
 #include "shell/root.h"
 #include "support/devserver_process.h"
+#include "support/open_page.h"
 #include "ui/kit.h"
 
 #include <QAbstractAnimation>
@@ -393,16 +394,16 @@ int main(int argc, char** argv) {
                                 .value(QStringLiteral("mine"))
                                 .toArray();
     if (!mine.isEmpty()) {
-        app.nav().go(QStringLiteral("task"), mine.first());
+        open_page(app.nav(), QStringLiteral("task"), mine.first());
         wait_ms(1500);
     }
-    app.nav().go(QStringLiteral("profile"));
+    app.nav().go(nav::routes::profile);
     wait_ms(SETTLE_MS);
     const Phase away = idle(QStringLiteral("profile, after home and the order page"), AWAY_IDLE_S,
                             tally, server, &app.root(), sampler);
     print_phase(away);
     // In the background: the window minimized, as the desktop's window system does it.
-    app.nav().go(QStringLiteral("home"));
+    app.nav().go(nav::routes::home);
     wait_ms(SETTLE_MS);
     app.root().showMinimized();
     wait_ms(500);

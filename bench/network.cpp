@@ -12,6 +12,7 @@
 #include "logic/net.h"
 #include "shell/navigator.h"
 #include "support/app_run.h"
+#include "support/open_page.h"
 
 #include <QApplication>
 #include <QDir>
@@ -276,7 +277,7 @@ int main(int argc, char** argv) {
     Meter meter(member->app->net().nam());
     for (const Visit& v : visits) {
         meter.take();
-        member->app->nav().go(v.route, v.arg);
+        open_page(member->app->nav(), v.route, v.arg);
         wait_real([&] { return member->app->net().in_flight() == 0; });
         QTest::qWait(100);
         wait_real([&] { return member->app->net().in_flight() == 0; });

@@ -17,6 +17,7 @@
 #include "demo_member.h"
 #include "shell_rig.h"
 #include "support/app_run.h"
+#include "support/open_page.h"
 #include "ui/style.h"
 
 #include <QApplication>
@@ -129,7 +130,7 @@ double title_page_floor() {
     std::vector<double> ms;
     for (int i = 0; i < 400; ++i) {
         const double cpu = thread_cpu_ms();
-        rig.nav.go(routes[i % routes.size()]);
+        open_page(rig.nav, routes[i % routes.size()]);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         rig.root.repaint();
         ms.push_back(thread_cpu_ms() - cpu);
@@ -170,7 +171,7 @@ public:
         wall_.start();
         split_.start(BUILD);
         const double cpu0 = thread_cpu_ms();
-        run_.app->nav().go(v.route, v.arg);
+        open_page(run_.app->nav(), v.route, v.arg);
         const double cpu_go = thread_cpu_ms();
         split_.set_outside(OTHER);
         if (!complete_) {
@@ -225,9 +226,10 @@ private:
 // the signed-out pages last.
 QList<Visit> visits(const DevServer& server, const QString& token) {
     QList<Visit> out;
-    const QStringList skipped{"task", "tv", "login", "register"};
-    for (const nav::Route& r : nav::routes()) {
-        const QString name = QString::fromLatin1(r.name);
+    const QStringList skipped{"task",       "tv",        "login",  "register", "order_detail",
+                              "wallet_del", "login_2fa", "splash", "offline"};
+    for (const nav::Route* r : nav::all()) {
+        const QString name = QString::fromLatin1(r->name);
         if (!skipped.contains(name)) out.append({name, name, {}});
     }
     std::sort(out.begin(), out.end(),

@@ -16,6 +16,7 @@
 #include "logic/net.h"
 #include "shell/navigator.h"
 #include "support/app_run.h"
+#include "support/open_page.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -197,7 +198,7 @@ void visit_pages(const DevServer& server, const QString& warm_dir, const QString
         complete.clear();
         QElapsedTimer t;
         t.start();
-        run.app->nav().go(kVisitRoute);
+        open_page(run.app->nav(), kVisitRoute);
         if (!wait_real([&] { return complete == kVisitRoute; }, 30000)) {
             ++s.failures;
             continue;
@@ -208,7 +209,7 @@ void visit_pages(const DevServer& server, const QString& warm_dir, const QString
         trip.new_connection_first = false;
         s.trips.push_back(trip);
         complete.clear();
-        run.app->nav().go(QStringLiteral("home"));
+        run.app->nav().go(nav::routes::home);
         wait_for(QStringLiteral("home"));
     }
 }

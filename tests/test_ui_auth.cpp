@@ -248,6 +248,7 @@ private slots:
         QCOMPARE(s.typed(QStringLiteral("invite")), QString());
     }
 
+    // The page is drawn again in the language picked, with what was typed.
     void language_pick_rebuilds_registration_in_english() {
         SignedOut s(server);
         QVERIFY(s.ready());
@@ -260,7 +261,7 @@ private slots:
         QCOMPARE(i18n::lang(), QStringLiteral("en"));
         QCOMPARE(s.r.page(), QStringLiteral("register"));
         QCOMPARE(s.text(QStringLiteral("title")), QStringLiteral("Sign up"));
-        QCOMPARE(s.typed(QStringLiteral("email")), QString());
+        QCOMPARE(s.typed(QStringLiteral("email")), QStringLiteral("typed@zarnel.test"));
         QTRY_VERIFY(!s.sheet());
         QCOMPARE(s.r.app->session().st.lang_pref, QStringLiteral("en"));
         QFile cfg(s.r.dir.filePath(QStringLiteral("s.cfg")));
@@ -333,7 +334,7 @@ private slots:
         QVERIFY(s.ready());
         QVERIFY(s.sign_in(email, kPw));
         QVERIFY(s.r.settle([&] { return s.r.page() == QLatin1String("home"); }));
-        s.r.app->nav().go(QStringLiteral("lang"));
+        s.r.app->nav().go(nav::routes::lang);
         QCOMPARE(s.r.page(), QStringLiteral("lang"));
         auto* home_tab = must(&s.r.app->root(), QStringLiteral("tab:home"));
         QVERIFY(home_tab);

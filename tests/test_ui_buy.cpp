@@ -60,8 +60,8 @@ struct SignedIn : MemberApp {
                r.app->net().in_flight() == 0;
     }
     // The marketplace, on the size class last chosen or on `size`.
-    bool open_buy(const QJsonValue& size = {}) {
-        r.app->nav().go(QStringLiteral("buy"), size);
+    bool open_buy(std::optional<int> size = {}) {
+        r.app->nav().go(nav::routes::buy, size);
         return wait_real([this] { return filled(); });
     }
     QStringList ids(const QString& card) {
@@ -358,9 +358,9 @@ private slots:
             s.can(QStringLiteral("tasks"), tasks_reply({open_order(1, 20), open_order(2, 300)})));
         QVERIFY(s.open_buy());
         QPointer<QWidget> first = s.page();
-        s.r.app->nav().go(QStringLiteral("buy"), 1);
+        s.r.app->nav().go(nav::routes::buy, 1);
         QPointer<QWidget> second = s.page();
-        s.r.app->nav().go(QStringLiteral("buy"), 2);
+        s.r.app->nav().go(nav::routes::buy, 2);
         QVERIFY(wait_real([&] { return s.filled(); }));
         QTRY_VERIFY(!first && !second);
         QCOMPARE(s.page()->findChildren<QWidget*>(QStringLiteral("chips")).size(), 1);

@@ -44,7 +44,7 @@ struct OnGate : MemberApp {
         return r.rested() && r.page() == QLatin1String("home") && quiet();
     }
     bool open(const QString& route) {
-        r.app->nav().go(route);
+        open_page(r.app->nav(), route);
         return quiet() && r.page() == route;
     }
     // From now on the answers wait at the gate.
@@ -266,8 +266,8 @@ private slots:
         if (deleting) {
             m.back();
         } else {
-            m.r.app->nav().go(QStringLiteral("profile"));
-            m.r.app->nav().go(QStringLiteral("wallets"));
+            m.r.app->nav().go(nav::routes::profile);
+            m.r.app->nav().go(nav::routes::wallets);
         }
         QCOMPARE(m.r.page(), QStringLiteral("wallets"));
         QVERIFY(m.press(m.nth(control, 0)));

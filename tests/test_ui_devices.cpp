@@ -66,7 +66,7 @@ struct SignedIn : MemberApp {
     // The devices page, its administrators' block (if any) filled.
     void open(bool admin) {
         edit_records(session(), [&](QJsonObject& me) { me[QStringLiteral("is_admin")] = admin; });
-        r.app->nav().go(QStringLiteral("devices"));
+        r.app->nav().go(nav::routes::devices);
         QVERIFY(r.settle(
             [this] { return r.app->net().in_flight() == 0 && !find<QLabel>("admin_loading"); }));
         // Drawn, as the member sees it: the block's lists build what is near the view.
@@ -169,7 +169,7 @@ private slots:
             me.remove(QStringLiteral("is_admin"));
             if (!is_admin.isUndefined()) me[QStringLiteral("is_admin")] = is_admin;
         });
-        s.r.app->nav().go(QStringLiteral("devices"));
+        s.r.app->nav().go(nav::routes::devices);
         QVERIFY(s.quiet());
         QCOMPARE(s.r.page(), QStringLiteral("devices"));
         const QStringList shown = s.visible_texts();
@@ -308,10 +308,10 @@ private slots:
         QObject::connect(&s.r.app->root(), &Root::page_complete, &s.r.app->root(),
                          [&](QWidget*, const QString& name) { completed << name; });
         edit_records(s.session(), [&](QJsonObject& me) { me[QStringLiteral("is_admin")] = true; });
-        s.r.app->nav().go(QStringLiteral("devices"));
+        s.r.app->nav().go(nav::routes::devices);
         QVERIFY(s.find("admin_loading"));
         QVERIFY(completed.isEmpty()); // pictured only once the block is filled
-        s.r.app->nav().go(QStringLiteral("pass"));
+        s.r.app->nav().go(nav::routes::pass);
         QCOMPARE(s.r.page(), QStringLiteral("pass"));
         QVERIFY(wait_real([&] { return !requests_of(server.log(), "admin_devices").isEmpty(); }));
         QVERIFY(s.quiet());

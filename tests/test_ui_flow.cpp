@@ -79,10 +79,10 @@ struct Rig : MemberApp {
         case Event::Nothing:
             return;
         case Event::MemberOpens:
-            return r.app->nav().go(QStringLiteral("orders"));
+            return r.app->nav().go(nav::routes::orders);
         case Event::AnswerOpens: {
             Flow other = flows().unguarded(owner.get());
-            if (other.opens()) r.app->nav().go(QStringLiteral("orders"));
+            if (other.opens()) r.app->nav().go(nav::routes::orders);
             return;
         }
         case Event::FrameRebuilt:
@@ -168,7 +168,7 @@ private slots:
         s.r.app->nav().shell(true); // a fresh frame, no page in it yet
         Flow flow = s.flows().on_page(s.owner.get());
         QVERIFY(flow.page());
-        s.r.app->nav().go(QStringLiteral("orders"));
+        s.r.app->nav().go(nav::routes::orders);
         QVERIFY(!flow.page());
     }
 
@@ -182,7 +182,7 @@ private slots:
         Flow first = s.flows().unguarded(s.owner.get());
         Flow later = s.flows().unguarded(s.owner.get());
         QVERIFY(first.opens());
-        s.r.app->nav().go(QStringLiteral("orders"));
+        s.r.app->nav().go(nav::routes::orders);
         QVERIFY(first.page());
         QVERIFY(first.opens());
         QVERIFY(!later.page());

@@ -56,7 +56,7 @@ struct SignedIn : MemberApp {
         });
     }
     bool open_history(int tab) {
-        nav().go(QStringLiteral("orders"), tab);
+        nav().go(nav::routes::orders, tab);
         return built(QStringLiteral("orders"));
     }
     // The index of the underlined tab, -1 when none is.
@@ -344,8 +344,9 @@ private slots:
                  !last_error.isEmpty());
     }
 
-    // The details page is no route: the route and the saved page stay the
-    // history's, and its back button rebuilds the history on the same tab.
+    // The details page is the current route but not the saved page, which
+    // stays the history's, and its back button rebuilds the history on the
+    // same tab.
     void details_leave_route_and_back_keeps_tab() {
         answer_orders({}, QJsonArray{order(61, "pending")}, 4);
         SignedIn s(server);
@@ -353,7 +354,7 @@ private slots:
         QVERIFY(s.open_history(1));
         QVERIFY(s.press(QStringLiteral("details_btn")));
         QCOMPARE(s.r.page(), QStringLiteral("order_detail"));
-        QCOMPARE(s.nav().current(), QStringLiteral("orders"));
+        QCOMPARE(s.nav().current(), QStringLiteral("order_detail"));
         QCOMPARE(s.nav_name(), QStringLiteral("orders"));
         QCOMPARE(s.r.app->pages().back_route(), QStringLiteral("orders"));
         s.nav().on_back();
@@ -440,7 +441,7 @@ private slots:
         QCOMPARE(label_text(s.page(), QStringLiteral("waiting_amount")), QStringLiteral("8.00"));
 
         // Back later from the navigation bar: still the sell tab.
-        s.nav().go(QStringLiteral("home"));
+        s.nav().go(nav::routes::home);
         QVERIFY(s.ready());
         QVERIFY(s.press(QStringLiteral("tab:orders")));
         QVERIFY(s.built(QStringLiteral("orders")));
@@ -451,9 +452,9 @@ private slots:
         QVERIFY(s.built(QStringLiteral("orders")));
         QCOMPARE(s.selected_tab(), 0);
         QCOMPARE(s.nav().current(), QStringLiteral("orders"));
-        s.nav().go(QStringLiteral("home"));
+        s.nav().go(nav::routes::home);
         QVERIFY(s.ready());
-        s.nav().go(QStringLiteral("orders"));
+        s.nav().go(nav::routes::orders);
         QVERIFY(s.built(QStringLiteral("orders")));
         QCOMPARE(s.selected_tab(), 0);
         QCOMPARE(s.all(QStringLiteral("order_income")).size(), 1);
@@ -467,14 +468,14 @@ private slots:
         server.clearLog();
         server.fault(QStringLiteral("orders"), QStringLiteral("delay"),
                      {{"ms", 600}, {"count", 1}});
-        s.nav().go(QStringLiteral("orders"), 0);
+        s.nav().go(nav::routes::orders, 0);
         QTRY_COMPARE_WITH_TIMEOUT(requests_of(server.log(), QStringLiteral("orders")).size(), 1,
                                   10000);
         answer_orders(QJsonArray{order(1, "done")},
                       QJsonArray{order(2, "pending"), order(3, "failed")}, 9);
-        s.nav().go(QStringLiteral("orders"), 1);
-        s.nav().go(QStringLiteral("orders"), 0);
-        s.nav().go(QStringLiteral("orders"), 1);
+        s.nav().go(nav::routes::orders, 1);
+        s.nav().go(nav::routes::orders, 0);
+        s.nav().go(nav::routes::orders, 1);
         QVERIFY(s.built(QStringLiteral("orders")));
         QTRY_COMPARE_WITH_TIMEOUT(s.r.app->net().in_flight(), 0, 10000);
         QCoreApplication::processEvents();
@@ -538,7 +539,7 @@ private slots:
                                                 .arg(tab == 0 ? "buy" : "sell", i18n::lang()));
             }
         }
-        s.nav().go(QStringLiteral("ledger"));
+        s.nav().go(nav::routes::ledger);
         QVERIFY(s.built(QStringLiteral("ledger")));
         QCOMPARE(s.all(QStringLiteral("ledger_row")).size(), 4);
         pause();
@@ -560,7 +561,7 @@ private slots:
         answer_ledger(entries);
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.nav().go(QStringLiteral("ledger"));
+        s.nav().go(nav::routes::ledger);
         QVERIFY(s.built(QStringLiteral("ledger")));
         QCOMPARE(s.r.app->pages().back_route(), QStringLiteral("profile"));
         QCOMPARE(s.all(QStringLiteral("ledger_card")).size(), rows > 0 ? 1 : 0);
@@ -581,7 +582,7 @@ private slots:
         server.fault(QStringLiteral("ledger"), QStringLiteral("html500"));
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.nav().go(QStringLiteral("ledger"));
+        s.nav().go(nav::routes::ledger);
         QVERIFY(s.built(QStringLiteral("ledger")));
         QVERIFY(s.page()->findChild<QWidget*>(QStringLiteral("empty")));
         QVERIFY(!s.page()->findChild<QWidget*>(QStringLiteral("ledger_row")));
@@ -591,8 +592,8 @@ private slots:
         SignedIn s(server);
         QVERIFY(s.ready());
         server.fault(QStringLiteral("ledger"), QStringLiteral("delay"), {{"ms", 500}});
-        s.nav().go(QStringLiteral("ledger"));
-        s.nav().go(QStringLiteral("wallets"));
+        s.nav().go(nav::routes::ledger);
+        s.nav().go(nav::routes::wallets);
         QTRY_COMPARE_WITH_TIMEOUT(s.r.app->net().in_flight(), 0, 10000);
         QCoreApplication::processEvents();
         QCOMPARE(s.r.page(), QStringLiteral("wallets"));

@@ -60,7 +60,7 @@ struct SignedIn : MemberApp {
     }
     // Rebuilds the page from the records in memory and waits for its ledger.
     bool rebuild() {
-        r.app->nav().go(QStringLiteral("home"));
+        r.app->nav().go(nav::routes::home);
         return ready();
     }
 };
@@ -166,7 +166,7 @@ private slots:
             auto* eye = must<ui::Icon>(s.part(QStringLiteral("eye")));
             QVERIFY(eye);
             QCOMPARE(eye->name(), QStringLiteral("eye_off"));
-            s.r.app->nav().go(QStringLiteral("orders"));
+            s.r.app->nav().go(nav::routes::orders);
             QVERIFY(s.rebuild());
             QCOMPARE(s.text(QStringLiteral("balance")), QString(6, QChar(0x2022)));
             eye = must<ui::Icon>(s.part(QStringLiteral("eye")));
@@ -201,7 +201,7 @@ private slots:
                                        {QStringLiteral("banners"), items}}}}}});
         SignedIn s(server, fresh_email());
         QVERIFY(s.ready());
-        s.r.app->nav().go(QStringLiteral("home")); // a banner at item 0, on our clock
+        s.r.app->nav().go(nav::routes::home); // a banner at item 0, on our clock
         for (int step = 0; step < titles.size(); ++step) {
             QCOMPARE(s.text(QStringLiteral("banner_title")), titles[step]);
             QCOMPARE(s.text(QStringLiteral("banner_sub")), titles[step] + QStringLiteral(" sub"));
@@ -249,7 +249,7 @@ private slots:
                                                    banner_item(QStringLiteral("B1"))}}}}}}}));
         SignedIn s(server, fresh_email());
         QVERIFY(s.ready());
-        s.r.app->nav().go(QStringLiteral("home"));
+        s.r.app->nav().go(nav::routes::home);
         const auto said = [&] {
             return QAccessible::queryAccessibleInterface(s.part(QStringLiteral("banner_tap")))
                 ->text(QAccessible::Name);
@@ -271,7 +271,7 @@ private slots:
                                            QJsonObject{{QStringLiteral("banners"), items}}}}}}));
         SignedIn s(server, fresh_email());
         QVERIFY(s.ready());
-        s.r.app->nav().go(QStringLiteral("home"));
+        s.r.app->nav().go(nav::routes::home);
         const auto put_reader = [](QWidget* on) {
             QAccessible::queryAccessibleInterface(on)->actionInterface()->doAction(
                 QAccessibleActionInterface::setFocusAction());
@@ -406,8 +406,8 @@ private slots:
         server.clearLog();
         server.fault(QStringLiteral("ledger"), QStringLiteral("delay"),
                      {{QStringLiteral("ms"), 800}});
-        s.r.app->nav().go(QStringLiteral("home"));
-        s.r.app->nav().go(QStringLiteral("orders"));
+        s.r.app->nav().go(nav::routes::home);
+        s.r.app->nav().go(nav::routes::orders);
         QTRY_COMPARE_WITH_TIMEOUT(s.r.app->net().in_flight(), 0, 10000);
         QCOMPARE(s.r.page(), QStringLiteral("orders"));
         QVERIFY(!s.r.app->root().findChild<QWidget*>(QStringLiteral("ledger_row")));

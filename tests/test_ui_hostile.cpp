@@ -3,6 +3,7 @@
 // window; nothing grows the page past its width. What they cost in time and
 // memory against plain answers: bench/hostile_pages.
 #include "support/hostile_tour.h"
+#include "support/open_page.h"
 #include "ui/lazy_list.h"
 
 #include <QScrollArea>
@@ -252,7 +253,7 @@ private slots:
         r.write_file(QStringLiteral("s.cfg"), member_cfg(QStringLiteral("en")));
         r.start();
         QVERIFY(r.rested());
-        r.app->nav().go(route);
+        open_page(r.app->nav(), route);
         const auto list_of = [&]() -> ui::LazyList* {
             for (auto* l : r.app->root().page()->findChildren<ui::LazyList*>())
                 if (l->count() == rows) return l;

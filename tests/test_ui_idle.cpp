@@ -107,7 +107,7 @@ private slots:
                            QJsonObject{{QStringLiteral("banners"), three_banners()}}}}}});
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.r.app->nav().go(QStringLiteral("home"));
+        s.r.app->nav().go(nav::routes::home);
         QCoreApplication::processEvents();
         QCOMPARE(s.text(QStringLiteral("banner_title")), QStringLiteral("B0"));
         s.minimize();
@@ -161,12 +161,12 @@ private slots:
         const QJsonValue arg = route == QLatin1String("task")
                                    ? QJsonValue(task_record(s.r.clock.unix_now()))
                                    : QJsonValue();
-        s.r.app->nav().go(route, arg);
+        open_page(s.r.app->nav(), route, arg);
         QCoreApplication::processEvents();
         const QPointer<QObject> timed = s.part<QObject>(part);
         QVERIFY(timed);
         s.r.clock.advance(4000); // it ticks while its page is there
-        s.r.app->nav().go(QStringLiteral("profile"));
+        s.r.app->nav().go(nav::routes::profile);
         QVERIFY(wait_real([&] { return timed.isNull(); }));
         QCOMPARE(s.r.page(), QStringLiteral("profile"));
         // A minute on: what is on screen is unchanged and nothing of the old page came back.
@@ -194,7 +194,7 @@ private slots:
     void the_countdown_stops_while_hidden() {
         SignedIn s(server);
         QVERIFY(s.ready());
-        s.r.app->nav().go(QStringLiteral("task"), task_record(s.r.clock.unix_now()));
+        open_page(s.r.app->nav(), QStringLiteral("task"), task_record(s.r.clock.unix_now()));
         QCoreApplication::processEvents();
         auto* timer = s.part<QObject>(QStringLiteral("count_timer"));
         QVERIFY(timer);

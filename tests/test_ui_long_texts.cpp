@@ -39,7 +39,7 @@ QString long_text() {
 struct SignedIn : MemberApp {
     explicit SignedIn(DevServer& server) : MemberApp(server, {.name = QStringLiteral("texts")}) {}
     bool open(const QString& route, const QJsonValue& arg = {}) {
-        r.app->nav().go(route, arg);
+        open_page(r.app->nav(), route, arg);
         const bool done = r.settle([&] {
             return r.app->net().in_flight() == 0 && r.page() == route &&
                    !page()->findChild<QWidget*>(QStringLiteral("skeleton"));

@@ -62,7 +62,7 @@ struct SignedIn : MemberApp {
     // Opens the missions page and waits for its list, drawn as the member
     // sees it (the list builds the cards near the view once it is drawn).
     bool open() {
-        r.app->nav().go(QStringLiteral("missions"));
+        r.app->nav().go(nav::routes::missions);
         const bool shown = r.settle([this] {
             return r.app->net().in_flight() == 0 && r.page() == QLatin1String("missions") &&
                    !find(QStringLiteral("skeleton"));

@@ -41,7 +41,7 @@ struct RoadMember : MemberApp {
     // Opens the marketplace, takes its first open order and waits for the
     // order page; the order's record as the server now has it.
     QJsonObject take_first() {
-        r.app->nav().go(QStringLiteral("buy"));
+        r.app->nav().go(nav::routes::buy);
         if (!r.settle([this] { return button_for(page(), QStringLiteral("অর্ডার নিন")); }))
             return {};
         if (!press(button_for(page(), QStringLiteral("অর্ডার নিন")))) return {};
@@ -70,7 +70,7 @@ struct RoadMember : MemberApp {
         return buys.isEmpty() ? QJsonObject() : buys.first().toObject();
     }
     bool history_shows(const QString& status_key, const QString& id) {
-        r.app->nav().go(QStringLiteral("orders"), 0);
+        r.app->nav().go(nav::routes::orders, 0);
         return r.settle([&] {
             for (QWidget* card : page()->findChildren<QWidget*>(QStringLiteral("order_card"))) {
                 auto* head = card->findChild<QWidget*>(QStringLiteral("order_head"));
@@ -82,7 +82,7 @@ struct RoadMember : MemberApp {
         });
     }
     bool ledger_shows(const QString& amount_text) {
-        r.app->nav().go(QStringLiteral("ledger"));
+        r.app->nav().go(nav::routes::ledger);
         return r.settle([&] {
             for (QWidget* row : page()->findChildren<QWidget*>(QStringLiteral("ledger_row")))
                 if (row->property("amount").toString() == amount_text) return true;

@@ -5,6 +5,7 @@
 // dozen avatars of 4 096 x 4 096.
 #include "support/app_run.h"
 #include "support/hostile_pictures.h"
+#include "support/open_page.h"
 #include "support/peak_memory.h"
 #include "ui/icons.h"
 #include "ui/images.h"
@@ -163,7 +164,7 @@ private slots:
               QJsonObject{{"brand", QJsonObject{{"icons", QJsonObject{{"right", path}}}}}}}}));
         AppRun r(server);
         QVERIFY(launched(r, member()));
-        r.app->nav().go(QStringLiteral("profile"));
+        r.app->nav().go(nav::routes::profile);
         QList<ui::Picture*> chevrons;
         QVERIFY(r.settle([&] {
             chevrons.clear();
@@ -193,7 +194,7 @@ private slots:
         QVERIFY(launched(r, member()));
         QVERIFY(reset_peak());
         const qint64 before_kib = peak_kib();
-        r.app->nav().go(QStringLiteral("avatar"));
+        r.app->nav().go(nav::routes::avatar);
         QVERIFY(r.settle([&] {
             const QList<ui::Picture*> pics =
                 r.app->root().page()->findChildren<ui::Picture*>("avatar_pic");

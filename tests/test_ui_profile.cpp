@@ -634,7 +634,7 @@ private slots:
             r.start();
             QVERIFY(r.rested());
             QCOMPARE(r.result(), Launch::Result::Ok);
-            r.app->nav().go(QStringLiteral("profile"));
+            r.app->nav().go(nav::routes::profile);
             QCoreApplication::processEvents();
             QWidget* out = r.app->root().page()->findChild<QWidget*>(QStringLiteral("logout_btn"));
             r.app->pages().scroll_area()->ensureWidgetVisible(out);

@@ -78,6 +78,19 @@ class TestNavigator : public QObject {
 private slots:
     void initTestCase() { QVERIFY(server.start()); }
 
+    // The route table and the areas' registrations agree: no route opens a
+    // page with its title only, and no builder waits for a route.
+    void every_route_has_a_builder_and_every_builder_a_route() {
+        AppRun r(server);
+        r.start();
+        QVERIFY(r.rested());
+        for (const nav::Route* row : nav::all())
+            QVERIFY2(r.app->nav().builds(*row), row->name);
+        for (const QString& built : r.app->nav().built())
+            QVERIFY2(nav::route(built), qPrintable(built));
+        QCOMPARE(r.app->nav().built().size(), qsizetype(nav::all().size()));
+    }
+
     void every_route_builds_its_page_and_lights_its_tab_data() {
         QTest::addColumn<QString>("route");
         QTest::addColumn<QString>("lit");
@@ -98,7 +111,7 @@ private slots:
         QFETCH(QString, lit);
         AppRun r(server);
         signed_in(r, QStringLiteral("routes-") + route + "@zarnel.test");
-        r.app->nav().go(route);
+        open_page(r.app->nav(), route);
         QCOMPARE(r.page(), route);
         QVERIFY(r.app->root().page()->findChild<QLabel*>());
         for (const char* tab : {"home", "orders", "team", "profile"})
@@ -124,11 +137,11 @@ private slots:
         AppRun r(server);
         signed_in(r, QStringLiteral("fade-") + to + "@zarnel.test");
         const auto idle = [&] { return r.app->net().in_flight() == 0; };
-        r.app->nav().go(from);
+        open_page(r.app->nav(), from);
         QVERIFY(r.settle(idle));
         r.linger();
         const QImage before = r.app->root().grab().toImage();
-        r.app->nav().go(to);
+        open_page(r.app->nav(), to);
         QVERIFY(wait_real(idle));
         QList<QImage> during;
         for (int step = 0; step < 3; ++step) {
@@ -161,7 +174,7 @@ private slots:
         AppRun r(server);
         signed_in(r,
                   QStringLiteral("resize-%1x%2@zarnel.test").arg(size.width()).arg(size.height()));
-        r.app->nav().go(QStringLiteral("addw"));
+        r.app->nav().go(nav::routes::addw);
         r.linger();
         QPointer<QWidget> before = r.app->root().page();
         const auto types = before->findChildren<QAbstractButton*>(QRegularExpression("^type_"));
@@ -249,7 +262,7 @@ private slots:
         if (form == QLatin1String("login") || form == QLatin1String("register")) {
             r.start();
             QVERIFY(r.rested());
-            if (form == QLatin1String("register")) r.app->nav().go(form);
+            if (form == QLatin1String("register")) open_page(r.app->nav(), form);
         } else {
             const QString email = QStringLiteral("return-%1@zarnel.test").arg(form);
             r.memory.value = token_for(email);
@@ -261,7 +274,8 @@ private slots:
             r.write_file(QStringLiteral("pub.json"), kCachedConfig);
             r.start();
             QVERIFY(r.rested());
-            r.app->nav().go(form == QLatin1String("pin") ? QStringLiteral("wallets") : form);
+            open_page(r.app->nav(),
+                      form == QLatin1String("pin") ? QStringLiteral("wallets") : form);
             r.linger();
             if (form == QLatin1String("pin"))
                 QVERIFY(
@@ -307,7 +321,7 @@ private slots:
         QFETCH(QString, after);
         AppRun r(server);
         signed_in(r, QStringLiteral("back-") + route + "@zarnel.test");
-        r.app->nav().go(route);
+        open_page(r.app->nav(), route);
         emit r.app->root().back_pressed();
         QCOMPARE(r.page(), after);
     }
@@ -357,13 +371,13 @@ private slots:
     void back_is_ignored_under_the_update_overlay() {
         AppRun r(server);
         signed_in(r, QStringLiteral("upd-back@zarnel.test"));
-        r.app->nav().go(QStringLiteral("lang"));
+        r.app->nav().go(nav::routes::lang);
         r.app->updater().show_update({{"url", "https://x.test"}});
         emit r.app->root().back_pressed();
         QCOMPARE(r.page(), QStringLiteral("lang"));
         // A frame rebuild keeps the overlay on top.
         r.app->nav().shell(true);
-        r.app->nav().go(QStringLiteral("home"));
+        r.app->nav().go(nav::routes::home);
         const QObjectList kids = r.app->root().children();
         QWidget* top = nullptr;
         for (QObject* o : kids)
@@ -416,7 +430,7 @@ private slots:
     void going_saves_the_route_while_signed_in() {
         AppRun r(server);
         signed_in(r, QStringLiteral("save@zarnel.test"));
-        r.app->nav().go(QStringLiteral("ledger"));
+        r.app->nav().go(nav::routes::ledger);
         const auto e = nav::read_nav(r.dir.filePath(QStringLiteral("nav.cfg")));
         QVERIFY(e);
         QCOMPARE(e->name, QStringLiteral("ledger"));

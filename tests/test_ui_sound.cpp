@@ -376,7 +376,7 @@ private slots:
     void the_profile_switch() {
         Heard h(server);
         QVERIFY(h.signed_in());
-        h.r.app->nav().go(QStringLiteral("profile"));
+        h.r.app->nav().go(nav::routes::profile);
         QVERIFY(h.idle());
         h.audio.played.clear();
         QVERIFY(h.press(h.row(QStringLiteral("sound"))));
@@ -388,7 +388,7 @@ private slots:
         ui::toast(h.page(), QStringLiteral("Error"), false);
         QCOMPARE(h.audio.sounds(), QStringList{"tap"});
 
-        h.r.app->nav().go(QStringLiteral("profile"));
+        h.r.app->nav().go(nav::routes::profile);
         QVERIFY(h.idle());
         QVERIFY(h.press(h.row(QStringLiteral("sound"))));
         QVERIFY(h.idle());

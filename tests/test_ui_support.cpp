@@ -59,7 +59,7 @@ struct SignedIn : MemberApp {
     bool ready() { return MemberApp::ready({}); }
     // Goes to `route` and waits for its page to have nothing loading.
     bool open(const QString& route) {
-        r.app->nav().go(route);
+        open_page(r.app->nav(), route);
         return loaded(route);
     }
     bool loaded(const QString& page_name) {

@@ -311,7 +311,7 @@ private slots:
         server.clearLog();
         s.r.clock.advance(6000);
         QCOMPARE(s.r.app->net().in_flight(), 1);
-        s.r.app->nav().go(QStringLiteral("orders"));
+        s.r.app->nav().go(nav::routes::orders);
         QVERIFY(s.idle());
         QCOMPARE(s.r.page(), QStringLiteral("orders"));
         QVERIFY(s.toasts().isEmpty());

@@ -47,7 +47,7 @@ struct SignedIn : MemberApp {
         : MemberApp(server, {.lang = lang, .name = QStringLiteral("team")}) {}
     // Opens `route` and waits until nothing is on the wire and its page is whole.
     bool open(const QString& route) {
-        r.app->nav().go(route);
+        open_page(r.app->nav(), route);
         const bool settled = r.settle([&] { return r.app->net().in_flight() == 0; });
         QCoreApplication::processEvents();
         r.linger();
@@ -552,12 +552,12 @@ private slots:
         a.write_file(QStringLiteral("s.cfg"), member_cfg(QStringLiteral("en")));
         a.start();
         QVERIFY(a.rested());
-        a.app->nav().go(QStringLiteral("team"));
+        a.app->nav().go(nav::routes::team);
         QVERIFY(a.settle(
             [&] { return a.app->root().page()->findChild<QWidget*>("team_panel") != nullptr; }));
         QWidget* figs = a.app->root().page()->findChild<QWidget*>("figure_members");
         QCOMPARE(text_of(figs, "figure_value"), QStringLiteral("1 / 0"));
-        a.app->nav().go(QStringLiteral("members"));
+        a.app->nav().go(nav::routes::members);
         QVERIFY(a.settle([&] {
             return !a.app->root().page()->findChildren<QWidget*>("member_card").isEmpty();
         }));

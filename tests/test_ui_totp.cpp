@@ -86,7 +86,7 @@ struct OnTotp : MemberApp {
         if (r.memory.value.isEmpty() || !r.rested() || r.page() != QLatin1String("home"))
             return false;
         QApplication::setActiveWindow(&r.app->root());
-        r.app->nav().go(QStringLiteral("totp"));
+        r.app->nav().go(nav::routes::totp);
         QCoreApplication::processEvents();
         r.linger();
         return r.page() == QLatin1String("totp");

@@ -109,11 +109,11 @@ private slots:
         password->setText("Wrong1234");
         QVERIFY(tap(must(page(r), QStringLiteral("login_btn"))));
         QVERIFY(r.settle([&] { return !toast_texts(r.app->root()).isEmpty(); }));
-        r.app->nav().go(QStringLiteral("register"));
+        r.app->nav().go(nav::routes::sign_up);
         QCOMPARE(r.page(), QStringLiteral("register"));
         r.linger();
         // The two-factor step, reached by signing in as the member who has codes on.
-        r.app->nav().go(QStringLiteral("login"));
+        r.app->nav().go(nav::routes::login);
         r.linger();
         email = must<QLineEdit>(page(r), QStringLiteral("email")); // a new page
         password = must<QLineEdit>(page(r), QStringLiteral("password"));
@@ -174,20 +174,20 @@ private slots:
         const auto watch = start_signed_in(r, lang);
         QVERIFY(filled(r, QStringLiteral("home")));
         r.linger();
-        r.app->nav().go(QStringLiteral("buy"));
+        r.app->nav().go(nav::routes::buy);
         QVERIFY(r.settle([&] { return button_for(page(r), QStringLiteral("চালিয়ে যান")); }));
         r.linger();
         QVERIFY(tap(button_for(page(r), QStringLiteral("চালিয়ে যান"))));
         QCOMPARE(r.page(), QStringLiteral("task"));
         r.linger();
         // The third order in progress waits for an administrator.
-        r.app->nav().go(QStringLiteral("buy"));
+        r.app->nav().go(nav::routes::buy);
         QVERIFY(r.settle([&] { return button_for(page(r), QStringLiteral("চালিয়ে যান"), 2); }));
         QVERIFY(tap(button_for(page(r), QStringLiteral("চালিয়ে যান"), 2)));
         QVERIFY(page(r)->findChild<QWidget*>(QStringLiteral("waiting_card")));
         r.linger();
         for (int tab : {1, 0}) {
-            r.app->nav().go(QStringLiteral("orders"), tab);
+            r.app->nav().go(nav::routes::orders, tab);
             QVERIFY(r.settle([&] { return button_for(page(r), QStringLiteral("বিস্তারিত ›")); }));
             r.linger();
         }
@@ -199,7 +199,7 @@ private slots:
         }
         QCOMPARE(r.page(), QStringLiteral("order_detail"));
         r.linger();
-        r.app->nav().go(QStringLiteral("ledger"));
+        r.app->nav().go(nav::routes::ledger);
         QVERIFY(r.settle([&] {
             return page(r) && !page(r)->findChild<QWidget*>(QStringLiteral("skeleton")) &&
                    page(r)->findChild<QWidget*>(QStringLiteral("ledger_row"));
@@ -214,11 +214,11 @@ private slots:
         QFETCH(QString, lang);
         AppRun r(server);
         const auto watch = start_signed_in(r, lang);
-        r.app->nav().go(QStringLiteral("wallets"));
+        r.app->nav().go(nav::routes::wallets);
         r.linger();
-        r.app->nav().go(QStringLiteral("addw"));
+        r.app->nav().go(nav::routes::addw);
         r.linger();
-        r.app->nav().go(QStringLiteral("wallets"));
+        r.app->nav().go(nav::routes::wallets);
         r.linger();
         QVERIFY(tap(must(page(r), QStringLiteral("delete_btn"))));
         r.linger();
@@ -231,17 +231,17 @@ private slots:
         QFETCH(QString, lang);
         AppRun r(server);
         const auto watch = start_signed_in(r, lang);
-        for (const nav::Route& row : nav::routes()) {
-            const QString route = QString::fromLatin1(row.name);
-            // Pages that need an argument or a signed-out frame have their own tours.
-            if (route == QLatin1String("task") || route == QLatin1String("tv") ||
-                route == QLatin1String("login") || route == QLatin1String("register"))
-                continue;
-            r.app->nav().go(route);
+        // Pages that need an argument, a signed-out frame or a launch have their own tours.
+        const QStringList own_tours{"task",       "tv",        "login",  "register", "order_detail",
+                                    "wallet_del", "login_2fa", "splash", "offline"};
+        for (const nav::Route* row : nav::all()) {
+            const QString route = QString::fromLatin1(row->name);
+            if (own_tours.contains(route)) continue;
+            open_page(r.app->nav(), route);
             QVERIFY(r.settle([&] { return r.app->net().in_flight() == 0; }));
             r.linger();
         }
-        QVERIFY(watch->checked().size() >= int(nav::routes().size()) - 4);
+        QVERIFY(watch->checked().size() >= int(nav::all().size() - own_tours.size()));
         watch->verify();
     }
 
@@ -254,7 +254,7 @@ private slots:
             AppRun r(server);
             const auto watch = start_signed_in(
                 r, lang, token_of("admin@zarnel.test", QStringLiteral("Admin1234")));
-            r.app->nav().go(QStringLiteral("devices"));
+            r.app->nav().go(nav::routes::devices);
             QVERIFY(r.settle([&] { return r.app->net().in_flight() == 0; }));
             r.linger();
             watch->verify();
@@ -263,7 +263,7 @@ private slots:
         AppRun r(server);
         const auto watch = start_signed_in(
             r, lang, token_of(secure, QStringLiteral("Secure1234"), server.totpCode(secure)));
-        r.app->nav().go(QStringLiteral("totp"));
+        r.app->nav().go(nav::routes::totp);
         QVERIFY(r.settle([&] { return r.app->net().in_flight() == 0; }));
         r.linger();
         QVERIFY(page(r)->findChild<QWidget*>(QStringLiteral("totp_status")));
@@ -278,7 +278,7 @@ private slots:
         AppRun r(server);
         const auto watch = start_signed_in(r, lang);
         for (int i = 0;; ++i) {
-            r.app->nav().go(QStringLiteral("tickets"));
+            r.app->nav().go(nav::routes::tickets);
             QVERIFY(r.settle([&] { return r.app->net().in_flight() == 0; }));
             r.linger();
             const QList<QAbstractButton*> cards =
@@ -303,7 +303,7 @@ private slots:
         {
             AppRun r(server);
             const auto watch = start_signed_in(r, lang);
-            r.app->nav().go(QStringLiteral("wallets"));
+            r.app->nav().go(nav::routes::wallets);
             r.linger();
             QVERIFY(server.fault(QStringLiteral("wallet_default"), QStringLiteral("delay"),
                                  {{"ms", 1500}, {"count", 1}}));

@@ -341,7 +341,7 @@ private slots:
         QVERIFY(s.press(s.card(first_id), QStringLiteral("delete_btn")));
         QCoreApplication::processEvents();
         QVERIFY(s.entry(QStringLiteral("del_pin")));
-        QCOMPARE(s.r.app->nav().current(), QStringLiteral("wallets"));
+        QCOMPARE(s.r.app->nav().current(), QStringLiteral("wallet_del"));
         QVERIFY(s.fill(QStringLiteral("del_pin"), QStringLiteral("4321")));
         QVERIFY(s.press(s.page(), QStringLiteral("del_btn")));
         QVERIFY(s.r.settle([&] { return s.r.page() == QLatin1String("wallets"); }));

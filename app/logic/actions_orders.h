@@ -125,6 +125,13 @@ struct OrderRecord {
     static OrderRecord of(const QJsonObject& o);
 };
 
+// An order of the history as its details page shows it: one of the member's
+// purchases, or one of their sales.
+struct HistoryOrder {
+    OrderRecord order;
+    bool buy = true;
+};
+
 struct OrdersReply {
     Outcome outcome;
     LazyRecords<OrderRecord> buys;

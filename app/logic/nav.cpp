@@ -13,52 +13,23 @@ namespace zarnel::nav {
 
 namespace {
 
-// name, title, back, lights, restorable, link
-constexpr Route kRoutes[] = {
-    // The bottom bar's tabs.
-    {"home", "", "", "home", false, false},
-    {"orders", "অর্ডারের ইতিহাস", "", "orders", true, true},
-    {"team", "আমার টিম", "", "team", true, true},
-    {"profile", "প্রোফাইল", "", "profile", true, true},
-    // Orders.
-    {"buy", "%s কিনুন", "home", "home", true, true},
-    {"task", "অর্ডারের বিবরণ", "buy", nullptr, false, false},
-    {"ledger", "লেনদেনের বিবরণ", "profile", "profile", true, false},
-    // Wallets.
-    {"wallets", "আমার ওয়ালেট", "profile", "profile", true, true},
-    {"addw", "ওয়ালেট যোগ করুন", "profile", "profile", true, true},
-    // Account and security.
-    {"login", "", "", "", false, false},
-    {"register", "", "login", "", false, false},
-    {"lang", "ভাষা", "profile", "profile", true, false},
-    {"pin", "লেনদেন পিন", "profile", "profile", false, false},
-    {"pass", "লগইন পাসওয়ার্ড", "profile", "profile", false, false},
-    {"phone", "মোবাইল নম্বর", "profile", "profile", false, false},
-    {"tg", "টেলিগ্রাম", "profile", "profile", false, false},
-    {"totp", "গুগল অথেনটিকেটর", "profile", "profile", true, false},
-    {"devices", "ডিভাইস", "profile", "profile", true, false},
-    {"freeze", "অ্যাকাউন্ট ব্লক", "profile", "profile", false, false},
-    {"avatar", "প্রোফাইল ছবি", "profile", "profile", true, false},
-    // Team.
-    {"members", "টিমের সদস্যদের তালিকা", "team", "team", true, false},
-    {"bizcard", "আমার বিজনেস কার্ড", "team", "team", true, true},
-    {"referrer", "আমার রেফারকারী", "profile", "profile", true, false},
-    {"missions", "বোনাস টাস্ক", "home", "home", true, true},
-    // Support and messages.
-    {"support", "গ্রাহক সেবা", "profile", "profile", true, true},
-    {"tickets", "আমার অভিযোগ", "support", "profile", true, false},
-    {"tnew", "নতুন অভিযোগ", "support", "profile", false, false},
-    {"tv", "অভিযোগ", "tickets", nullptr, false, false},
-    {"faq", "সচরাচর জিজ্ঞাসিত প্রশ্ন", "profile", "profile", true, true},
-    {"articles", "প্রবন্ধ", "profile", "profile", true, false},
-    {"notifs", "নোটিফিকেশন", "profile", "profile", true, true},
+constexpr const Route* kRoutes[] = {
+    &routes::home.row,     &routes::orders.row,    &routes::team.row,         &routes::profile.row,
+    &routes::buy.row,      &routes::task.row,      &routes::order_detail.row, &routes::ledger.row,
+    &routes::wallets.row,  &routes::addw.row,      &routes::wallet_del.row,   &routes::login.row,
+    &routes::sign_up.row,  &routes::login_2fa.row, &routes::lang.row,         &routes::pin.row,
+    &routes::pass.row,     &routes::phone.row,     &routes::tg.row,           &routes::totp.row,
+    &routes::devices.row,  &routes::freeze.row,    &routes::avatar.row,       &routes::members.row,
+    &routes::bizcard.row,  &routes::referrer.row,  &routes::missions.row,     &routes::support.row,
+    &routes::tickets.row,  &routes::tnew.row,      &routes::tv.row,           &routes::faq.row,
+    &routes::articles.row, &routes::notifs.row,    &routes::splash.row,       &routes::offline.row,
 };
 
 const QHash<QString, const Route*>& by_name() {
     static const QHash<QString, const Route*> index = [] {
         QHash<QString, const Route*> h;
-        for (const Route& r : kRoutes)
-            h.insert(QString::fromLatin1(r.name), &r);
+        for (const Route* r : kRoutes)
+            h.insert(QString::fromLatin1(r->name), r);
         return h;
     }();
     return index;
@@ -82,7 +53,7 @@ qint64 scroll_of(const QJsonValue& v) {
 
 } // namespace
 
-std::span<const Route> routes() {
+std::span<const Route* const> all() {
     return kRoutes;
 }
 

@@ -78,6 +78,8 @@ QCoro::Task<> ann_fit(Flows& flows, QObject* owner, QScrollArea* area, QWidget* 
 QCoro::Task<> ann_img(Flows& flows, Root& root, QObject* owner, ui::Picture* box, QString url,
                       double max_h) {
     Flow flow = flows.on_page(owner, box);
+    // The card goes on its window first: the picture comes through that window's kit.
+    if (!co_await flow.next_turn() || !flow.page()) co_return;
     co_await flow.wait(ui::rimg(box, url));
     if (!flow.page()) co_return;
     ui::ModalLayer* layer = layer_of(box);
@@ -179,6 +181,14 @@ void Announcer::maybe_announce() {
 
 void Announcer::show_announce(const proto::Announcement& a) {
     close_announce();
+    QWidget* layer = announce_layer(a);
+    p_.root.add_transient(layer);
+    ui::fade(layer, 0.0, 1.0, FADE_IN_MS);
+}
+
+// The card's layer, which becomes the open card. Drawn again (a new scale)
+// it is the same card: still open, its picture from the image store.
+QWidget* Announcer::announce_layer(const proto::Announcement& a) {
     // The greatest height of the picture and the text, in units.
     const double max_h = MAX_SHARE * p_.root.height() / ui::canvas_scale();
     auto* layer = new AnnounceLayer(this);
@@ -208,12 +218,14 @@ void Announcer::show_announce(const proto::Announcement& a) {
         close_announce();
     })->setObjectName(QStringLiteral("ann_btn"));
     ann_ov_ = layer;
-    p_.root.add_transient(layer);
-    ui::fade(layer, 0.0, 1.0, FADE_IN_MS);
+    const QPointer<Announcer> self(this);
+    ui::draws_again(layer,
+                    [self, a]() -> QWidget* { return self ? self->announce_layer(a) : nullptr; });
     if (picture)
         detach(ann_img(p_.flows, p_.root, this, picture, a.image, max_h));
     else
         p_.root.complete(layer, kLayerName);
+    return layer;
 }
 
 void Announcer::close_announce() {

@@ -63,6 +63,8 @@ signals:
     void closed();
 
 private:
+    QWidget* announce_layer(const proto::Announcement& a);
+
     AnnouncerParts p_;
     QPointer<ui::ModalLayer> ann_ov_;
 };

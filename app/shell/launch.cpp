@@ -90,7 +90,10 @@ Launch::Launch(LaunchParts parts, QObject* parent)
                                       p_.session, p_.net, p_.root, p_.clock, run, p_.flows})),
       notices_(std::make_unique<LiveNotices>(LiveNoticesParts{p_.session, p_.net, p_.root, p_.pages,
                                                               p_.nav, p_.clock, *announcer_, run,
-                                                              p_.flows, p_.platform})) {}
+                                                              p_.flows, p_.platform})) {
+    p_.nav.add(nav::routes::splash, [this] { splash_page(); });
+    p_.nav.add(nav::routes::offline, [this] { offline_page(); });
+}
 
 Launch::~Launch() = default;
 
@@ -99,16 +102,23 @@ void Launch::rest(Result result) {
 }
 
 void Launch::splash() {
+    p_.nav.go(nav::routes::splash);
+}
+
+void Launch::splash_page() {
     QVBoxLayout* col = centred_page(p_.pages, QStringLiteral("splash"));
     QWidget* page = p_.root.page();
     col->addWidget(ui::logo(page, 190), 0, Qt::AlignHCenter);
     col->addWidget(ui::tl(nullptr, p_.session.appname(), ui::st::display), 0, Qt::AlignHCenter);
     col->addWidget(ui::spinner(page), 0, Qt::AlignHCenter);
-    p_.pages.set_rebuild([this] { splash(); });
 }
 
 void Launch::offline_ui() {
     p_.nav.shell(false);
+    p_.nav.go(nav::routes::offline);
+}
+
+void Launch::offline_page() {
     QVBoxLayout* col = centred_page(p_.pages, QStringLiteral("offline"));
     QWidget* page = p_.root.page();
     col->addWidget(ui::logo(page, 130), 0, Qt::AlignHCenter);
@@ -123,7 +133,6 @@ void Launch::offline_ui() {
     retry->setObjectName(QStringLiteral("retry"));
     connect(retry, &QAbstractButton::clicked, this, [this] { detach(boot()); });
     col->addWidget(retry);
-    p_.pages.set_rebuild([this] { offline_ui(); });
     p_.pages.complete(QStringLiteral("offline"));
 }
 
@@ -218,7 +227,7 @@ QCoro::Task<> Launch::finish_launch(Result result) {
             if (!p_.flows.closed() && !p_.session.signed_in()) rest(Result::Auth);
             co_return;
         }
-        if (!restored && !p_.root.page()) p_.nav.go(QStringLiteral("home"));
+        if (!restored && !p_.root.page()) p_.nav.go(nav::routes::home);
         start_followers();
         break;
     }
@@ -228,7 +237,7 @@ QCoro::Task<> Launch::finish_launch(Result result) {
     case Result::Auth:
     case Result::Login:
         p_.nav.shell(false);
-        p_.nav.go(QStringLiteral("login"));
+        p_.nav.go(nav::routes::login);
         if (!p_.session.st.ref_done && p_.invite) detach(p_.invite->ref_first_run());
         break;
     case Result::Update:
@@ -259,7 +268,7 @@ QCoro::Task<> Launch::start() {
         co_return rest(Result::Offline);
     }
     p_.nav.shell(true);
-    p_.nav.go(QStringLiteral("home"));
+    p_.nav.go(nav::routes::home);
     start_followers();
     rest(Result::Ok);
 }
@@ -276,7 +285,7 @@ void Launch::logout() {
     announcer_->close_announce();
     p_.session.sign_out();
     p_.nav.shell(false);
-    p_.nav.go(QStringLiteral("login"));
+    p_.nav.go(nav::routes::login);
 }
 
 void Launch::went_background() {

@@ -77,6 +77,8 @@ public:
     QCoro::Task<> boot();
     QCoro::Task<> finish_launch(Result result);
     QCoro::Task<> start();
+    // The launch's own pages: the splash, and the page of a start that
+    // found no connection.
     void splash();
     void offline_ui();
     void logout();
@@ -96,6 +98,8 @@ signals:
     void resting(zarnel::Launch::Result result);
 
 private:
+    void splash_page();
+    void offline_page();
     void rest(Result result);
     void start_followers();
 

@@ -196,6 +196,17 @@ QCoro::Task<> LiveNotices::live_poll() {
 
 void LiveNotices::live_banner(const QString& title, const QString& body) {
     if (live_ban_) retire(live_ban_);
+    QWidget* layer = banner_layer(title, body, p_.clock.mono_ms() + BANNER_MS);
+    p_.root.add_transient(layer);
+    ui::alert(layer);
+    ui::fade(layer, 0.0, 1.0, BANNER_FADE_MS);
+    ui::kit_of(&p_.root).play(QStringLiteral("ok"));
+    p_.root.complete(layer, QStringLiteral("live_banner"));
+}
+
+// The banner's layer, gone at `until` on the clock; it becomes the banner
+// shown, drawn again (a new scale) with the time it had left.
+QWidget* LiveNotices::banner_layer(const QString& title, const QString& body, qint64 until) {
     ui::Button* card = banner_card(title, body);
     auto* layer = new BannerLayer(card, p_.pages.safe_top());
     ui::set_role(layer, ui::Role::Alert);
@@ -204,21 +215,20 @@ void LiveNotices::live_banner(const QString& title, const QString& body) {
         retire(layer);
         open_notifs();
     });
-    p_.root.add_transient(layer);
-    ui::alert(layer);
-    ui::fade(layer, 0.0, 1.0, BANNER_FADE_MS);
-    ui::Kit& kit = ui::kit_of(&p_.root);
-    kit.play(QStringLiteral("ok"));
     const QPointer<QWidget> guard(layer);
-    p_.clock.after(BANNER_MS, layer, [guard] {
+    p_.clock.after(int(std::max<qint64>(0, until - p_.clock.mono_ms())), layer, [guard] {
         if (guard) retire(guard);
     });
-    p_.root.complete(layer, QStringLiteral("live_banner"));
+    const QPointer<LiveNotices> self(this);
+    ui::draws_again(layer, [self, title, body, until]() -> QWidget* {
+        return self ? self->banner_layer(title, body, until) : nullptr;
+    });
+    return layer;
 }
 
 void LiveNotices::open_notifs() {
     if (!p_.session.signed_in() || p_.announcer.ov_open()) return;
-    p_.nav.go(QStringLiteral("notifs"));
+    p_.nav.go(nav::routes::notifs);
 }
 
 // ---------------------------------------------------------------- push

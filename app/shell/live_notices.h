@@ -67,6 +67,7 @@ public:
     bool perm_asking() const { return perm_asking_; }
 
 private:
+    QWidget* banner_layer(const QString& title, const QString& body, qint64 until);
     QCoro::Task<> run_loop();
     QCoro::Task<> register_token(QString token);
     QCoro::Task<> ask_later();

@@ -2,9 +2,7 @@
 
 #include "logic/busy.h"
 #include "logic/clock.h"
-#include "logic/json.h"
 #include "logic/links.h"
-#include "logic/nav.h"
 #include "logic/session.h"
 #include "platform/platform.h"
 #include "shell/announce.h"
@@ -19,7 +17,6 @@
 #include "ui/touch.h"
 
 #include <QApplication>
-#include <QJsonObject>
 #include <QUrl>
 
 namespace zarnel {
@@ -31,81 +28,116 @@ constexpr int RESTORE_SCROLL_MS = 600;
 // A rebuild waits this long for a change the member started to end.
 constexpr int RESCALE_RETRY_MS = 150;
 
-// What a page's argument is saved as: an object's "id", or the value itself,
-// as text.
-QString saved_text(const QJsonValue& arg) {
-    return json::id_text(arg.isObject() ? arg.toObject().value(QStringLiteral("id")) : arg);
-}
-
 } // namespace
 
-Navigator::Navigator(NavigatorParts parts, QObject* parent) : QObject(parent), p_(parts) {
+Navigator::Navigator(NavigatorParts parts, QObject* parent)
+    : QObject(parent), p_(parts), state_(new QObject(this)) {
     connect(&p_.root, &Root::back_pressed, this, &Navigator::on_back);
-    connect(&p_.pages, &PageHost::back_button, this, [this](const QString& r) { go(r); });
+    connect(&p_.pages, &PageHost::back_button, this, [this](const QString& r) {
+        if (const nav::Route* row = nav::route(r)) open(*row);
+    });
     connect(&p_.pages, &PageHost::rescale_due, this, &Navigator::rescale);
     connect(&p_.flows, &Flows::reread_elsewhere, this, &Navigator::redraw_from_records);
 }
 
-void Navigator::add(const QString& route, Builder builder) {
-    builders_.insert(route, std::move(builder));
+void Navigator::add_builder(const nav::Route& row, Builder build) {
+    builders_.insert(QString::fromLatin1(row.name), std::move(build));
 }
 
-void Navigator::add_restorer(const QString& route, Restorer restorer) {
-    restorers_.insert(route, std::move(restorer));
+void Navigator::add_restorer_of(const nav::Route& row, Restore restore) {
+    restorers_.insert(QString::fromLatin1(row.name), std::move(restore));
+}
+
+bool Navigator::builds(const nav::Route& row) const {
+    return builders_.contains(QString::fromLatin1(row.name));
+}
+
+QStringList Navigator::built() const {
+    return builders_.keys();
 }
 
 void Navigator::shell(bool show_nav) {
+    frame(show_nav, Layers::dropped);
+}
+
+void Navigator::frame(bool show_nav, Layers layers) {
     TabBar* bar = show_nav ? new TabBar : nullptr;
-    if (bar) connect(bar, &TabBar::chosen, this, [this](const QString& r) { go(r); });
+    if (bar)
+        connect(bar, &TabBar::chosen, this, [this](const QString& r) {
+            if (const nav::Route* row = nav::route(r)) open(*row);
+        });
     bar_ = bar;
-    p_.pages.new_frame(bar);
+    p_.pages.new_frame(bar, layers);
 }
 
-void Navigator::go(const QString& route, const QJsonValue& arg) {
-    current_ = route;
-    p_.store.save(route, restorers_.contains(route) ? saved_text(arg) : QString());
-    const nav::Route* row = nav::route(route);
-    // A page opened from inside another one leaves the bar as it is.
-    if (bar_ && (!row || row->lights)) bar_->light(nav::highlight(route));
-    if (!row) return;
-    if (const auto it = builders_.constFind(route); it != builders_.constEnd())
-        (*it)(arg);
-    else
-        titled_page(route);
-    // Unless the page said how it is built again, it is by going to it again.
-    if (!p_.pages.rebuild()) p_.pages.set_rebuild([this, route, arg] { go(route, arg); });
+void Navigator::open(const nav::Route& row) {
+    visit(row, {});
 }
 
-// The frame and the current page built again at the window's new scale, at
-// the same place, with what the member typed. A change the member started is
-// let end first: its page must still be there when the answer comes.
-void Navigator::rescale() {
-    if (p_.busy.busy_n() > 0) {
-        p_.clock.after(RESCALE_RETRY_MS, this, [this] { rescale(); });
-        return;
+void Navigator::visit(const nav::Route& row, std::any arg) {
+    current_ = QString::fromLatin1(row.name);
+    arg_ = std::move(arg);
+    if (row.remembered) {
+        const auto restore = restorers_.constFind(current_);
+        p_.store.save(current_,
+                      restore != restorers_.constEnd() ? restore->saved_as(arg_) : QString());
     }
-    const std::function<void()> build = p_.pages.rebuild();
-    if (!build) {
-        // The update overlay covers a page that cannot be rebuilt (the splash
-        // of a launch it stopped): it still follows the new scale.
+    // A page opened from inside another one leaves the bar as it is.
+    if (row.lights) lit_ = QString::fromLatin1(row.lights);
+    if (bar_) bar_->light(lit_);
+    fresh_state();
+    build();
+}
+
+void Navigator::fresh_state() {
+    delete state_;
+    state_ = new QObject(this);
+}
+
+void Navigator::build() {
+    if (const auto it = builders_.constFind(current_); it != builders_.constEnd())
+        (*it)(arg_);
+    else
+        titled_page(current_);
+}
+
+void Navigator::reload() {
+    p_.pages.keep_scroll();
+    fresh_state();
+    build();
+}
+
+void Navigator::redraw() {
+    if (!p_.root.page()) {
+        // No page yet (a frame waiting for its first one): the update
+        // overlay still follows the new scale.
         p_.updater.rescale();
         return;
     }
     const PageMemo memo = memo_of(p_.root.page());
     p_.pages.keep_scroll();
-    shell(bool(bar_));
-    if (bar_) bar_->light(nav::highlight(current_));
+    frame(bool(bar_), Layers::drawn_again);
+    if (bar_) bar_->light(lit_);
     build();
     recall(memo, p_.root.page());
     p_.updater.rescale();
+}
+
+// At the window's new scale. A change the member started is let end first:
+// its page must still be there when the answer comes.
+void Navigator::rescale() {
+    if (p_.busy.busy_n() > 0) {
+        p_.clock.after(RESCALE_RETRY_MS, this, [this] { rescale(); });
+        return;
+    }
+    redraw();
 }
 
 // The records changed under a page drawn from them (a change sent from a
 // page the member has left): it is drawn again where it was, with what the
 // member typed.
 void Navigator::redraw_from_records() {
-    const std::function<void()> build = p_.pages.rebuild();
-    if (!p_.pages.shown_from_records() || !build) return;
+    if (!p_.pages.shown_from_records()) return;
     const PageMemo memo = memo_of(p_.root.page());
     p_.pages.keep_scroll();
     build();
@@ -126,9 +158,8 @@ void Navigator::on_back() {
         f->clearFocus();
         return;
     }
-    if (const QString back = p_.pages.back_route(); !back.isEmpty()) return go(back);
-    if (p_.session.signed_in() && current_ != QLatin1String("home"))
-        return go(QStringLiteral("home"));
+    if (const nav::Route* back = nav::route(p_.pages.back_route())) return open(*back);
+    if (p_.session.signed_in() && current_ != QLatin1String("home")) return go(nav::routes::home);
     const qint64 now = p_.clock.mono_ms();
     if (last_back_ && now - *last_back_ < EXIT_PRESS_MS) {
         p_.platform.quit();
@@ -148,11 +179,11 @@ QCoro::Task<bool> Navigator::restore_nav() {
     if (!e) co_return false;
     if (restorers_.contains(e->name)) {
         Flow flow = p_.flows.of_session(this);
-        const Restorer restore = restorers_.value(e->name);
-        const bool reopened = co_await flow.wait(restore(e->arg));
+        const Restorer reopen = restorers_.value(e->name).reopen;
+        const bool reopened = co_await flow.wait(reopen(e->arg));
         if (!reopened || !flow.session()) co_return false;
     } else if (nav::restorable(e->name)) {
-        go(e->name);
+        open(*nav::route(e->name));
     } else {
         co_return false;
     }
@@ -171,7 +202,7 @@ void Navigator::open_link(const QString& link) {
         links::open(p_.platform, links::Place::Banner, QUrl(link));
         return;
     }
-    if (nav::link_route(link)) go(link);
+    if (nav::link_route(link)) open(*nav::route(link));
 }
 
 } // namespace zarnel

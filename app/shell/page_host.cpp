@@ -113,7 +113,7 @@ PageHost::PageHost(Root& root, Platform& platform, ui::Touch* touch, QObject* pa
     });
 }
 
-void PageHost::new_frame(QWidget* bar) {
+void PageHost::new_frame(QWidget* bar, Layers layers) {
     auto* frame = new QWidget;
     frame->setObjectName(QStringLiteral("frame"));
     auto* col = new QVBoxLayout(frame);
@@ -129,7 +129,7 @@ void PageHost::new_frame(QWidget* bar) {
         bar->setParent(frame);
         col->addWidget(bar);
     }
-    root_.set_frame(frame, body, bar);
+    root_.set_frame(frame, body, bar, layers);
     built_scale_ = ui::canvas_scale();
     resize_units_.reset();
     relayout();
@@ -262,21 +262,12 @@ void PageHost::hold_place() {
     if (!resize_units_) resize_units_ = scroll_offset() / built_or_current_scale();
 }
 
-void PageHost::set_rebuild(std::function<void()> build) {
-    rebuild_ = Rebuild{root_.page(), std::move(build)};
-}
-
 void PageHost::shows_records() {
     records_page_ = root_.page();
 }
 
 bool PageHost::shown_from_records() const {
     return records_page_ && records_page_ == root_.page();
-}
-
-std::function<void()> PageHost::rebuild() const {
-    if (!rebuild_.page || rebuild_.page != root_.page()) return {};
-    return rebuild_.build;
 }
 
 // Every size the window takes while it is dragged would rebuild the page:

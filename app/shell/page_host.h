@@ -2,18 +2,18 @@
 // The page host: the frame under the root's layers, the standard scrolling
 // page every screen starts with, the side margins that keep content at most
 // MAXW wide, the safe-area insets, the fade of a new page, where a new page
-// opens scrolled to, and the rebuild of the current page at a new scale.
+// opens scrolled to, and when the current page is due at a new scale.
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QScrollArea>
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <optional>
 
 namespace zarnel {
 
+enum class Layers;
 class Platform;
 class Root;
 namespace ui {
@@ -31,8 +31,9 @@ public:
     PageHost(Root& root, Platform& platform, ui::Touch* touch, QObject* parent = nullptr);
 
     // A new frame: the page host filling the height, with `bar` (when given)
-    // under it. The old frame goes with its page and every transient layer.
-    void new_frame(QWidget* bar);
+    // under it. The old frame goes with its page; its transient layers go
+    // too, or are drawn again on the new one (Root::set_frame).
+    void new_frame(QWidget* bar, Layers layers);
 
     // A fresh standard page titled `title` (shown through T) with a back
     // button leading to `back` when given; returns its content column. The
@@ -70,10 +71,6 @@ public:
     // itself.)
     void keep_scroll();
 
-    // How the current page is built again, at a new canvas scale: given by
-    // whoever built it, right after. A page without it keeps its old scale.
-    void set_rebuild(std::function<void()> build);
-    std::function<void()> rebuild() const;
     // The current page is drawn from the member's records alone (no server
     // call): when a flow re-reads them, it is drawn again.
     void shows_records();
@@ -106,10 +103,6 @@ private:
         QString page;
         int offset = 0;
     };
-    struct Rebuild {
-        QPointer<QWidget> page;
-        std::function<void()> build;
-    };
 
     int opening_offset(const QString& name, const QString& back);
     double built_or_current_scale() const;
@@ -126,7 +119,6 @@ private:
     double kept_units_ = -1;
     std::optional<double> resize_units_;
     Return return_;
-    Rebuild rebuild_;
     QPointer<QWidget> records_page_;
     double built_scale_ = 0;
     int resize_n_ = 0;

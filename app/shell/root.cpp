@@ -1,5 +1,6 @@
 #include "shell/root.h"
 
+#include "ui/builders.h"
 #include "ui/guard.h"
 #include "ui/style.h"
 
@@ -18,7 +19,9 @@ Root::Root(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
 }
 
-void Root::set_frame(QWidget* frame, QWidget* body, QWidget* bar) {
+void Root::set_frame(QWidget* frame, QWidget* body, QWidget* bar, Layers layers) {
+    const QList<QWidget*> again =
+        layers == Layers::drawn_again ? transients_drawn_again() : QList<QWidget*>();
     for (auto& t : transients_)
         retire(t);
     transients_.clear();
@@ -32,7 +35,18 @@ void Root::set_frame(QWidget* frame, QWidget* body, QWidget* bar) {
     fit(frame);
     frame->show();
     frame->lower();
+    for (QWidget* layer : again)
+        add_transient(layer);
     raise_kept();
+}
+
+// The transient layers drawn again at the current scale, bottom first.
+QList<QWidget*> Root::transients_drawn_again() const {
+    QList<QWidget*> again;
+    for (QObject* c : children())
+        if (auto* w = qobject_cast<QWidget*>(c); w && transients_.contains(w))
+            if (QWidget* layer = ui::drawn_again(w)) again.append(layer);
+    return again;
 }
 
 void Root::set_page(QWidget* page) {

@@ -9,14 +9,20 @@
 
 namespace zarnel {
 
+// What a new frame does with the transient layers of the one it replaces:
+// drops them (a new session, a new start), or draws each again on itself
+// (the same page at a new scale or in a new language).
+enum class Layers { dropped, drawn_again };
+
 class Root : public QWidget, public ui::LayerHost {
     Q_OBJECT
 public:
     explicit Root(QWidget* parent = nullptr);
 
-    // Puts a new frame in place, dropping the old one with its page and every
-    // transient layer; the kept layers stay on top.
-    void set_frame(QWidget* frame, QWidget* body, QWidget* bar);
+    // Puts a new frame in place, dropping the old one with its page; its
+    // transient layers go, or are drawn again in their order; the kept
+    // layers stay on top.
+    void set_frame(QWidget* frame, QWidget* body, QWidget* bar, Layers layers = Layers::dropped);
     bool has_frame() const { return frame_ != nullptr; }
     QWidget* body() const { return body_; }
     QWidget* bar() const { return bar_; }
@@ -53,6 +59,7 @@ protected:
 
 private:
     void fit(QWidget* layer);
+    QList<QWidget*> transients_drawn_again() const;
     void raise_kept();
 
     QPointer<QWidget> frame_;

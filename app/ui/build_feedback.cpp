@@ -4,6 +4,7 @@
 #include "logic/clock.h"
 #include "ui/access.h"
 #include "ui/builders.h"
+#include "ui/guard.h"
 #include "ui/icons.h"
 #include "ui/kit.h"
 
@@ -225,23 +226,33 @@ Panel* toast_bubble(const QString& m, bool good) {
     return bubble;
 }
 
+// The layer of a toast that ends at `until` on the kit clock of `host`.
+QWidget* toast_layer(QWidget* host, const QString& m, bool good, qint64 until) {
+    auto* layer = new ToastLayer(host, toast_bubble(m, good));
+    layer->setProperty("sound", good ? QStringLiteral("ok") : QStringLiteral("err"));
+    Clock& clock = kit_of(host).clock();
+    QPointer<QWidget> guard(layer);
+    clock.after(int(std::max<qint64>(0, until - clock.mono_ms())), layer, [guard] {
+        if (!guard) return;
+        guard->hide();
+        guard->deleteLater();
+    });
+    draws_again(layer, [host = QPointer<QWidget>(host), m, good, until]() -> QWidget* {
+        return host ? toast_layer(host, m, good, until) : nullptr;
+    });
+    return layer;
+}
+
 } // namespace
 
 QWidget* toast(QWidget* on, const QString& m, bool good) {
     QWidget* host = host_of(on);
     if (!host) return nullptr;
-    auto* layer = new ToastLayer(host, toast_bubble(m, good));
-    layer->setProperty("sound", good ? QStringLiteral("ok") : QStringLiteral("err"));
+    QWidget* layer = toast_layer(host, m, good, kit_of(host).clock().mono_ms() + TOAST_MS);
     // Above everything already on screen, modal layers included.
     add_layer(host, layer, true);
     alert(layer->findChild<QWidget*>(QStringLiteral("toast_bubble")));
     kit_of(host).play(layer->property("sound").toString());
-    QPointer<QWidget> guard(layer);
-    kit_of(host).clock().after(TOAST_MS, layer, [guard] {
-        if (!guard) return;
-        guard->hide();
-        guard->deleteLater();
-    });
     return layer;
 }
 
@@ -361,17 +372,13 @@ private:
     double scale_ = 1.0;
 };
 
-} // namespace
-
-QWidget* celebrate(QWidget* on, const QString& title, const QString& sub) {
-    QWidget* host = host_of(on);
-    if (!host) return nullptr;
+// The celebration's layer, its disc at full size.
+ModalLayer* celebration_layer(const QString& title, const QString& sub) {
     auto* layer = new ModalLayer(0.55);
     layer->setObjectName(QString::fromLatin1(CELEBRATE));
     layer->setProperty("sound", QStringLiteral("ok"));
     Box* col = layer->column();
-    auto* disc = new CheckDisc(col);
-    col->lay()->addWidget(disc, 0, Qt::AlignHCenter);
+    col->lay()->addWidget(new CheckDisc(col), 0, Qt::AlignHCenter);
     lbl(col, title, st::figure, Qt::AlignHCenter)->setObjectName(QStringLiteral("title"));
     Label* s = lbl(col, sub, st::field_label, Qt::AlignHCenter);
     s->setObjectName(QStringLiteral("sub"));
@@ -380,11 +387,22 @@ QWidget* celebrate(QWidget* on, const QString& title, const QString& sub) {
     Button* ok = cbtn(
         col, QStringLiteral("ঠিক আছে"), [self] { celebrate_close(self); }, st::ok_button);
     ok->setObjectName(QStringLiteral("celebrate_ok"));
+    draws_again(layer, [title, sub]() -> QWidget* { return celebration_layer(title, sub); });
+    return layer;
+}
+
+} // namespace
+
+QWidget* celebrate(QWidget* on, const QString& title, const QString& sub) {
+    QWidget* host = host_of(on);
+    if (!host) return nullptr;
+    ModalLayer* layer = celebration_layer(title, sub);
     add_layer(host, layer, false);
     kit_of(host).play(layer->property("sound").toString());
     fade(layer, 0.0, 1.0, 200);
-    QPointer<CheckDisc> d(disc);
-    grow(disc, 0.85, 320, [d](double v) {
+    QPointer<CheckDisc> d(
+        dynamic_cast<CheckDisc*>(layer->findChild<QWidget*>(QStringLiteral("celebrate_disc"))));
+    grow(d, 0.85, 320, [d](double v) {
         if (d) d->set_scale(v);
     });
     return layer;
@@ -399,6 +417,42 @@ void celebrate_close(QWidget* on) {
     ModalLayer* layer = layers.last();
     layer->setObjectName(QString::fromLatin1(CLOSING));
     layer->fade_away(180);
+}
+
+// ---------------------------------------------------------------- drawn again
+
+namespace {
+
+// Held by a transient layer: how it is drawn again.
+class Redraw : public QObject {
+public:
+    Redraw(QObject* layer, std::function<QWidget*()> draw)
+        : QObject(layer), draw_(std::move(draw)) {}
+    QWidget* draw() const { return draw_ ? draw_() : nullptr; }
+
+private:
+    std::function<QWidget*()> draw_;
+};
+
+// A plain QObject: found by its type, which qobject_cast cannot tell.
+Redraw* redraw_of(const QWidget* layer) {
+    for (QObject* c : layer->children())
+        if (auto* r = dynamic_cast<Redraw*>(c)) return r;
+    return nullptr;
+}
+
+} // namespace
+
+void draws_again(QWidget* layer, std::function<QWidget*()> draw) {
+    delete redraw_of(layer);
+    new Redraw(layer, std::move(draw));
+}
+
+QWidget* drawn_again(QWidget* layer) {
+    if (!layer || is_retired(layer) || layer->isHidden()) return nullptr;
+    if (auto* modal = qobject_cast<ModalLayer*>(layer); modal && modal->closing()) return nullptr;
+    const Redraw* redraw = redraw_of(layer);
+    return redraw ? redraw->draw() : nullptr;
 }
 
 } // namespace zarnel::ui

@@ -411,6 +411,13 @@ private:
     Box* column_;
 };
 
+// How the transient layer `layer` is drawn again on a new frame (a new scale
+// or language): `draw` builds its like as it stands now, at the current
+// scale, not yet added to a window, without its sound or its opening motion.
+void draws_again(QWidget* layer, std::function<QWidget*()> draw);
+// `layer` drawn again; nullptr when it has no way to be or is on its way out.
+QWidget* drawn_again(QWidget* layer);
+
 // Fades `w` between two opacities; `done` runs after, while `w` lives.
 void fade(QWidget* w, double from, double to, int ms, std::function<void()> done = {});
 

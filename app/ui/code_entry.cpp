@@ -116,6 +116,14 @@ void on_edit(const Otp& o, const std::function<void(const QString&)>& on_done,
 
 // ---------------------------------------------------------------- OtpEdit
 
+void OtpEdit::put_back(const QString& digits) {
+    const QString kept = ascii_digits(digits);
+    if (kept.size() >= OTP_LEN) return;
+    setText(kept);
+    end(false);
+    emit digits_put_back();
+}
+
 OtpEdit::OtpEdit(QWidget* parent) : QLineEdit(parent) {
     setObjectName(QStringLiteral("otp_entry"));
     setMaxLength(OTP_LEN);
@@ -240,6 +248,11 @@ Otp otp_input(QWidget* parent, std::function<void(const QString&)> on_done, cons
         if (le) repaint(le, boxes, *st);
     };
     QObject::connect(le, &OtpEdit::focus_changed, le, o.refresh);
+    QObject::connect(le, &OtpEdit::digits_put_back, le, [o] {
+        if (!o.le) return;
+        o.st->txt = o.le->text();
+        o.refresh();
+    });
     QObject::connect(
         le, &QLineEdit::textEdited, le,
         [o, on_done = std::move(on_done)](const QString& typed) { on_edit(o, on_done, typed); });

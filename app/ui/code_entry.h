@@ -47,9 +47,13 @@ class OtpEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit OtpEdit(QWidget* parent = nullptr);
+    // Puts back the digits a redraw of the page kept, sending nothing. A
+    // complete code is not put back: it was sent when it was typed.
+    void put_back(const QString& digits);
 
 signals:
     void focus_changed();
+    void digits_put_back();
 
 protected:
     void paintEvent(QPaintEvent*) override {}

@@ -26,6 +26,7 @@
 #include "shell/page_host.h"
 #include "shell/root.h"
 #include "support/app_run.h"
+#include "support/open_page.h"
 #include "support/reply_gate.h"
 #include "support/schedules.h"
 #include "support/tap.h"
@@ -294,25 +295,26 @@ private:
         Navigator& nav = r_.app->nav();
         const QString route = QString::fromLatin1(change_.route);
         if (a == QLatin1String("task_confirm") || a == QLatin1String("task_cancel")) {
-            nav.go(QStringLiteral("task"), task_);
+            zarnel::test::open_page(nav, QStringLiteral("task"), task_);
             if (a == QLatin1String("task_confirm"))
                 return type(QStringLiteral("hash"), QStringLiteral("0x") + QString(64, 'a'));
             return true;
         }
         if (a == QLatin1String("wallet_del")) {
-            nav.go(QStringLiteral("wallets"));
+            nav.go(nav::routes::wallets);
             return rest() && press(QStringLiteral("delete_btn")) && rest() &&
                    type(QStringLiteral("del_pin"), QStringLiteral("1234"));
         }
         if (a == QLatin1String("ticket_reply")) {
-            nav.go(QStringLiteral("tickets"));
+            nav.go(nav::routes::tickets);
             if (!rest() || !press(QStringLiteral("ticket_card")) || !rest()) return false;
             auto* box = find<QTextEdit>(QStringLiteral("reply_box"));
             if (!box) return fault(QStringLiteral("no reply box"));
             box->setPlainText(QStringLiteral("Still waiting"));
             return true;
         }
-        if (!change_.signed_out || route != QLatin1String("login")) nav.go(route);
+        if (!change_.signed_out || route != QLatin1String("login"))
+            zarnel::test::open_page(nav, route);
         if (!rest()) return false;
         return fill(a);
     }

@@ -269,7 +269,7 @@ class TestDisk : public QObject {
         counts.launch = attempts.take();
         QCOMPARE(toast_texts(m.r.app->root()), QStringList());
 
-        m.r.app->nav().go(QStringLiteral("home"));
+        m.r.app->nav().go(nav::routes::home);
         QVERIFY(m.r.settle([&] { return m.on_home(); }));
         QVERIFY(m.banner());
         // The first banner's picture from the disk cache; the server has none.
@@ -286,7 +286,7 @@ class TestDisk : public QObject {
         counts.second_banner = attempts.take();
         QCOMPARE(toast_texts(m.r.app->root()), QStringList());
 
-        m.r.app->nav().go(QStringLiteral("lang"));
+        m.r.app->nav().go(nav::routes::lang);
         QVERIFY(m.press(m.part(QStringLiteral("lang:zh"))));
         QCOMPARE(i18n::lang(), QStringLiteral("zh"));
         QCOMPARE(m.r.page(), QStringLiteral("lang"));
@@ -301,7 +301,7 @@ class TestDisk : public QObject {
 
     // The next saves after the disk took writes again.
     void next_saves_write(Member& m) {
-        m.r.app->nav().go(QStringLiteral("profile"));
+        m.r.app->nav().go(nav::routes::profile);
         QVERIFY(m.r.settle([&] { return m.part(QStringLiteral("row_sound")) != nullptr; }));
         QCoreApplication::processEvents(); // widgets added to a shown page show on the next turn
         QVERIFY(m.press(m.part(QStringLiteral("row_sound"))));
@@ -371,7 +371,7 @@ private slots:
         }
         QCOMPARE(sound.home, 1);          // nav.cfg
         QCOMPARE(sound.second_banner, 1); // the downloaded picture
-        QCOMPARE(sound.language, 3);      // s.cfg, and nav.cfg as the page opens and reopens
+        QCOMPARE(sound.language, 2);      // nav.cfg as the page opens, and s.cfg
         QCOMPARE(sound.idle, 0);
         server.resetBetweenTests();
         init();

@@ -505,8 +505,7 @@ private:
             faults_ << QStringLiteral("%1 is still loading with every answer in (in %2)")
                            .arg(r_.page(), in.join(QStringLiteral(" < ")));
         }
-        const std::function<void()> build = r_.app->pages().rebuild();
-        if (!build || !page) return;
+        if (!page) return;
         // A session the server has ended answers the rebuild with "auth": it
         // signs out, which says nothing of the page shown.
         if (ended_ && !!r_.app->session().signed_in()) return;
@@ -531,7 +530,7 @@ private:
         if (!painted_and_quiet()) return;
         const QString before = fingerprint(page);
         gate_.pass_through = true;
-        build();
+        r_.app->nav().reload();
         if (!painted_and_quiet() || !wait_real([this] { return r_.app->net().in_flight() == 0; }) ||
             !painted_and_quiet())
             return;

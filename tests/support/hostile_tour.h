@@ -310,7 +310,7 @@ private:
 
     QString opened(AppRun& r, const QString& route, const QJsonValue& arg = {}) {
         acting();
-        r.app->nav().go(route, arg);
+        open_page(r.app->nav(), route, arg);
         return shown(r, route);
     }
 

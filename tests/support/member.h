@@ -7,6 +7,7 @@
 #include "support/app_run.h"
 #include "support/idle.h"
 #include "support/lookup.h"
+#include "support/open_page.h"
 #include "support/tap.h"
 #include "ui/guard.h"
 
@@ -87,7 +88,7 @@ struct MemberApp {
     Navigator& nav() { return r.app->nav(); }
     // Opens `route` (with `arg`); the new page's widgets show once events run.
     void go(const QString& route, const QJsonValue& arg = {}) {
-        r.app->nav().go(route, arg);
+        open_page(r.app->nav(), route, arg);
         QCoreApplication::processEvents();
     }
     // Opens `route` and waits until it is idle there.

@@ -126,7 +126,7 @@ ui::Box* Auth::auth_screen(const QString& title, const QString& subtitle, bool b
     ui::Box* row = ui::hb(head, 16);
     if (back) {
         ui::sqbtn(row, QStringLiteral("left"), [this] {
-            p_.nav.go(QStringLiteral("login"));
+            p_.nav.go(nav::routes::login);
         })->setObjectName(QStringLiteral("back"));
     } else {
         auto* none = ui::decor(new QWidget);
@@ -192,7 +192,7 @@ void Auth::login_ui() {
     ui::Box* row = ui::hb(nullptr, 10);
     ui::tl(row, QStringLiteral("অ্যাকাউন্ট নেই?"), ui::st::field_label);
     text_link(row, QStringLiteral("নিবন্ধন করুন"), [this] {
-        p_.nav.go(QStringLiteral("register"));
+        p_.nav.go(nav::routes::sign_up);
     })->setObjectName(QStringLiteral("register_link"));
     ui::attach(col, row, Qt::AlignHCenter);
     footer(col);
@@ -212,30 +212,17 @@ QCoro::Task<> Auth::do_login(QString email, QString password) {
         co_return;
     }
     if (!r.outcome.ok && r.outcome.kind == proto::ReplyError::TwoFactor) {
-        if (flow.opens()) login_2fa(email, password);
+        if (flow.opens()) p_.nav.go(nav::routes::login_2fa, {email, password});
         co_return;
     }
     ui::toast(&p_.root, r.outcome.error_text());
 }
 
-namespace {
-
-// The two-factor page's state: the sign-in it completes. It dies with its
-// page, so leaving the page forgets the password.
-struct TwoFactorPage : QObject {
-    TwoFactorPage(QObject* page, const QString& e, const QString& p)
-        : QObject(page), email(e), password(p) {}
-    QString email;
-    QString password;
-};
-
-} // namespace
-
-void Auth::login_2fa(const QString& email, const QString& password) {
+// The password stays with the page's argument: leaving the page forgets it.
+void Auth::login_2fa(const nav::SignIn& sign_in) {
     ui::Box* col = auth_screen(i18n::T(QStringLiteral("দ্বি-স্তরীয় যাচাই")),
                                i18n::T(kCodeInstruction), true, QStringLiteral("login_2fa"));
     QWidget* page = p_.root.page();
-    auto* state = new TwoFactorPage(page, email, password);
     auto* badge = new ui::Panel(nullptr, ui::sbx(ui::YL, 66));
     badge->setObjectName(QStringLiteral("badge"));
     badge->setFixedSize(ui::px(132), ui::px(132));
@@ -245,11 +232,10 @@ void Auth::login_2fa(const QString& email, const QString& password) {
     ui::attach(col, ui::ig(badge), Qt::AlignHCenter);
     // The entry's handler needs the entry's own record, known only once built.
     auto otp = std::make_shared<ui::Otp>();
-    const QPointer<TwoFactorPage> sent(state);
     *otp = ui::otp_input(
         col,
-        [this, otp, sent](const QString& code) {
-            if (sent) detach(login_code(sent->email, sent->password, code, *otp));
+        [this, otp, sign_in](const QString& code) {
+            detach(login_code(sign_in.email, sign_in.password, code, *otp));
         },
         QStringLiteral("৬ সংখ্যার কোড"));
     ui::lbl(col, QStringLiteral("কোড প্রতি ৩০ সেকেন্ডে বদলায়। কোড না মিললে অ্যাপের নতুন কোডটি দিন।"),
@@ -257,7 +243,6 @@ void Auth::login_2fa(const QString& email, const QString& password) {
         ->setObjectName(QStringLiteral("hint"));
     const ui::Otp entry = *otp;
     p_.clock.after(CODE_FOCUS_MS, page, [entry] { ui::otp_focus(entry); });
-    p_.pages.set_rebuild([this, email, password] { login_2fa(email, password); });
     p_.pages.complete(QStringLiteral("login_2fa"));
 }
 
@@ -360,16 +345,6 @@ QCoro::Task<> Auth::do_register(QString email, QString invite, QString password,
     if (bonus > 0)
         ui::celebrate(&p_.root, QStringLiteral("স্বাগতম বোনাস!"),
                       i18n::Tf(QStringLiteral("$%s আপনার ব্যালেন্সে যোগ হয়েছে।"), {fmt_n(bonus)}));
-}
-
-void Auth::rebuild_page() {
-    const QString shown = p_.root.page_name();
-    if (shown == QLatin1String("register")) return register_ui();
-    if (const auto* tfa = ui::page_state<TwoFactorPage>(p_.root.page())) {
-        const QString email = tfa->email, password = tfa->password;
-        return login_2fa(email, password);
-    }
-    login_ui();
 }
 
 } // namespace zarnel

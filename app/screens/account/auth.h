@@ -1,6 +1,7 @@
 #pragma once
 // The signed-out pages: sign-in, the two-factor code step and registration,
 // all in the signed-out frame (drawn header, white sheet with the form).
+#include "logic/nav.h"
 #include "screens/parts.h"
 
 #include <QObject>
@@ -38,15 +39,12 @@ public:
     // Route `login`.
     void login_ui();
     QCoro::Task<> do_login(QString email, QString password);
-    void login_2fa(const QString& email, const QString& password);
+    // Route `login_2fa`: the code that completes `sign_in`.
+    void login_2fa(const nav::SignIn& sign_in);
     QCoro::Task<> login_code(QString email, QString password, QString code, ui::Otp otp);
     // Route `register`.
     void register_ui();
     QCoro::Task<> do_register(QString email, QString invite, QString password, QString password2);
-
-    // After a language pick: the same signed-out page again, its fields empty
-    // (the two-factor page keeps the e-mail and password it holds).
-    void rebuild_page();
 
 private:
     void footer(QWidget* col);

@@ -125,7 +125,6 @@ void Devices::devices_ui() {
         ui::st::destructive.with_icon(QStringLiteral("logout")));
     logout_all->setObjectName(QStringLiteral("logout_all_btn"));
     p_.flows.sent_by(Intent::of(QStringLiteral("logout_all")), logout_all);
-    p_.pages.set_rebuild([this] { devices_ui(); });
     if (p_.session.member().is_admin)
         admin_devices_block(col); // pictured once its answer is shown
     else

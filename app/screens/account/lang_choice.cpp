@@ -83,6 +83,13 @@ ui::Button* LangChoice::lang_btn(QWidget* parent) {
 }
 
 QWidget* LangChoice::lang_sheet() {
+    QWidget* layer = sheet_layer();
+    p_.root.add_transient(layer);
+    p_.root.complete(layer, QStringLiteral("lang_sheet"));
+    return layer;
+}
+
+QWidget* LangChoice::sheet_layer() {
     auto* layer = new LangSheet;
     ui::Box* col = layer->column();
     col->setMinimumWidth(ui::px(520));
@@ -94,8 +101,9 @@ QWidget* LangChoice::lang_sheet() {
         if (self) self->close_sheet();
         lang_pick(code);
     });
-    p_.root.add_transient(layer);
-    p_.root.complete(layer, QStringLiteral("lang_sheet"));
+    const QPointer<LangChoice> owner(this);
+    ui::draws_again(layer,
+                    [owner]() -> QWidget* { return owner ? owner->sheet_layer() : nullptr; });
     return layer;
 }
 
@@ -126,8 +134,8 @@ void LangChoice::lang_ui() {
 void LangChoice::set_lang(const QString& code) {
     store(code);
     if (!signed_in_frame()) return;
-    p_.nav.shell(true);
-    p_.nav.go(QStringLiteral("lang"));
+    // The frame and the page in the new language.
+    p_.nav.redraw();
 }
 
 } // namespace zarnel

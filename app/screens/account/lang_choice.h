@@ -35,6 +35,7 @@ signals:
     void picked_signed_out();
 
 private:
+    QWidget* sheet_layer();
     void store(const QString& code);
     bool signed_in_frame() const;
 

@@ -145,8 +145,7 @@ void Profile::identity_card(ui::Box* col) {
     c->setObjectName(QStringLiteral("identity"));
     ui::Box* row = ui::hb(c, 28);
 
-    ui::Button* avatar =
-        flat_button(i18n::T(kPicture), [this] { p_.nav.go(QStringLiteral("avatar")); });
+    ui::Button* avatar = flat_button(i18n::T(kPicture), [this] { p_.nav.go(nav::routes::avatar); });
     avatar->setObjectName(QStringLiteral("avatar_btn"));
     avatar->setFixedSize(ui::px(AVATAR), ui::px(AVATAR));
     with_corner_badge(avatar, member_avatar(me, AVATAR),
@@ -181,92 +180,87 @@ void Profile::balance_card(ui::Box* col) {
               QStringLiteral("balance"));
     row->lay()->addWidget(text, 1, Qt::AlignVCenter);
     ui::Button* ledger = ui::cbtn(
-        nullptr, QStringLiteral("বিবরণ"), [this] { p_.nav.go(QStringLiteral("ledger")); },
+        nullptr, QStringLiteral("বিবরণ"), [this] { p_.nav.go(nav::routes::ledger); },
         st::ledger_button);
     ledger->setObjectName(QStringLiteral("ledger_btn"));
     ledger->setMinimumWidth(ledger->sizeHint().width() + ui::px(56));
     row->lay()->addWidget(ledger, 0, Qt::AlignVCenter);
 }
 
+std::function<void()> Profile::opens(const nav::Page<nav::None>& page) {
+    return [this, &page] { p_.nav.go(page); };
+}
+
 void Profile::more_card(ui::Box* col) {
     const Member me = p_.session.member();
-    const auto go = [this](const char* route) {
-        return [this, r = QString::fromLatin1(route)] { p_.nav.go(r); };
-    };
     const bool no_referrer = me.referrer.isEmpty();
     const QString unread = me.unread > 0
                                ? i18n::Tf(QStringLiteral("%s নতুন"), {QString::number(me.unread)})
                                : QString();
-    menu_card(col, QStringLiteral("আরও"), QStringLiteral("more"),
-              {
-                  {"wallets", "wallet", QStringLiteral("আমার ওয়ালেট"), go("wallets"),
-                   QString::number(me.wallets.size())},
-                  {"addw", "plus", QStringLiteral("ওয়ালেট যোগ করুন"), go("addw")},
-                  {"team", "userplus", QStringLiteral("টিম ও আমন্ত্রণ"), go("team")},
-                  {"missions", "gift", QStringLiteral("বোনাস টাস্ক"), go("missions")},
-                  {"referrer", "user", QStringLiteral("আমার রেফারকারী"), go("referrer"),
-                   no_referrer ? kNotSet : me.referrer, no_referrer ? ui::RD : ui::MUT},
-                  {"notifs", "bell", QStringLiteral("নোটিফিকেশন"), go("notifs"), unread, ui::RD},
-              });
+    menu_card(
+        col, QStringLiteral("আরও"), QStringLiteral("more"),
+        {
+            {"wallets", "wallet", QStringLiteral("আমার ওয়ালেট"), opens(nav::routes::wallets),
+             QString::number(me.wallets.size())},
+            {"addw", "plus", QStringLiteral("ওয়ালেট যোগ করুন"), opens(nav::routes::addw)},
+            {"team", "userplus", QStringLiteral("টিম ও আমন্ত্রণ"), opens(nav::routes::team)},
+            {"missions", "gift", QStringLiteral("বোনাস টাস্ক"), opens(nav::routes::missions)},
+            {"referrer", "user", QStringLiteral("আমার রেফারকারী"), opens(nav::routes::referrer),
+             no_referrer ? kNotSet : me.referrer, no_referrer ? ui::RD : ui::MUT},
+            {"notifs", "bell", QStringLiteral("নোটিফিকেশন"), opens(nav::routes::notifs), unread,
+             ui::RD},
+        });
 }
 
 void Profile::security_card(ui::Box* col) {
     const Member me = p_.session.member();
     const MemberConfig::Options opt = p_.session.config().opt;
-    const auto go = [this](const char* route) {
-        return [this, r = QString::fromLatin1(route)] { p_.nav.go(r); };
-    };
     QList<MenuItem> rows{
         {"email", "mail", QStringLiteral("ইমেইল"), ui::noop, mask_email(me.email), ui::MUT, false}};
     if (opt.phone) {
         const bool none = me.phone.isEmpty();
-        rows.append({"phone", "task", QStringLiteral("মোবাইল নম্বর"), go("phone"),
+        rows.append({"phone", "task", QStringLiteral("মোবাইল নম্বর"), opens(nav::routes::phone),
                      none ? kAdd : me.phone, none ? ui::RD : ui::MUT});
     }
     if (opt.telegram) {
         const bool none = me.telegram.isEmpty();
-        rows.append({"tg", "link", QStringLiteral("টেলিগ্রাম"), go("tg"),
+        rows.append({"tg", "link", QStringLiteral("টেলিগ্রাম"), opens(nav::routes::tg),
                      none ? kAdd : QStringLiteral("@") + me.telegram, none ? ui::RD : ui::MUT});
     }
     if (opt.totp)
-        rows.append({"totp", "shield", QStringLiteral("গুগল অথেনটিকেটর"), go("totp"),
+        rows.append({"totp", "shield", QStringLiteral("গুগল অথেনটিকেটর"), opens(nav::routes::totp),
                      me.totp ? QStringLiteral("যুক্ত আছে") : QStringLiteral("যুক্ত করা হয়নি"),
                      me.totp ? ui::GR : ui::RD});
-    rows.append({"pin", "pin", QStringLiteral("লেনদেন পিন"), go("pin"),
+    rows.append({"pin", "pin", QStringLiteral("লেনদেন পিন"), opens(nav::routes::pin),
                  me.pin_set ? QStringLiteral("সেট করা আছে") : kNotSet,
                  me.pin_set ? ui::GR : ui::RD});
-    rows.append({"pass", "lock", QStringLiteral("লগইন পাসওয়ার্ড"), go("pass")});
-    rows.append({"devices", "card", QStringLiteral("ডিভাইস"), go("devices")});
+    rows.append({"pass", "lock", QStringLiteral("লগইন পাসওয়ার্ড"), opens(nav::routes::pass)});
+    rows.append({"devices", "card", QStringLiteral("ডিভাইস"), opens(nav::routes::devices)});
     menu_card(col, QStringLiteral("নিরাপত্তা"), QStringLiteral("security"), rows);
 }
 
 void Profile::support_card(ui::Box* col) {
-    const auto go = [this](const char* route) {
-        return [this, r = QString::fromLatin1(route)] { p_.nav.go(r); };
-    };
     QList<MenuItem> rows{
-        {"support", "headset", QStringLiteral("গ্রাহক সেবা"), go("support")},
-        {"tickets", "inbox", QStringLiteral("আমার অভিযোগ"), go("tickets")},
-        {"faq", "help", QStringLiteral("সচরাচর জিজ্ঞাসিত প্রশ্ন"), go("faq")},
+        {"support", "headset", QStringLiteral("গ্রাহক সেবা"), opens(nav::routes::support)},
+        {"tickets", "inbox", QStringLiteral("আমার অভিযোগ"), opens(nav::routes::tickets)},
+        {"faq", "help", QStringLiteral("সচরাচর জিজ্ঞাসিত প্রশ্ন"), opens(nav::routes::faq)},
     };
     if (p_.session.config().articles)
-        rows.append({"articles", "file", QStringLiteral("প্রবন্ধ"), go("articles")});
+        rows.append({"articles", "file", QStringLiteral("প্রবন্ধ"), opens(nav::routes::articles)});
     menu_card(col, QStringLiteral("সহায়তা"), QStringLiteral("support"), rows);
 }
 
 void Profile::settings_card(ui::Box* col) {
-    const auto go = [this](const char* route) {
-        return [this, r = QString::fromLatin1(route)] { p_.nav.go(r); };
-    };
-    QList<MenuItem> rows{
-        {"lang", "bars", QStringLiteral("ভাষা"), go("lang"), i18n::native_name(i18n::lang())}};
+    QList<MenuItem> rows{{"lang", "bars", QStringLiteral("ভাষা"), opens(nav::routes::lang),
+                          i18n::native_name(i18n::lang())}};
     if (p_.session.snd_pub()) {
         const bool on = p_.session.st.snd_user;
         rows.append({"sound", "bell", QStringLiteral("শব্দ"), [this] { toggle_sound(); },
                      on ? QStringLiteral("চালু") : QStringLiteral("বন্ধ"), on ? ui::GR : ui::MUT,
                      false});
     }
-    rows.append({"freeze", "alert", QStringLiteral("আমার অ্যাকাউন্ট ব্লক করুন"), go("freeze")});
+    rows.append(
+        {"freeze", "alert", QStringLiteral("আমার অ্যাকাউন্ট ব্লক করুন"), opens(nav::routes::freeze)});
     menu_card(col, QStringLiteral("সেটিংস"), QStringLiteral("settings"), rows);
     // The sound row switches the sound: its "On" or "Off" is its state.
     if (auto* sound = col->findChild<ui::Button*>(QStringLiteral("row_sound"))) {
@@ -281,7 +275,7 @@ void Profile::toggle_sound() {
     s.save_cfg();
     // Heard only when the sound has just been turned on (and the server allows sounds).
     if (s.st.snd_user && s.snd_pub()) ui::kit_of(&p_.root).play(QStringLiteral("ok"));
-    p_.nav.go(kProfile);
+    p_.nav.go(nav::routes::profile);
 }
 
 // ---------------------------------------------------------------- avatar chooser
@@ -371,7 +365,7 @@ ui::Button* Profile::avatar_cell(const AvatarChoice& a, int i, const QString& cu
 
 void Profile::pick_avatar(const QString& id) {
     const QString current = p_.session.member().avatar_id;
-    if (!current.isEmpty() && id == current) return p_.nav.go(kProfile);
+    if (!current.isEmpty() && id == current) return p_.nav.go(nav::routes::profile);
     detach(set_avatar(id));
 }
 
@@ -388,11 +382,11 @@ QCoro::Task<> Profile::set_avatar(QString id) {
     if (!flow.session()) co_return;
     Q_UNUSED(fresh);
     if (!r.ok) {
-        if (flow.opens()) avatar_ui();
+        if (flow.opens()) p_.nav.go(nav::routes::avatar);
         co_return;
     }
     ui::toast(&p_.root, QStringLiteral("প্রোফাইল ছবি পরিবর্তন হয়েছে"), true);
-    if (flow.opens()) p_.nav.go(kProfile);
+    if (flow.opens()) p_.nav.go(nav::routes::profile);
 }
 
 // ---------------------------------------------------------------- personal details
@@ -451,7 +445,7 @@ QCoro::Task<> Profile::save_profile(proto::ProfileChange change) {
     if (!flow.session()) co_return;
     Q_UNUSED(fresh);
     ui::toast(&p_.root, QStringLiteral("সেভ হয়েছে"), true);
-    if (flow.opens()) p_.nav.go(kProfile);
+    if (flow.opens()) p_.nav.go(nav::routes::profile);
 }
 
 } // namespace zarnel

@@ -3,11 +3,13 @@
 // fourth tab), the profile-picture chooser, and the mobile-number and
 // Telegram pages. The hub makes no server call of its own: it is drawn from
 // the member's records as they stand.
+#include "logic/nav.h"
 #include "logic/records.h"
 #include "screens/parts.h"
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <qcoro/qcorotask.h>
 
 namespace zarnel {
@@ -48,6 +50,8 @@ public:
 private:
     QCoro::Task<> set_avatar(QString id);
 
+    // A menu row's action: opening `page`.
+    std::function<void()> opens(const nav::Page<nav::None>& page);
     void identity_card(ui::Box* col);
     void balance_card(ui::Box* col);
     void more_card(ui::Box* col);

@@ -17,22 +17,24 @@ void add_account_routes(const ScreenParts& parts, Launch& launch, Invite& invite
     Navigator& nav = parts.nav;
     auto* lang = new LangChoice(parts, &nav);
     auto* auth = new Auth(AuthParts{parts, launch, invite, *lang}, &nav);
-    QObject::connect(lang, &LangChoice::picked_signed_out, auth, &Auth::rebuild_page);
-    nav.add(QStringLiteral("login"), [auth](const QJsonValue&) { auth->login_ui(); });
-    nav.add(QStringLiteral("register"), [auth](const QJsonValue&) { auth->register_ui(); });
-    nav.add(QStringLiteral("lang"), [lang](const QJsonValue&) { lang->lang_ui(); });
+    // A language picked while signed out: the signed-out page in it.
+    QObject::connect(lang, &LangChoice::picked_signed_out, &nav, &Navigator::redraw);
+    nav.add(nav::routes::login, [auth] { auth->login_ui(); });
+    nav.add(nav::routes::sign_up, [auth] { auth->register_ui(); });
+    nav.add(nav::routes::login_2fa, [auth](const nav::SignIn& s) { auth->login_2fa(s); });
+    nav.add(nav::routes::lang, [lang] { lang->lang_ui(); });
     auto* profile = new Profile(parts, launch, &nav);
-    nav.add(QStringLiteral("profile"), [profile](const QJsonValue&) { profile->profile(); });
-    nav.add(QStringLiteral("avatar"), [profile](const QJsonValue&) { profile->avatar_ui(); });
-    nav.add(QStringLiteral("phone"), [profile](const QJsonValue&) { profile->phone_ui(); });
-    nav.add(QStringLiteral("tg"), [profile](const QJsonValue&) { profile->tg_ui(); });
+    nav.add(nav::routes::profile, [profile] { profile->profile(); });
+    nav.add(nav::routes::avatar, [profile] { profile->avatar_ui(); });
+    nav.add(nav::routes::phone, [profile] { profile->phone_ui(); });
+    nav.add(nav::routes::tg, [profile] { profile->tg_ui(); });
     add_security_routes(parts);
     Platform& platform = parts.platform;
     auto* totp = new TotpPage(
         parts,
         [&platform](const QUrl& u) { return links::open(platform, links::Place::Enrolment, u); },
         &nav);
-    nav.add(QStringLiteral("totp"), [totp](const QJsonValue&) { totp->totp_ui(); });
+    nav.add(nav::routes::totp, [totp] { totp->totp_ui(); });
 }
 
 } // namespace zarnel

@@ -32,10 +32,10 @@ void add_security_routes(const ScreenParts& parts) {
     Navigator& nav = parts.nav;
     auto* security = new Security(parts, &nav);
     auto* devices = new Devices(parts, &nav);
-    nav.add(QStringLiteral("pin"), [security](const QJsonValue&) { security->set_pin(); });
-    nav.add(QStringLiteral("pass"), [security](const QJsonValue&) { security->change_pass(); });
-    nav.add(QStringLiteral("freeze"), [security](const QJsonValue&) { security->freeze_ui(); });
-    nav.add(QStringLiteral("devices"), [devices](const QJsonValue&) { devices->devices_ui(); });
+    nav.add(nav::routes::pin, [security] { security->set_pin(); });
+    nav.add(nav::routes::pass, [security] { security->change_pass(); });
+    nav.add(nav::routes::freeze, [security] { security->freeze_ui(); });
+    nav.add(nav::routes::devices, [devices] { devices->devices_ui(); });
 }
 
 Security::Security(ScreenParts parts, QObject* parent) : QObject(parent), p_(parts) {}
@@ -66,7 +66,6 @@ void Security::set_pin() {
         ui::chain_fields({old_pin, new_pin}, save);
     else
         ui::chain_fields({new_pin}, save);
-    p_.pages.set_rebuild([this] { set_pin(); });
     p_.pages.complete(QStringLiteral("pin"));
 }
 
@@ -86,7 +85,7 @@ QCoro::Task<> Security::do_pin(QString old_pin, QString new_pin) {
     if (!flow.session()) co_return;
     Q_UNUSED(fresh);
     ui::toast(&p_.root, QStringLiteral("পিন সেট হয়েছে"), true);
-    if (flow.opens()) p_.nav.go(BACK);
+    if (flow.opens()) p_.nav.go(nav::routes::profile);
 }
 
 void Security::change_pass() {
@@ -108,7 +107,6 @@ void Security::change_pass() {
     save->setObjectName(QStringLiteral("save_btn"));
     p_.flows.sent_by(Intent::of(QStringLiteral("change_password")), save);
     ui::chain_fields({old_pw, new_pw}, save);
-    p_.pages.set_rebuild([this] { change_pass(); });
     p_.pages.complete(QStringLiteral("pass"));
 }
 
@@ -125,7 +123,7 @@ QCoro::Task<> Security::do_pass(QString old_password, QString new_password) {
     // The session goes on with the same token: nothing of it is re-read. The
     // password is changed whatever page shows now.
     ui::toast(&p_.root, QStringLiteral("পাসওয়ার্ড পরিবর্তন হয়েছে"), true);
-    if (flow.opens()) p_.nav.go(BACK);
+    if (flow.opens()) p_.nav.go(nav::routes::profile);
 }
 
 void Security::freeze_ui() {
@@ -154,7 +152,6 @@ void Security::freeze_ui() {
     block->setObjectName(QStringLiteral("freeze_btn"));
     p_.flows.sent_by(Intent::of(QStringLiteral("account_freeze")), block);
     ui::chain_fields({password}, block);
-    p_.pages.set_rebuild([this] { freeze_ui(); });
     p_.pages.complete(QStringLiteral("freeze"));
 }
 
@@ -173,7 +170,7 @@ QCoro::Task<> Security::do_freeze(QString password) {
     // session is dropped.
     p_.session.sign_out();
     p_.nav.shell(false);
-    p_.nav.go(QStringLiteral("login"));
+    p_.nav.go(nav::routes::login);
     ui::toast(&p_.root, QStringLiteral("আপনার অ্যাকাউন্ট ব্লক করা হয়েছে"));
 }
 

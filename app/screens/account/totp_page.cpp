@@ -166,6 +166,13 @@ private:
     double opacity_ = 1.0;
 };
 
+// The key the server gave for this visit of the page: it stays on the page
+// across its redraws, and only leaving the page lets it go.
+struct ShownKey {
+    QString secret;
+    QString uri;
+};
+
 } // namespace
 
 QString totp_key_groups(const QString& key) {
@@ -189,7 +196,6 @@ void TotpPage::totp_ui() {
         on_state(col);
     else
         off_state(col);
-    p_.pages.set_rebuild([this] { totp_ui(); });
     p_.pages.complete(on ? QStringLiteral("totp_on") : QStringLiteral("totp"));
 }
 
@@ -233,8 +239,12 @@ void TotpPage::off_state(ui::Box* col) {
     auto otp = std::make_shared<ui::Otp>();
     *otp = ui::otp_input(
         step3, [this, otp](const QString& code) { detach(totp_on_code(*otp, code)); }, kCodeName);
-    ui::otp_enable(*otp, false);
     ui::Panel* step3_card = step3;
+    if (const ShownKey& kept = p_.nav.kept<ShownKey>(); !kept.secret.isEmpty()) {
+        show_key(step2, kept.secret, QUrl(kept.uri));
+        return;
+    }
+    ui::otp_enable(*otp, false);
     new StepVeil(step3_card, TODO_OPACITY);
 
     const QPointer<ui::Card> s2(step2);
@@ -262,21 +272,36 @@ QCoro::Task<> TotpPage::totp_start(QPointer<ui::Card> step2, QPointer<QWidget> g
         co_return;
     }
     if (!flow.page()) co_return;
+    p_.nav.kept<ShownKey>() = {r.secret, r.uri};
     // The key takes the button's place.
     if (generate) retire(generate);
+    show_key(step2, r.secret, QUrl(r.uri));
 
+    ui::Kit& kit = ui::kit_of(step2);
+    kit.play(QStringLiteral("pop"));
+    ui::otp_enable(otp, true);
+    if (step3)
+        if (auto* veil = step3->parentWidget()->findChild<StepVeil*>(QStringLiteral("step_veil"),
+                                                                     Qt::FindDirectChildrenOnly))
+            veil->clear_in(STEP_FADE_MS);
+    if (otp.le) kit.clock().after(FOCUS_AFTER_MS, otp.le, [otp] { ui::otp_focus(otp); });
+    p_.pages.complete(QStringLiteral("totp_key"));
+}
+
+// The key, its copy button, the button handing it to the authenticator app
+// and the hint, in the key's step card.
+void TotpPage::show_key(ui::Card* step2, const QString& secret, const QUrl& uri) {
     auto* panel = new ui::Panel(nullptr, ui::sb(ui::YL, 24, 26, ui::Y, 1));
     panel->setObjectName(QStringLiteral("totp_key_panel"));
     auto* kl = new QVBoxLayout(panel);
     kl->setSpacing(ui::px(10));
     ui::tl(panel, QStringLiteral("আপনার গোপন কী"), ui::st::caption);
-    ui::Label* key = ui::lbl(panel, totp_key_groups(r.secret), ui::st::page_title);
+    ui::Label* key = ui::lbl(panel, totp_key_groups(secret), ui::st::page_title);
     key->setFont(ui::unshaped(key->font()));
     key->setObjectName(QStringLiteral("totp_key"));
     ui::attach(step2, panel);
 
     const QPointer<ui::Card> anchor(step2);
-    const QString secret = r.secret;
     ui::cbtn(
         step2, QStringLiteral("কী কপি করুন"),
         [anchor, secret] {
@@ -284,7 +309,6 @@ QCoro::Task<> TotpPage::totp_start(QPointer<ui::Card> step2, QPointer<QWidget> g
         },
         ui::st::secondary.with_icon(QStringLiteral("copy")))
         ->setObjectName(QStringLiteral("totp_copy"));
-    const QUrl uri(r.uri);
     ui::cbtn(
         step2, QStringLiteral("অথেনটিকেটর অ্যাপে খুলুন"),
         [this, uri] {
@@ -300,16 +324,6 @@ QCoro::Task<> TotpPage::totp_start(QPointer<ui::Card> step2, QPointer<QWidget> g
                 "অ্যাপে \"Enter a setup key\" বেছে কীটি দিন, অথবা উপরের বাটনে চাপ দিলে অ্যাপ নিজেই কী যোগ করে নেবে।"),
             ui::st::caption),
         QStringLiteral("totp_hint"));
-
-    ui::Kit& kit = ui::kit_of(step2);
-    kit.play(QStringLiteral("pop"));
-    ui::otp_enable(otp, true);
-    if (step3)
-        if (auto* veil = step3->parentWidget()->findChild<StepVeil*>(QStringLiteral("step_veil"),
-                                                                     Qt::FindDirectChildrenOnly))
-            veil->clear_in(STEP_FADE_MS);
-    if (otp.le) kit.clock().after(FOCUS_AFTER_MS, otp.le, [otp] { ui::otp_focus(otp); });
-    p_.pages.complete(QStringLiteral("totp_key"));
 }
 
 // The code entry shows the server's answer while its page stands: a refusal
@@ -341,7 +355,7 @@ QCoro::Task<> TotpPage::totp_on_code(ui::Otp otp, QString code) {
     if (!co_await flow.sleep(CELEBRATE_AFTER_MS) || !flow.session()) co_return;
     ui::celebrate(&p_.root, QStringLiteral("সুরক্ষা চালু হয়েছে"),
                   QStringLiteral("এখন থেকে লগইনের সময় অথেনটিকেটরের কোড লাগবে।"));
-    if (flow.opens()) p_.nav.go(QStringLiteral("totp"));
+    if (flow.opens()) p_.nav.go(nav::routes::totp);
 }
 
 void TotpPage::on_state(ui::Box* col) {
@@ -400,7 +414,7 @@ QCoro::Task<> TotpPage::totp_off_code(ui::Otp otp, QString password, QString cod
     const bool made_it = co_await flow.wait(made(flow, otp, r));
     if (!made_it || !flow.session()) co_return;
     ui::toast(&p_.root, QStringLiteral("গুগল অথেনটিকেটর বন্ধ করা হয়েছে"), true);
-    if (flow.opens()) p_.nav.go(QStringLiteral("totp"));
+    if (flow.opens()) p_.nav.go(nav::routes::totp);
 }
 
 } // namespace zarnel

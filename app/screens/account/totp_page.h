@@ -49,6 +49,7 @@ private:
     QCoro::Task<bool> made(Flow& flow, ui::Otp otp, proto::Outcome r);
     void header(ui::Box* col, bool on);
     void off_state(ui::Box* col);
+    void show_key(ui::Card* step2, const QString& secret, const QUrl& uri);
     void on_state(ui::Box* col);
 
     ScreenParts p_;

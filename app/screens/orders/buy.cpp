@@ -58,8 +58,8 @@ int size_class(double amount) {
 
 Market::Market(ScreenParts parts, QObject* parent) : QObject(parent), p_(parts) {}
 
-void Market::buy(const QJsonValue& size) {
-    if (size.isDouble()) btab_ = std::clamp(size.toInt(), 0, 2);
+void Market::buy(std::optional<int> size) {
+    if (size) btab_ = std::clamp(*size, 0, 2);
     const QString coin = p_.session.config().coin;
     ui::Box* col = p_.pages.route_page(QStringLiteral("buy"), {coin});
     ui::loading(col);
@@ -68,7 +68,7 @@ void Market::buy(const QJsonValue& size) {
 
 void Market::set_btab(int i) {
     p_.pages.keep_scroll();
-    p_.nav.go(QStringLiteral("buy"), i);
+    p_.nav.go(nav::routes::buy, i);
 }
 
 QCoro::Task<> Market::fill(ui::Box* col) {
@@ -152,12 +152,11 @@ QWidget* Market::mine_card(const proto::TaskRecord& task) {
     ui::named(ui::tl(text, dollars(task.amount), ui::st::heading), QStringLiteral("mine_amount"));
     ui::tl(text, mname(method), ui::st::caption);
     row->lay()->addWidget(text, 1, Qt::AlignVCenter);
-    ui::Button* go_on =
-        ui::named(ui::cbtn(
-                      c, QStringLiteral("চালিয়ে যান"),
-                      [this, t = task.as_received] { p_.nav.go(QStringLiteral("task"), t); },
-                      ui::st::card_action.with_icon(QStringLiteral("right"))),
-                  QStringLiteral("continue_btn"));
+    ui::Button* go_on = ui::named(ui::cbtn(
+                                      c, QStringLiteral("চালিয়ে যান"),
+                                      [this, task] { p_.nav.go(nav::routes::task, task); },
+                                      ui::st::card_action.with_icon(QStringLiteral("right"))),
+                                  QStringLiteral("continue_btn"));
     // Each order in progress has its own: it says which it goes on with.
     go_on->setAccessibleName(QStringList{i18n::T(QStringLiteral("চালিয়ে যান")),
                                          i18n::T(mname(method)), dollars(task.amount)}
@@ -210,11 +209,12 @@ QCoro::Task<> Market::take(QJsonValue id) {
     const proto::TaskTakeReply r = co_await flow.wait(proto::task_take(p_.net, id));
     if (!flow.session()) co_return;
     if (r.outcome.ok && r.task) {
-        if (flow.opens()) p_.nav.go(QStringLiteral("task"), r.task->as_received);
+        if (flow.opens()) p_.nav.go(nav::routes::task, *r.task);
         co_return;
     }
     ui::toast(&p_.root, r.outcome.error_text());
-    if (flow.opens()) buy();
+    // The marketplace from the server again, whatever page shows now.
+    if (flow.opens()) p_.nav.go(nav::routes::buy);
 }
 
 } // namespace zarnel

@@ -7,6 +7,7 @@
 #include <QJsonValue>
 #include <QObject>
 #include <QString>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 namespace zarnel {
@@ -36,7 +37,7 @@ public:
 
     // Route `buy`, on the size class `size` names (0..2) or, without one, the
     // class last chosen in this run.
-    void buy(const QJsonValue& size = {});
+    void buy(std::optional<int> size);
     // Asks the server to assign open order `id` (as received), then opens it.
     QCoro::Task<> take(QJsonValue id);
     // What the page shows once the `tasks` reply is in: the limits, the

@@ -260,8 +260,8 @@ History::History(ScreenParts parts, QObject* parent) : QObject(parent), p_(parts
 
 // ---------------------------------------------------------------- history
 
-void History::orders(const QJsonValue& tab) {
-    if (tab.isDouble()) otab_ = tab.toInt() == 1 ? 1 : 0;
+void History::orders(std::optional<int> tab) {
+    if (tab) otab_ = *tab == 1 ? 1 : 0;
     const bool sell = otab_ == 1;
     ui::Box* col = p_.pages.route_page(QStringLiteral("orders"));
     ui::utabs(col, {QStringLiteral("কিনুন"), QStringLiteral("বিক্রি")}, sell ? 1 : 0,
@@ -272,7 +272,7 @@ void History::orders(const QJsonValue& tab) {
 
 void History::set_otab(int i) {
     p_.pages.keep_scroll();
-    p_.nav.go(QStringLiteral("orders"), i);
+    p_.nav.go(nav::routes::orders, i);
 }
 
 QCoro::Task<> History::fill_orders(ui::Box* col, bool sell) {
@@ -324,8 +324,9 @@ QWidget* History::order_card(const proto::OrderRecord& o, bool buy) {
     const QString number = QStringLiteral("# ") + id;
     copy_id->setAccessibleName(i18n::Tf(QStringLiteral("%s কপি করুন"), {number}));
     if (buy && o.income > 0) income_line(foot, o.income);
-    ui::Button* details =
-        text_button(QStringLiteral("বিস্তারিত ›"), ui::YD, [this, o, buy] { order_detail(o, buy); });
+    ui::Button* details = text_button(QStringLiteral("বিস্তারিত ›"), ui::YD, [this, o, buy] {
+        p_.nav.go(nav::routes::order_detail, {o, buy});
+    });
     details->setAccessibleName(i18n::T(QStringLiteral("বিস্তারিত ›")) + QStringLiteral(", ") +
                                number);
     foot->lay()->addWidget(ui::named(details, QStringLiteral("details_btn")), 0, Qt::AlignVCenter);
@@ -334,7 +335,9 @@ QWidget* History::order_card(const proto::OrderRecord& o, bool buy) {
 
 // ---------------------------------------------------------------- details
 
-void History::order_detail(const proto::OrderRecord& o, bool buy) {
+void History::order_detail(const proto::HistoryOrder& shown) {
+    const proto::OrderRecord& o = shown.order;
+    const bool buy = shown.buy;
     ui::Box* col = p_.pages.screen(i18n::T(QStringLiteral("অর্ডারের বিবরণ")),
                                    QStringLiteral("orders"), QStringLiteral("order_detail"));
     detail_header(col, o);
@@ -355,7 +358,6 @@ void History::order_detail(const proto::OrderRecord& o, bool buy) {
         ui::named(ui::lbl(text, chk, ui::st::small_body), QStringLiteral("check_message"));
     }
     if (!o.reason.isEmpty()) failure_card(col, o.reason, o.detail);
-    p_.pages.set_rebuild([this, o, buy] { order_detail(o, buy); });
     p_.pages.complete(QStringLiteral("order_detail"));
 }
 

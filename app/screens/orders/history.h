@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 namespace zarnel {
@@ -17,6 +18,7 @@ class Box;
 }
 namespace proto {
 struct LedgerReply;
+struct HistoryOrder;
 struct OrderRecord;
 struct OrdersReply;
 } // namespace proto
@@ -37,9 +39,9 @@ public:
 
     // Route `orders`, on the tab `tab` names (0 buy, 1 sell) or, without one,
     // the tab last chosen in this run.
-    void orders(const QJsonValue& tab = {});
-    // The details of order record `o` (no server call); not a route.
-    void order_detail(const proto::OrderRecord& o, bool buy);
+    void orders(std::optional<int> tab);
+    // Route `order_detail`: the details of an order of the list (no server call).
+    void order_detail(const proto::HistoryOrder& shown);
     // Route `ledger`.
     void ledger();
 

@@ -32,6 +32,11 @@ namespace zarnel {
 
 namespace {
 
+// What home keeps across its redraws: the answers it was filled from.
+struct Answers {
+    std::optional<proto::MissionsReply> missions;
+    std::optional<proto::LedgerReply> ledger;
+};
 namespace st {
 const ui::CardStyle quick_card{Qt::white, 26};
 const ui::TextStyle hero_action{24, ui::DK, true};
@@ -269,8 +274,8 @@ QString Home::balance_text() const {
 }
 
 void Home::qa(const QString& dest) {
-    if (dest == QLatin1String("sell")) return p_.nav.go(QStringLiteral("orders"), SELL_TAB);
-    p_.nav.go(dest);
+    if (dest == QLatin1String("sell")) return p_.nav.go(nav::routes::orders, SELL_TAB);
+    if (const nav::Route* row = nav::route(dest)) p_.nav.open(*row);
 }
 
 void Home::home() {
@@ -298,10 +303,10 @@ void Home::greeting(ui::Box* col) {
     ui::tl(names, uname, ui::st::section_title)->setObjectName(QStringLiteral("uname"));
     row->lay()->addWidget(names, 1, Qt::AlignVCenter);
     ui::sqbtn(
-        row, QStringLiteral("file"), [this] { p_.nav.go(QStringLiteral("ledger")); }, 88,
+        row, QStringLiteral("file"), [this] { p_.nav.go(nav::routes::ledger); }, 88,
         QStringLiteral("লেনদেনের বিবরণ"));
     ui::Button* bell = ui::sqbtn(
-        row, QStringLiteral("bell"), [this] { p_.nav.go(QStringLiteral("notifs")); }, 88,
+        row, QStringLiteral("bell"), [this] { p_.nav.go(nav::routes::notifs); }, 88,
         QStringLiteral("নোটিফিকেশন"));
     if (QWidget* dot = ui::badge_dot(bell, int(std::clamp<qint64>(me.unread, 0, 1)))) {
         dot->setObjectName(QStringLiteral("unread_dot"));
@@ -368,13 +373,13 @@ void Home::balance_panel(ui::Box* col) {
     ui::Box* acts = ui::hb(nullptr, 16);
     hero_act(
         acts, QStringLiteral("down"), QStringLiteral("কিনুন"),
-        [this] { p_.nav.go(QStringLiteral("buy")); }, true);
+        [this] { p_.nav.go(nav::routes::buy); }, true);
     hero_act(
         acts, QStringLiteral("up"), QStringLiteral("বিক্রি"), [this] { qa(QStringLiteral("sell")); },
         false);
     hero_act(
         acts, QStringLiteral("file"), QStringLiteral("বিবরণ"),
-        [this] { p_.nav.go(QStringLiteral("ledger")); }, false);
+        [this] { p_.nav.go(nav::routes::ledger); }, false);
     panel->addWidget(acts);
 }
 
@@ -397,8 +402,13 @@ void Home::mission_slot(ui::Box* col) {
 
 QCoro::Task<> Home::fill_mission_card(QWidget* slot) {
     Flow flow = p_.flows.on_page(this, slot);
-    const proto::MissionsReply r = co_await flow.wait(proto::missions(p_.net));
-    if (!flow.page() || !r.outcome.ok) co_return;
+    if (!p_.nav.kept<Answers>().missions) {
+        const proto::MissionsReply asked = co_await flow.wait(proto::missions(p_.net));
+        if (!flow.page()) co_return;
+        p_.nav.kept<Answers>().missions = asked;
+    }
+    const proto::MissionsReply r = *p_.nav.kept<Answers>().missions;
+    if (!r.outcome.ok) co_return;
     const proto::CardChoice choice = proto::card_choice(r.missions);
     if (!choice.any()) {
         slot->hide();
@@ -431,7 +441,7 @@ QWidget* Home::mission_card(const proto::Mission& m, bool any_ready) {
     bar->setObjectName(QStringLiteral("mission_bar"));
     ui::attach(content, bar);
     grid->addWidget(ui::ig(content), 0, 0);
-    ui::Button* tap = flat_button(nullptr, [this] { p_.nav.go(QStringLiteral("missions")); });
+    ui::Button* tap = flat_button(nullptr, [this] { p_.nav.go(nav::routes::missions); });
     tap->setObjectName(QStringLiteral("mission_tap"));
     // With nothing on it the button would take no height: it covers the whole card.
     tap->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -489,7 +499,7 @@ void Home::recent(ui::Box* col) {
     head->lay()->addWidget(ui::tl(nullptr, QStringLiteral("সাম্প্রতিক লেনদেন"), ui::st::card_title),
                            1, Qt::AlignVCenter);
     ui::Button* all = flat_button(ui::tl(nullptr, QStringLiteral("সব দেখুন"), ui::st::caption),
-                                  [this] { p_.nav.go(QStringLiteral("ledger")); });
+                                  [this] { p_.nav.go(nav::routes::ledger); });
     all->setObjectName(QStringLiteral("view_all"));
     all->setAccessibleName(i18n::T(QStringLiteral("সব দেখুন")));
     head->lay()->addWidget(all, 0, Qt::AlignVCenter);
@@ -501,8 +511,12 @@ void Home::recent(ui::Box* col) {
 
 QCoro::Task<> Home::fill_recent(ui::Box* list) {
     Flow flow = p_.flows.on_page(this, list);
-    const proto::LedgerReply r = co_await flow.wait(proto::ledger(p_.net));
-    if (!flow.page()) co_return;
+    if (!p_.nav.kept<Answers>().ledger) {
+        const proto::LedgerReply asked = co_await flow.wait(proto::ledger(p_.net));
+        if (!flow.page()) co_return;
+        p_.nav.kept<Answers>().ledger = asked;
+    }
+    const proto::LedgerReply r = *p_.nav.kept<Answers>().ledger;
     ui::drop_skeleton(list);
     const proto::LazyRecords<proto::LedgerEntry>& entries = r.entries;
     if (entries.isEmpty()) {

@@ -7,8 +7,6 @@
 #include "screens/orders/task.h"
 #include "shell/navigator.h"
 
-#include <QJsonObject>
-
 namespace zarnel {
 
 void add_order_routes(const ScreenParts& parts) {
@@ -17,17 +15,16 @@ void add_order_routes(const ScreenParts& parts) {
     auto* market = new Market(parts, &nav);
     auto* task = new TaskPage(parts, &nav);
     auto* history = new History(parts, &nav);
-    nav.add(QStringLiteral("home"), [home](const QJsonValue&) { home->home(); });
-    // The size class to show (0..2), optional.
-    nav.add(QStringLiteral("buy"), [market](const QJsonValue& size) { market->buy(size); });
-    // The task record of the order.
-    nav.add(QStringLiteral("task"), [task](const QJsonValue& t) {
-        task->task_detail(proto::TaskRecord::of(t.toObject()));
-    });
-    nav.add_restorer(QStringLiteral("task"), [task](QString id) { return task->reopen(id); });
-    // The tab to show (0 buy, 1 sell), optional.
-    nav.add(QStringLiteral("orders"), [history](const QJsonValue& tab) { history->orders(tab); });
-    nav.add(QStringLiteral("ledger"), [history](const QJsonValue&) { history->ledger(); });
+    nav.add(nav::routes::home, [home] { home->home(); });
+    nav.add(nav::routes::buy, [market](std::optional<int> size) { market->buy(size); });
+    nav.add(nav::routes::task, [task](const proto::TaskRecord& t) { task->task_detail(t); });
+    nav.add_restorer<proto::TaskRecord>(
+        nav::routes::task, [](const proto::TaskRecord& t) { return t.id_text(); },
+        [task](QString id) { return task->reopen(id); });
+    nav.add(nav::routes::orders, [history](std::optional<int> tab) { history->orders(tab); });
+    nav.add(nav::routes::order_detail,
+            [history](const proto::HistoryOrder& o) { history->order_detail(o); });
+    nav.add(nav::routes::ledger, [history] { history->ledger(); });
 }
 
 } // namespace zarnel

@@ -156,7 +156,7 @@ QCoro::Task<bool> TaskPage::reopen(QString id) {
     for (const proto::TaskRecord& t : r.mine) {
         if (t.id_text() != id) continue;
         if (!flow.opens()) co_return false;
-        p_.nav.go(QStringLiteral("task"), t.as_received);
+        p_.nav.go(nav::routes::task, t);
         co_return true;
     }
     co_return false;
@@ -345,7 +345,7 @@ QCoro::Task<> TaskPage::refresh_and_go_home(Flow& flow) {
     const bool fresh = co_await flow.reread();
     if (!flow.opens()) co_return;
     Q_UNUSED(fresh);
-    p_.nav.go(QStringLiteral("home"));
+    p_.nav.go(nav::routes::home);
 }
 
 QCoro::Task<> TaskPage::confirm_task(QJsonValue id, QString hash) {
@@ -370,11 +370,11 @@ QCoro::Task<> TaskPage::confirm_task(QJsonValue id, QString hash) {
     if (list.outcome.ok) {
         for (const proto::TaskRecord& t : list.mine) {
             if (t.id_text() != json::id_text(id)) continue;
-            p_.nav.go(QStringLiteral("task"), t.as_received);
+            p_.nav.go(nav::routes::task, t);
             co_return;
         }
     }
-    p_.nav.go(QStringLiteral("orders"));
+    p_.nav.go(nav::routes::orders);
 }
 
 QCoro::Task<> TaskPage::cancel_task(QJsonValue id) {
@@ -383,7 +383,7 @@ QCoro::Task<> TaskPage::cancel_task(QJsonValue id) {
     Flow flow = p_.flows.unguarded(this);
     if (!flow.sends(Intent::of(QStringLiteral("task_cancel"), id))) co_return;
     co_await flow.wait(proto::task_cancel(p_.net, id));
-    if (flow.opens()) p_.nav.go(QStringLiteral("buy"));
+    if (flow.opens()) p_.nav.go(nav::routes::buy);
 }
 
 } // namespace zarnel

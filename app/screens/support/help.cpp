@@ -68,12 +68,6 @@ void Help::cards_page(const QString& route, const QString& title, const QString&
         ui::empty(col, icon, none)->setObjectName(QStringLiteral("no_") + key);
     else
         ui::accordion(col, items, head_key, hidden_key, PAGE_SPACING);
-    p_.pages.set_rebuild([this, route] {
-        if (route == QLatin1String("faq"))
-            faq_ui();
-        else
-            articles_ui();
-    });
     p_.pages.complete(route);
 }
 
@@ -81,7 +75,6 @@ void Help::notifs() {
     ui::Box* col =
         p_.pages.screen(i18n::T(QStringLiteral("নোটিফিকেশন")), kProfile, QStringLiteral("notifs"));
     ui::loading(col);
-    p_.pages.set_rebuild([this] { notifs(); });
     detach(fill_inbox(col));
 }
 
@@ -128,9 +121,9 @@ QWidget* Help::notif_card(const proto::Notif& n) {
 
 void add_help_routes(const ScreenParts& parts) {
     auto* help = new Help(parts, &parts.nav);
-    parts.nav.add(QStringLiteral("faq"), [help](const QJsonValue&) { help->faq_ui(); });
-    parts.nav.add(QStringLiteral("articles"), [help](const QJsonValue&) { help->articles_ui(); });
-    parts.nav.add(QStringLiteral("notifs"), [help](const QJsonValue&) { help->notifs(); });
+    parts.nav.add(nav::routes::faq, [help] { help->faq_ui(); });
+    parts.nav.add(nav::routes::articles, [help] { help->articles_ui(); });
+    parts.nav.add(nav::routes::notifs, [help] { help->notifs(); });
 }
 
 } // namespace zarnel

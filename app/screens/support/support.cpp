@@ -32,11 +32,15 @@ namespace zarnel {
 
 namespace {
 
+// What a thread's page keeps across its redraws: the thread as the server sent it.
+struct ShownThread {
+    std::optional<proto::TicketThread> thread;
+};
+
 namespace st {
 const ui::TextStyle bubble_caption{22, ui::MUT, true};
 } // namespace st
 
-const QString kTv = QStringLiteral("tv");
 constexpr int BUBBLE_INDENT = 110;
 constexpr int CARD_PAD = 28;
 
@@ -115,10 +119,10 @@ void Support::support_ui() {
     wide_button(
         col, QStringLiteral("নতুন অভিযোগ জানান"),
         ui::st::main_action.with_icon(QStringLiteral("plus")),
-        [this] { p_.nav.go(QStringLiteral("tnew")); }, QStringLiteral("tnew_btn"));
+        [this] { p_.nav.go(nav::routes::tnew); }, QStringLiteral("tnew_btn"));
     wide_button(
         col, QStringLiteral("আমার অভিযোগ"), ui::st::secondary.with_icon(QStringLiteral("inbox")),
-        [this] { p_.nav.go(QStringLiteral("tickets")); }, QStringLiteral("tickets_btn"));
+        [this] { p_.nav.go(nav::routes::tickets); }, QStringLiteral("tickets_btn"));
     p_.pages.complete(QStringLiteral("support"));
 }
 
@@ -128,7 +132,7 @@ void Support::tickets_ui() {
     ui::Box* col = p_.pages.route_page(QStringLiteral("tickets"));
     wide_button(
         col, QStringLiteral("নতুন অভিযোগ"), ui::st::main_action.with_icon(QStringLiteral("plus")),
-        [this] { p_.nav.go(QStringLiteral("tnew")); }, QStringLiteral("tnew_btn"));
+        [this] { p_.nav.go(nav::routes::tnew); }, QStringLiteral("tnew_btn"));
     ui::loading(col);
     detach(fill_tickets(col));
 }
@@ -230,9 +234,7 @@ QCoro::Task<> Support::do_ticket(QString subject, QString message) {
 
 void Support::ticket_view(const QJsonValue& id) {
     // Saved as the last page with the id as text; the bar's lit tab stays.
-    p_.nav.go(kTv, id);
-    // Without its row in the route table the navigator only saves the page.
-    if (!nav::route(kTv)) thread_page(id);
+    p_.nav.go(nav::routes::tv, id);
 }
 
 QCoro::Task<bool> Support::reopen(QString id) {
@@ -241,8 +243,12 @@ QCoro::Task<bool> Support::reopen(QString id) {
 }
 
 void Support::thread_page(const QJsonValue& id) {
-    ui::Box* col = p_.pages.screen(QStringLiteral("অভিযোগ"), QStringLiteral("tickets"), kTv);
-    p_.pages.set_rebuild([this, id] { thread_page(id); });
+    ui::Box* col =
+        p_.pages.screen(QStringLiteral("অভিযোগ"), QStringLiteral("tickets"), QStringLiteral("tv"));
+    if (const std::optional<proto::TicketThread>& kept = p_.nav.kept<ShownThread>().thread) {
+        show_thread(col, id, *kept);
+        return;
+    }
     ui::loading(col);
     detach(fill_thread(col, id));
 }
@@ -257,6 +263,7 @@ QCoro::Task<> Support::fill_thread(ui::Box* col, QJsonValue id) {
         p_.pages.complete(QStringLiteral("ticket_failed"));
         co_return;
     }
+    p_.nav.kept<ShownThread>().thread = *r.ticket;
     show_thread(col, id, *r.ticket);
     p_.pages.complete(r.ticket->open() ? QStringLiteral("ticket")
                                        : QStringLiteral("ticket_closed"));

@@ -164,7 +164,7 @@ QCoro::Task<> InviteScreens::do_referrer(QString code) {
     if (!flow.session()) co_return;
     Q_UNUSED(fresh);
     ui::toast(&p_.root, QStringLiteral("রেফারকারী সেট হয়েছে"), true);
-    if (flow.opens()) p_.nav.go(QStringLiteral("referrer"));
+    if (flow.opens()) p_.nav.go(nav::routes::referrer);
 }
 
 } // namespace zarnel

@@ -8,6 +8,7 @@
 #include "logic/json.h"
 #include "logic/net.h"
 #include "shell/flow.h"
+#include "shell/navigator.h"
 #include "shell/page_host.h"
 #include "shell/root.h"
 #include "ui/builders.h"
@@ -62,7 +63,6 @@ Missions::Missions(ScreenParts parts, QObject* parent) : QObject(parent), p_(par
 void Missions::missions_ui() {
     ui::Box* col = p_.pages.route_page(QStringLiteral("missions"));
     ui::loading(col);
-    p_.pages.set_rebuild([this] { missions_ui(); });
     detach(fill(col));
 }
 
@@ -170,7 +170,7 @@ QCoro::Task<> Missions::claim_mission(QJsonValue id) {
     Q_UNUSED(fresh);
     ui::celebrate(&p_.root, QStringLiteral("অভিনন্দন!"),
                   i18n::Tf(QStringLiteral("$%s আপনার ব্যালেন্সে যোগ হয়েছে।"), {fmt(r.reward)}));
-    if (flow.opens()) missions_ui();
+    if (flow.opens()) p_.nav.go(nav::routes::missions);
 }
 
 } // namespace zarnel

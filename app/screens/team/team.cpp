@@ -195,7 +195,7 @@ void Team::show_team(ui::Box* col, const proto::TeamReply& t) {
 void Team::show_failure(ui::Box* col, const proto::TeamReply& t) {
     ui::empty(col, QStringLiteral("alert"), t.outcome.error_text())->setProperty("failed", true);
     ui::cbtn(
-        col, QStringLiteral("আবার চেষ্টা করুন"), [this] { p_.nav.go(QStringLiteral("team")); },
+        col, QStringLiteral("আবার চেষ্টা করুন"), [this] { p_.nav.go(nav::routes::team); },
         ui::st::main_action)
         ->setObjectName(QStringLiteral("retry_btn"));
 }
@@ -236,11 +236,11 @@ void Team::menu(ui::Box* col, const proto::TeamReply& t) {
     c->lay()->setSpacing(0);
     ui::menu_row(
         c, QStringLiteral("team"), QStringLiteral("টিমের সদস্যদের তালিকা"),
-        [this] { p_.nav.go(QStringLiteral("members")); }, QString::number(t.members()))
+        [this] { p_.nav.go(nav::routes::members); }, QString::number(t.members()))
         ->setObjectName(QStringLiteral("row_members"));
     ui::menu_row(
         c, QStringLiteral("card"), QStringLiteral("আমার বিজনেস কার্ড"),
-        [this] { p_.nav.go(QStringLiteral("bizcard")); }, {}, ui::MUT, true, true)
+        [this] { p_.nav.go(nav::routes::bizcard); }, {}, ui::MUT, true, true)
         ->setObjectName(QStringLiteral("row_bizcard"));
 }
 

@@ -7,8 +7,10 @@ namespace zarnel {
 
 void add_wallet_routes(const ScreenParts& parts) {
     auto* wallets = new Wallets(parts, &parts.nav);
-    parts.nav.add(QStringLiteral("wallets"), [wallets](const QJsonValue&) { wallets->wallets(); });
-    parts.nav.add(QStringLiteral("addw"), [wallets](const QJsonValue&) { wallets->add_wallet(); });
+    parts.nav.add(nav::routes::wallets, [wallets] { wallets->wallets(); });
+    parts.nav.add(nav::routes::addw, [wallets] { wallets->add_wallet(); });
+    parts.nav.add(nav::routes::wallet_del,
+                  [wallets](const QJsonValue& id) { wallets->del_wallet(id); });
 }
 
 } // namespace zarnel

@@ -88,6 +88,11 @@ ui::Button* row_button(ui::Box* row, const QString& t, const ui::ButtonStyle& lo
 
 // The add form's state, owned by its page: the offered types, the one
 // selected, and the widgets a new selection changes.
+// The type the member picked on the add form, kept across its redraws.
+struct PickedType {
+    int sel = 0;
+};
+
 struct AddWalletForm : QObject {
     using QObject::QObject;
     QStringList keys;
@@ -102,7 +107,7 @@ void Wallets::wallets() {
     ui::Box* col = p_.pages.route_page(QStringLiteral("wallets"));
     p_.pages.shows_records();
     ui::cbtn(
-        col, QStringLiteral("ওয়ালেট যোগ করুন"), [this] { p_.nav.go(QStringLiteral("addw")); },
+        col, QStringLiteral("ওয়ালেট যোগ করুন"), [this] { p_.nav.go(nav::routes::addw); },
         ui::st::main_action.with_icon(QStringLiteral("plus")))
         ->setObjectName(QStringLiteral("add_btn"));
     // Each wallet is read from the member's record when its card is built:
@@ -167,14 +172,15 @@ QWidget* Wallets::wallet_card(const Wallet& w, const QString& default_id) {
         p_.flows.sent_by(default_intent(id), make_default);
     }
     // The PIN page it opens sends the deletion: not while it is out already.
-    p_.flows.sent_by(delete_intent(id),
-                     row_button(
-                         buttons, QStringLiteral("মুছুন"), st::delete_wallet,
-                         [this, id] { del_wallet(id); }, QStringLiteral("delete_btn"), w.name));
+    p_.flows.sent_by(delete_intent(id), row_button(
+                                            buttons, QStringLiteral("মুছুন"), st::delete_wallet,
+                                            [this, id] { p_.nav.go(nav::routes::wallet_del, id); },
+                                            QStringLiteral("delete_btn"), w.name));
     return c;
 }
 
-void Wallets::add_wallet(int sel) {
+void Wallets::add_wallet() {
+    const int sel = p_.nav.kept<PickedType>().sel;
     ui::Box* col = p_.pages.route_page(QStringLiteral("addw"));
     auto* form = new AddWalletForm(p_.root.page());
     form->keys = offered_keys(p_.session.config().wallet_types);
@@ -226,7 +232,6 @@ void Wallets::add_wallet(int sel) {
     p_.flows.sent_by(add_intent(), save);
     ui::chain_fields({name, address, pin}, save);
     // Built again (a new scale) with the type the member selected.
-    p_.pages.set_rebuild([this, f] { add_wallet(f ? f->sel : 0); });
     p_.pages.complete(QStringLiteral("addw"));
 }
 
@@ -254,6 +259,7 @@ void Wallets::fill_grid(AddWalletForm* form) {
         connect(b, &QAbstractButton::clicked, this, [this, f, i] {
             if (!f || !f->grid) return;
             f->sel = i;
+            p_.nav.kept<PickedType>().sel = i;
             if (f->address) f->address->setPlaceholderText(wallet_hint(f->keys[i]));
             fill_grid(f);
         });
@@ -296,7 +302,7 @@ QCoro::Task<> Wallets::change(Flow& flow, QCoro::Task<proto::Outcome> sent, QStr
     const bool on_list = p_.root.page_name() == QLatin1String("wallets");
     if (!flow.opens()) co_return;
     if (on_list) p_.pages.keep_scroll();
-    p_.nav.go(QStringLiteral("wallets"));
+    p_.nav.go(nav::routes::wallets);
 }
 
 void Wallets::del_wallet(const QJsonValue& id) {
@@ -317,7 +323,6 @@ void Wallets::del_wallet(const QJsonValue& id) {
     del->setObjectName(QStringLiteral("del_btn"));
     p_.flows.sent_by(delete_intent(id), del);
     ui::chain_fields({pin}, del);
-    p_.pages.set_rebuild([this, id] { del_wallet(id); });
     p_.pages.complete(QStringLiteral("wallet_del"));
 }
 

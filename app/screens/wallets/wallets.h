@@ -29,14 +29,14 @@ public:
 
     // Route `wallets`: built from the member record in memory.
     void wallets();
-    // Route `addw`.
-    // The add form, with the type at `sel` selected.
-    void add_wallet(int sel = 0);
+    // Route `addw`: the add form, with the type the member picked on it
+    // (the first before any).
+    void add_wallet();
     // Rebuilds the type buttons of the form's grid; a tap selects its type
     // and sets the address field's placeholder.
     void fill_grid(AddWalletForm* form);
     QCoro::Task<> do_add(QStringList keys, int sel, QString name, QString address, QString pin);
-    // The PIN page deleting wallet `id`; not a route.
+    // Route `wallet_del`: the PIN page deleting wallet `id`.
     void del_wallet(const QJsonValue& id);
     QCoro::Task<> do_del(QJsonValue id, QString pin);
     QCoro::Task<> set_default_wallet(QJsonValue id);
