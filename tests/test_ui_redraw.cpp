@@ -7,6 +7,7 @@
 #include "shell/announce.h"
 #include "shell/navigator.h"
 #include "support/app_run.h"
+#include "support/records.h"
 #include "support/tap.h"
 #include "ui/builders.h"
 #include "ui/code_entry.h"
@@ -14,6 +15,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QTextEdit>
@@ -39,6 +41,15 @@ QColor pill_of(Root& root, const QString& tab) {
     auto* b = root.findChild<QWidget*>(QStringLiteral("tab:") + tab);
     auto* pill = b ? b->findChild<ui::Panel*>() : nullptr;
     return pill ? pill->box().bg : QColor();
+}
+
+// The texts the page shows, in their order.
+QStringList shown_texts(QWidget* page) {
+    QStringList texts;
+    if (page)
+        for (const QLabel* l : page->findChildren<QLabel*>())
+            if (l->isVisibleTo(page) && !l->text().isEmpty()) texts << l->text();
+    return texts;
 }
 
 // The tabs lit on the bar.
@@ -114,6 +125,9 @@ class TestRedraw : public QObject {
         m.r.app->nav().go(nav::routes::tickets);
         m.r.app->nav().go(nav::routes::tv, QJsonValue(7));
         QVERIFY(m.idle());
+    }
+    static qint64 unread_of(Member& m) {
+        return m.r.app->session().me().value(QStringLiteral("unread")).toInteger();
     }
     // Nothing sent since the log was cleared, and nothing on the wire.
     void nothing_sent(Member& m) {
@@ -239,6 +253,57 @@ private slots:
             QWidget* open = m.layer_part(layer);
             return !open || !open->isVisible();
         }));
+    }
+
+    // A page filled from the server is drawn again from the answer it had:
+    // the same content, and no request.
+    void pages_keep_their_answers_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<int>("tab");
+        for (const char* route : {"buy", "ledger", "team", "members", "missions", "tickets",
+                                  "notifs", "devices", "bizcard", "referrer"})
+            QTest::newRow(route) << QString::fromLatin1(route) << -1;
+        QTest::newRow("orders, buying") << "orders" << 0;
+        QTest::newRow("orders, selling") << "orders" << 1;
+    }
+    void pages_keep_their_answers() {
+        QFETCH(QString, route);
+        QFETCH(int, tab);
+        Member m(server);
+        QVERIFY(m.r.rested() && m.idle());
+        // The administrators' block of the devices page is the part filled from the server.
+        edit_records(m.r.app->session(),
+                     [](QJsonObject& me) { me[QStringLiteral("is_admin")] = true; });
+        if (tab >= 0)
+            m.r.app->nav().go(nav::routes::orders, tab);
+        else
+            m.r.app->nav().open(*nav::route(route));
+        QVERIFY(m.idle());
+        m.r.linger();
+        const QStringList before = shown_texts(m.page());
+        QVERIFY(!before.isEmpty());
+        server.clearLog();
+
+        QVERIFY(m.turn());
+        m.r.linger();
+        QCOMPARE(shown_texts(m.page()), before);
+        nothing_sent(m);
+    }
+
+    // The inbox seen once is not seen again by a redraw: a notice counted
+    // since it opened stays counted.
+    void a_redrawn_inbox_leaves_the_unread_count() {
+        Member m(server);
+        QVERIFY(m.r.rested() && m.idle());
+        m.r.app->nav().go(nav::routes::notifs);
+        QVERIFY(m.idle());
+        QCOMPARE(unread_of(m), 0);
+        edit_records(m.r.app->session(), [](QJsonObject& me) { me[QStringLiteral("unread")] = 2; });
+        server.clearLog();
+
+        QVERIFY(m.turn());
+        QCOMPARE(unread_of(m), 2);
+        nothing_sent(m);
     }
 
     // A caret in the middle of a multi-line field stays there, and the

@@ -6,6 +6,7 @@
 #include "logic/net.h"
 #include "logic/session.h"
 #include "shell/flow.h"
+#include "shell/kept_answer.h"
 #include "shell/page_host.h"
 #include "shell/root.h"
 #include "ui/access.h"
@@ -15,6 +16,7 @@
 #include "ui/style.h"
 
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -159,9 +161,11 @@ void Devices::admin_devices_block(ui::Box* col) {
 
 QCoro::Task<> Devices::fill_admin(ui::Box* block) {
     Flow flow = p_.flows.on_page(this, block);
-    const proto::AdminDevicesReply r = co_await flow.wait(proto::admin_devices(p_.net));
-    if (!flow.page()) co_return;
-    show_admin(block, r);
+    const std::optional<proto::AdminDevicesReply> r =
+        co_await flow.wait(kept_answer<proto::AdminDevicesReply>(
+            p_.nav, flow, std::bind_front(proto::admin_devices, std::ref(p_.net))));
+    if (!r || !flow.page()) co_return;
+    show_admin(block, *r);
     p_.pages.complete(ROUTE);
 }
 

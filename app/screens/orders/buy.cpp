@@ -9,6 +9,7 @@
 #include "logic/net.h"
 #include "logic/session.h"
 #include "shell/flow.h"
+#include "shell/kept_answer.h"
 #include "shell/navigator.h"
 #include "shell/page_host.h"
 #include "shell/root.h"
@@ -19,6 +20,7 @@
 
 #include <QJsonArray>
 #include <algorithm>
+#include <functional>
 
 namespace zarnel {
 
@@ -73,14 +75,15 @@ void Market::set_btab(int i) {
 
 QCoro::Task<> Market::fill(ui::Box* col) {
     Flow flow = p_.flows.on_page(this, col);
-    const proto::TasksReply r = co_await flow.wait(proto::tasks(p_.net));
-    if (!flow.page()) co_return;
+    const std::optional<proto::TasksReply> r = co_await flow.wait(kept_answer<proto::TasksReply>(
+        p_.nav, flow, std::bind_front(proto::tasks, std::ref(p_.net))));
+    if (!r || !flow.page()) co_return;
     ui::drop_skeleton(col);
-    if (!r.outcome.ok) {
-        ui::toast(&p_.root, r.outcome.error_text());
+    if (!r->outcome.ok) {
+        ui::toast(&p_.root, r->outcome.error_text());
         co_return;
     }
-    show_tasks(col, r);
+    show_tasks(col, *r);
 }
 
 void Market::show_tasks(ui::Box* col, const proto::TasksReply& r) {

@@ -9,6 +9,7 @@
 #include "logic/net.h"
 #include "screens/orders/ledger_row.h"
 #include "shell/flow.h"
+#include "shell/kept_answer.h"
 #include "shell/navigator.h"
 #include "shell/page_host.h"
 #include "shell/root.h"
@@ -22,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QPainter>
+#include <functional>
 #include <limits>
 
 namespace zarnel {
@@ -277,10 +279,11 @@ void History::set_otab(int i) {
 
 QCoro::Task<> History::fill_orders(ui::Box* col, bool sell) {
     Flow flow = p_.flows.on_page(this, col);
-    const proto::OrdersReply r = co_await flow.wait(proto::orders(p_.net));
-    if (!flow.page()) co_return;
+    const std::optional<proto::OrdersReply> r = co_await flow.wait(kept_answer<proto::OrdersReply>(
+        p_.nav, flow, std::bind_front(proto::orders, std::ref(p_.net))));
+    if (!r || !flow.page()) co_return;
     ui::drop_skeleton(col);
-    show_orders(col, r, sell);
+    show_orders(col, *r, sell);
     p_.pages.complete(sell ? QStringLiteral("orders_sell") : QStringLiteral("orders"));
 }
 
@@ -371,9 +374,10 @@ void History::ledger() {
 
 QCoro::Task<> History::fill_ledger(ui::Box* col) {
     Flow flow = p_.flows.on_page(this, col);
-    const proto::LedgerReply r = co_await flow.wait(proto::ledger(p_.net));
-    if (!flow.page()) co_return;
-    show_ledger(col, r);
+    const std::optional<proto::LedgerReply> r = co_await flow.wait(kept_answer<proto::LedgerReply>(
+        p_.nav, flow, std::bind_front(proto::ledger, std::ref(p_.net))));
+    if (!r || !flow.page()) co_return;
+    show_ledger(col, *r);
     p_.pages.complete(QStringLiteral("ledger"));
 }
 

@@ -8,6 +8,7 @@
 #include "logic/net.h"
 #include "logic/session.h"
 #include "shell/flow.h"
+#include "shell/kept_answer.h"
 #include "shell/navigator.h"
 #include "shell/page_host.h"
 #include "shell/root.h"
@@ -21,6 +22,7 @@
 
 #include <QHBoxLayout>
 #include <QJsonArray>
+#include <functional>
 #include <memory>
 
 namespace zarnel {
@@ -80,13 +82,16 @@ void Help::notifs() {
 
 QCoro::Task<> Help::fill_inbox(ui::Box* col) {
     Flow flow = p_.flows.on_page(this, col);
-    const proto::NotifsReply r = co_await flow.wait(proto::notifs(p_.net));
+    // Drawn again from the list already seen: notices counted since are not on it.
+    const bool drawn_again = p_.nav.kept<KeptAnswer<proto::NotifsReply>>().reply.has_value();
+    const std::optional<proto::NotifsReply> r = co_await flow.wait(kept_answer<proto::NotifsReply>(
+        p_.nav, flow, std::bind_front(proto::notifs, std::ref(p_.net))));
     // Left before the answer: the member has not seen the list, so the count stays.
-    if (!flow.page()) co_return;
+    if (!r || !flow.page()) co_return;
     ui::drop_skeleton(col);
     // Seen, whatever the answer: the next live-notice poll sets it again.
-    p_.session.clear_unread();
-    show_inbox(col, r);
+    if (!drawn_again) p_.session.clear_unread();
+    show_inbox(col, *r);
     p_.pages.complete(QStringLiteral("notifs"));
 }
 

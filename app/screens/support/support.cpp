@@ -11,6 +11,7 @@
 #include "logic/session.h"
 #include "platform/platform.h"
 #include "shell/flow.h"
+#include "shell/kept_answer.h"
 #include "shell/navigator.h"
 #include "shell/page_host.h"
 #include "shell/root.h"
@@ -26,6 +27,7 @@
 #include <QTextEdit>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <functional>
 #include <memory>
 
 namespace zarnel {
@@ -139,9 +141,11 @@ void Support::tickets_ui() {
 
 QCoro::Task<> Support::fill_tickets(ui::Box* col) {
     Flow flow = p_.flows.on_page(this, col);
-    const proto::TicketsReply r = co_await flow.wait(proto::tickets(p_.net));
-    if (!flow.page()) co_return;
-    show_tickets(col, r);
+    const std::optional<proto::TicketsReply> r =
+        co_await flow.wait(kept_answer<proto::TicketsReply>(
+            p_.nav, flow, std::bind_front(proto::tickets, std::ref(p_.net))));
+    if (!r || !flow.page()) co_return;
+    show_tickets(col, *r);
     p_.pages.complete(QStringLiteral("tickets"));
 }
 

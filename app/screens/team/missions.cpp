@@ -8,6 +8,7 @@
 #include "logic/json.h"
 #include "logic/net.h"
 #include "shell/flow.h"
+#include "shell/kept_answer.h"
 #include "shell/navigator.h"
 #include "shell/page_host.h"
 #include "shell/root.h"
@@ -17,6 +18,7 @@
 #include "ui/style.h"
 
 #include <QHBoxLayout>
+#include <functional>
 #include <memory>
 
 namespace zarnel {
@@ -68,10 +70,12 @@ void Missions::missions_ui() {
 
 QCoro::Task<> Missions::fill(ui::Box* col) {
     Flow flow = p_.flows.on_page(this, col);
-    const proto::MissionsReply r = co_await flow.wait(proto::missions(p_.net));
-    if (!flow.page()) co_return;
+    const std::optional<proto::MissionsReply> r =
+        co_await flow.wait(kept_answer<proto::MissionsReply>(
+            p_.nav, flow, std::bind_front(proto::missions, std::ref(p_.net))));
+    if (!r || !flow.page()) co_return;
     ui::drop_skeleton(col);
-    show_list(col, r);
+    show_list(col, *r);
     p_.pages.complete(QStringLiteral("missions"));
 }
 

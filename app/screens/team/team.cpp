@@ -6,6 +6,7 @@
 #include "logic/format.h"
 #include "logic/session.h"
 #include "shell/flow.h"
+#include "shell/kept_answer.h"
 #include "shell/navigator.h"
 #include "shell/page_host.h"
 #include "shell/root.h"
@@ -19,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <functional>
 #include <memory>
 
 namespace zarnel {
@@ -162,14 +164,15 @@ void Team::team() {
 
 QCoro::Task<> Team::fill_team(ui::Box* col) {
     Flow flow = p_.flows.on_page(this, col);
-    const proto::TeamReply t = co_await flow.wait(proto::team(p_.net));
-    if (!flow.page()) co_return;
+    const std::optional<proto::TeamReply> t = co_await flow.wait(kept_answer<proto::TeamReply>(
+        p_.nav, flow, std::bind_front(proto::team, std::ref(p_.net))));
+    if (!t || !flow.page()) co_return;
     ui::drop_skeleton(col);
-    if (t.complete)
-        show_team(col, t);
+    if (t->complete)
+        show_team(col, *t);
     else
-        show_failure(col, t);
-    p_.pages.complete(t.complete ? QStringLiteral("team") : QStringLiteral("team_failed"));
+        show_failure(col, *t);
+    p_.pages.complete(t->complete ? QStringLiteral("team") : QStringLiteral("team_failed"));
 }
 
 void Team::show_team(ui::Box* col, const proto::TeamReply& t) {
@@ -254,9 +257,11 @@ void Team::members_ui() {
 
 QCoro::Task<> Team::fill_members(ui::Box* col) {
     Flow flow = p_.flows.on_page(this, col);
-    const proto::TeamListReply r = co_await flow.wait(proto::team_list(p_.net));
-    if (!flow.page()) co_return;
-    show_members(col, r);
+    const std::optional<proto::TeamListReply> r =
+        co_await flow.wait(kept_answer<proto::TeamListReply>(
+            p_.nav, flow, std::bind_front(proto::team_list, std::ref(p_.net))));
+    if (!r || !flow.page()) co_return;
+    show_members(col, *r);
     p_.pages.complete(QStringLiteral("members"));
 }
 
