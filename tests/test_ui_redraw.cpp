@@ -285,9 +285,9 @@ private slots:
         server.clearLog();
 
         QVERIFY(m.turn());
+        nothing_sent(m);
         m.r.linger();
         QCOMPARE(shown_texts(m.page()), before);
-        nothing_sent(m);
     }
 
     // The inbox seen once is not seen again by a redraw: a notice counted
