@@ -11,6 +11,7 @@
 #include "logic/session.h"
 #include "screens/orders/ledger_row.h"
 #include "shell/flow.h"
+#include "shell/kept_answer.h"
 #include "shell/navigator.h"
 #include "shell/page_host.h"
 #include "ui/access.h"
@@ -27,16 +28,12 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 
 namespace zarnel {
 
 namespace {
 
-// What home keeps across its redraws: the answers it was filled from.
-struct Answers {
-    std::optional<proto::MissionsReply> missions;
-    std::optional<proto::LedgerReply> ledger;
-};
 namespace st {
 const ui::CardStyle quick_card{Qt::white, 26};
 const ui::TextStyle hero_action{24, ui::DK, true};
@@ -402,12 +399,11 @@ void Home::mission_slot(ui::Box* col) {
 
 QCoro::Task<> Home::fill_mission_card(QWidget* slot) {
     Flow flow = p_.flows.on_page(this, slot);
-    if (!p_.nav.kept<Answers>().missions) {
-        const proto::MissionsReply asked = co_await flow.wait(proto::missions(p_.net));
-        if (!flow.page()) co_return;
-        p_.nav.kept<Answers>().missions = asked;
-    }
-    const proto::MissionsReply r = *p_.nav.kept<Answers>().missions;
+    const std::optional<proto::MissionsReply> kept =
+        co_await flow.wait(kept_answer<proto::MissionsReply>(
+            p_.nav, flow, std::bind_front(proto::missions, std::ref(p_.net))));
+    if (!kept || !flow.page()) co_return;
+    const proto::MissionsReply& r = *kept;
     if (!r.outcome.ok) co_return;
     const proto::CardChoice choice = proto::card_choice(r.missions);
     if (!choice.any()) {
@@ -511,12 +507,11 @@ void Home::recent(ui::Box* col) {
 
 QCoro::Task<> Home::fill_recent(ui::Box* list) {
     Flow flow = p_.flows.on_page(this, list);
-    if (!p_.nav.kept<Answers>().ledger) {
-        const proto::LedgerReply asked = co_await flow.wait(proto::ledger(p_.net));
-        if (!flow.page()) co_return;
-        p_.nav.kept<Answers>().ledger = asked;
-    }
-    const proto::LedgerReply r = *p_.nav.kept<Answers>().ledger;
+    const std::optional<proto::LedgerReply> kept =
+        co_await flow.wait(kept_answer<proto::LedgerReply>(
+            p_.nav, flow, std::bind_front(proto::ledger, std::ref(p_.net))));
+    if (!kept || !flow.page()) co_return;
+    const proto::LedgerReply& r = *kept;
     ui::drop_skeleton(list);
     const proto::LazyRecords<proto::LedgerEntry>& entries = r.entries;
     if (entries.isEmpty()) {
